@@ -1,0 +1,51 @@
+#pragma once
+// The library's exports: fourteen functions by undecorated name, all stdcall (arguments pushed
+// right to left, removed by the callee). Texts are zero-terminated Windows-1251, never null.
+// Truth values are all bits set or 0. No C++ exception leaves any of them.
+#include <cstdint>
+
+#include "plugin/host_records.h"
+
+#if defined(_WIN32)
+#define TORAN_STDCALL __stdcall
+#else
+#define TORAN_STDCALL
+#endif
+
+namespace toran {
+using HostWindow = void*;   // HWND of the host or of a control window
+using HostMapDc = void*;    // HDC of a memory device context holding the host's map bitmap
+}  // namespace toran
+
+extern "C" {
+
+// Description (constants; any order, any thread).
+const char* TORAN_STDCALL GetDescription();
+std::int32_t TORAN_STDCALL GetPackCount();
+const char* TORAN_STDCALL GetPackDescription(std::int32_t pack);
+std::int32_t TORAN_STDCALL GetExtParamCount();
+const char* TORAN_STDCALL GetExtParamDescription(std::int32_t index);
+std::int32_t TORAN_STDCALL GetParamCount(std::int32_t pack);
+const char* TORAN_STDCALL GetParamDescription(std::int32_t pack, std::int32_t index);
+std::int32_t TORAN_STDCALL isParamVisible(std::int32_t pack, std::int32_t index);
+
+// Exchange. ConvertToOut: -1 when a request frame of *length bytes is at *buffer, else 0.
+// ConvertToIn: 255 when the reply was taken, 0 when refused.
+std::int32_t TORAN_STDCALL ConvertToOut(toran::TObjectRec* object, std::uint8_t** buffer,
+                                        std::int32_t* length);
+std::uint8_t TORAN_STDCALL ConvertToIn(toran::TObjectRec* object, const std::uint8_t* bytes,
+                                       std::int32_t count);
+
+// Texts: each export's text stays valid until that export's next call.
+const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
+                                   std::int32_t index);
+const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value);
+
+// Map tile: map is an HDC in which the host's map bitmap is selected; always -1.
+std::int32_t TORAN_STDCALL GetPicture(toran::TObjectRec* object, toran::HostMapDc map,
+                                      std::int32_t x, std::int32_t y, std::int32_t flag);
+
+// Control window: the new window's handle, or 0 for a null object.
+toran::HostWindow TORAN_STDCALL ShowModalForm(toran::HostWindow host, toran::TObjectRec* object);
+
+}  // extern "C"

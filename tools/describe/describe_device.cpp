@@ -1,0 +1,70 @@
+// Loads toran_01_razid.dll by name, as the dispatch program does, and prints the device's
+// description: type text, pack caption, external parameter and the 24 parameters with their
+// visibility. The DLL's texts are Windows-1251; they are printed as UTF-8 for the terminal.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using TextFn = const char*(__stdcall*)();
+using CountFn = std::int32_t(__stdcall*)();
+using TextOfFn = const char*(__stdcall*)(std::int32_t);
+using CountOfFn = std::int32_t(__stdcall*)(std::int32_t);
+using TextOf2Fn = const char*(__stdcall*)(std::int32_t, std::int32_t);
+using CountOf2Fn = std::int32_t(__stdcall*)(std::int32_t, std::int32_t);
+
+std::string Utf8(const char* win1251) {
+  const int wide_length = MultiByteToWideChar(1251, 0, win1251, -1, nullptr, 0);
+  std::wstring wide(wide_length, L'\0');
+  MultiByteToWideChar(1251, 0, win1251, -1, wide.data(), wide_length);
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(length, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), length, nullptr, nullptr);
+  out.resize(length > 0 ? length - 1 : 0);
+  return out;
+}
+
+template <typename Fn>
+Fn Find(HMODULE dll, const char* name) {
+  FARPROC p = GetProcAddress(dll, name);
+  if (p == nullptr) {
+    std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
+    ExitProcess(2);
+  }
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
+}
+
+}  // namespace
+
+int main() {
+  HMODULE dll = LoadLibraryW(L"toran_01_razid.dll");
+  if (dll == nullptr) {
+    std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n",
+                 GetLastError());
+    return 1;
+  }
+  auto description = Find<TextFn>(dll, "GetDescription");
+  auto pack_count = Find<CountFn>(dll, "GetPackCount");
+  auto pack_description = Find<TextOfFn>(dll, "GetPackDescription");
+  auto ext_count = Find<CountFn>(dll, "GetExtParamCount");
+  auto ext_description = Find<TextOfFn>(dll, "GetExtParamDescription");
+  auto param_count = Find<CountOfFn>(dll, "GetParamCount");
+  auto param_description = Find<TextOf2Fn>(dll, "GetParamDescription");
+  auto visible = Find<CountOf2Fn>(dll, "isParamVisible");
+
+  std::printf("Device type: %s\n", Utf8(description()).c_str());
+  for (int e = 0; e < ext_count(); ++e)
+    std::printf("External parameter %d: %s\n", e, Utf8(ext_description(e)).c_str());
+  for (int p = 0; p < pack_count(); ++p) {
+    std::printf("Pack %d: %s, %d parameters\n", p, Utf8(pack_description(p)).c_str(),
+                param_count(p));
+    for (int i = 0; i < param_count(p); ++i)
+      std::printf("  %2d  %-8s %s\n", i, visible(p, i) ? "visible" : "hidden",
+                  Utf8(param_description(p, i)).c_str());
+  }
+  FreeLibrary(dll);
+  return 0;
+}
