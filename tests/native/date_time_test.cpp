@@ -1,0 +1,69 @@
+// Date-times against the host's day numbering, and the half-even rounding with its limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "plugin/date_time.h"
+#include "plugin/rounding.h"
+
+namespace {
+
+using namespace std::chrono;
+
+TEST(DateTime, DayNumbers) {
+  struct Row {
+    const char* name;
+    sys_days day;
+    double expected;
+  } rows[] = {
+      {"epoch", year{1899} / December / 30, 0.0},
+      {"next day", year{1899} / December / 31, 1.0},
+      {"1 January 1900", year{1900} / January / 1, 2.0},
+      {"1 March 1900 (no 29 February in 1900)", year{1900} / March / 1, 61.0},
+      {"15 June 2025", year{2025} / June / 15, 45823.0},
+      {"1 January 2256", year{2256} / January / 1, 130028.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(toran::ToDateTime(row.day), row.expected);
+    auto back = toran::FromDateTime(row.expected);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(floor<days>(*back), row.day);
+  }
+  EXPECT_EQ(toran::ToDateTime(sys_days{year{2025} / June / 15} + hours{12}), 45823.5);
+}
+
+TEST(DateTime, OutsideWhatThePlatformConverts) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {nan, inf, -inf, 2958466.0, 1e300, -693594.0}) {
+    SCOPED_TRACE(v);
+    EXPECT_FALSE(toran::FromDateTime(v).has_value());
+  }
+  EXPECT_TRUE(toran::FromDateTime(2958465.999).has_value());   // 31 December 9999
+  EXPECT_TRUE(toran::FromDateTime(-693593.0).has_value());     // 1 January 0001
+}
+
+// Halves go to the even neighbour; NaN is 0; beyond 64 bits saturates.
+TEST(Rounding, HalfEvenAndLimits) {
+  struct Row {
+    double v;
+    std::int64_t expected;
+  } rows[] = {
+      {0.5, 0},     {1.5, 2},    {2.5, 2},     {-0.5, 0},    {-1.5, -2},   {-2.5, -2},
+      {2.6, 3},     {2.4, 2},    {-2.6, -3},   {767.4, 767}, {0.49999999999999994, 0},
+      {4503599627370497.0, 4503599627370497},  // 2^52 + 1: already whole
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::max()},
+      {-std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::min()},
+      {1e300, std::numeric_limits<std::int64_t>::max()},
+      {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.v);
+    EXPECT_EQ(toran::RoundHalfEven(row.v), row.expected);
+  }
+}
+
+}  // namespace
