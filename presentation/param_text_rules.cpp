@@ -1,0 +1,99 @@
+#include "presentation/param_text_rules.h"
+
+#include <string_view>
+
+#include "plugin/catalogue.h"
+#include "plugin/win1251_text.h"
+#include "presentation/number_text.h"
+#include "presentation/param_texts.h"
+
+namespace toran {
+namespace {
+
+constexpr auto kTimePrefix = win1251(u8"Время: ");
+constexpr auto kYearMark = win1251(u8"г.");
+
+constexpr auto kOut1Off = win1251(u8"Выход 1 отключен");
+constexpr auto kOut2Off = win1251(u8"Выход 2 отключен");
+constexpr auto kOut3Off = win1251(u8"Выход 3 отключен");
+constexpr auto kOut1On = win1251(u8"Выход 1 включен");
+constexpr auto kOut2On = win1251(u8"Выход 2 включен");
+constexpr auto kOut3On = win1251(u8"Выход 3 включен");
+constexpr std::string_view kOutputOff[] = {kOut1Off, kOut2Off, kOut3Off};
+constexpr std::string_view kOutputOn[] = {kOut1On, kOut2On, kOut3On};
+constexpr auto kCheckAbsent = win1251(u8": Нет");
+constexpr auto kCheckPresent = win1251(u8": Есть");
+constexpr auto kCaptionOnly = win1251(u8": ");
+
+constexpr auto kOff = win1251(u8"Отключен");
+constexpr auto kOn = win1251(u8"Включен");
+constexpr auto kAbsent = win1251(u8"Нет");
+constexpr auto kPresent = win1251(u8"Есть");
+constexpr auto kSwitchOff = win1251(u8"Отключить");
+constexpr auto kSwitchOn = win1251(u8"Включить");
+
+bool IsCheck(int index) { return index >= piInA && index <= piOutC2; }
+
+void AppendNumber(double v, const TextFormats& formats, std::string& out) {
+  AppendNumberText(v, formats.DecimalSeparator(), out);
+}
+
+}  // namespace
+
+void AppendDateTimeText(DateTime v, const TextFormats& formats, std::string& out) {
+  const std::string time = formats.LongTime(v);
+  const std::string date = formats.ShortDate(v);
+  if (time.empty() || date.empty()) return;  // a date-time the platform cannot convert
+  out += time;
+  out += "  ";
+  out += date;
+  out += kYearMark.view();
+}
+
+void BuildParamText(const TObjectRec& object, int pack, int index, const TextFormats& formats,
+                    std::string& out) {
+  out.clear();
+  if (pack != 0 || index < piTime || index > piTamper) return;  // no such record for this device
+  const TParamRec& record = Param(object, index);
+  const double value = record.Value;
+  if (index == piTime) {
+    out += kTimePrefix.view();
+    AppendDateTimeText(value, formats, out);
+  } else if (index == piFault) {
+    out += FaultTextView(value);
+  } else if (index == piMode) {
+    out += ModeTextView(value);
+  } else if (index >= piOut1 && index <= piOut3) {
+    out += value == 0.0 ? kOutputOff[index - piOut1] : kOutputOn[index - piOut1];
+  } else {
+    out += ReadShortString(record.Caption);
+    if (IsCheck(index))
+      out += value == 0.0 ? kCheckAbsent.view() : kCheckPresent.view();
+    else
+      out += kCaptionOnly.view();  // the failure count, the commands and the tamper contact
+  }
+}
+
+void BuildParamStringText(int pack, int index, double v, const TextFormats& formats,
+                          std::string& out) {
+  out.clear();
+  if (pack != 0) return AppendNumber(v, formats, out);
+  if (index == piTime) return AppendDateTimeText(v, formats, out);
+  if (index == piFault) {
+    out += FaultTextView(v);
+  } else if (index == piMode) {
+    out += ModeTextView(v);
+  } else if (index >= piOut1 && index <= piOut3) {
+    out += v == 0.0 ? kOff.view() : kOn.view();
+  } else if (IsCheck(index)) {
+    out += v == 0.0 ? kAbsent.view() : kPresent.view();
+  } else if (index == piSetMode) {
+    out += CommandTextView(v);
+  } else if (index >= piSetOut1 && index <= piSetOut3) {
+    out += v == 0.0 ? kSwitchOff.view() : kSwitchOn.view();
+  } else {  // the failure count, the tamper contact, and indices outside the catalogue
+    AppendNumber(v, formats, out);
+  }
+}
+
+}  // namespace toran

@@ -1,0 +1,63 @@
+#include "presentation/param_texts.h"
+
+#include "plugin/win1251_text.h"
+
+namespace toran {
+namespace {
+
+constexpr auto kNoErrors = win1251(u8"Ошибок нет");
+constexpr auto kNoLink = win1251(u8"Нет связи!");
+constexpr auto kPlanError = win1251(u8"Ошибка в плане!");
+constexpr auto kTampered = win1251(u8"Вскрытие!");
+constexpr auto kMeterError = win1251(u8"Ошибка счетчика!");
+constexpr auto kPowerError = win1251(u8"Ошибка питания!");
+constexpr auto kUnknownError = win1251(u8"Неизвестная ошибка");
+
+constexpr auto kAutonomous = win1251(u8"Автономное управление");
+constexpr auto kCoordinated = win1251(u8"Координир. управление");
+constexpr auto kDispatcher = win1251(u8"Диспетчерское управл.");
+constexpr auto kIndependent = win1251(u8"Независимое управление");
+constexpr auto kUnknownMode = win1251(u8"Неизвестное управление");
+
+constexpr auto kNotChanged = win1251(u8"Не менялся");
+constexpr auto kSetLocal = win1251(u8"Установить локальный");
+constexpr auto kSetCoordinated = win1251(u8"Установить координированный");
+constexpr auto kSetDispatcher = win1251(u8"Установить диспетчерский");
+constexpr auto kSetAutonomous = win1251(u8"Установить автономный");
+constexpr auto kUnknownCommand = win1251(u8"Неизвестный!");
+
+}  // namespace
+
+std::string_view FaultTextView(double value) {
+  // -1.0, "no value", reads as no fault
+  if (value == 0.0 || value == -1.0) return kNoErrors;
+  if (value == 1.0) return kNoLink;
+  if (value == 2.0) return kPlanError;
+  if (value == 3.0) return kTampered;
+  if (value == 4.0) return kMeterError;
+  if (value == 5.0) return kPowerError;
+  return kUnknownError;
+}
+
+std::string_view ModeTextView(double value) {
+  if (value == 0.0) return kAutonomous;
+  if (value == 1.0) return kCoordinated;
+  if (value == 2.0) return kDispatcher;
+  if (value == 3.0) return kIndependent;
+  return kUnknownMode;
+}
+
+// The words of the commands are the cabinet's own: mode 0 is "local" and mode 3 "autonomous".
+std::string_view CommandTextView(double value) {
+  if (value == -1.0) return kNotChanged;
+  if (value == 0.0) return kSetLocal;
+  if (value == 1.0) return kSetCoordinated;
+  if (value == 2.0) return kSetDispatcher;
+  if (value == 3.0) return kSetAutonomous;
+  return kUnknownCommand;
+}
+
+std::string FaultText(double value) { return std::string(FaultTextView(value)); }
+std::string ModeText(double value) { return std::string(ModeTextView(value)); }
+
+}  // namespace toran
