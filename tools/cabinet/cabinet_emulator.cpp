@@ -1,0 +1,97 @@
+#include "tools/cabinet/cabinet_emulator.h"
+
+#include <utility>
+
+#include "tools/cabinet/byte_order.h"
+
+namespace toran::tools {
+namespace {
+
+constexpr std::string_view kCheckNames[12] = {"InA", "MidA", "OutA1", "OutA2",
+                                              "InB", "MidB", "OutB1", "OutB2",
+                                              "InC", "MidC", "OutC1", "OutC2"};
+// The request counts the seconds left after the current one (1 January 00:00:00 is
+// 31622399), the reply the seconds left including it (31622400 minus the seconds gone).
+constexpr std::uint32_t kRequestSecondsBase = kDeviceYearSeconds - 1;
+
+}  // namespace
+
+std::optional<std::uint16_t> CheckBitByName(std::string_view name) {
+  for (int bit = 0; bit < 12; ++bit)
+    if (kCheckNames[bit] == name) return static_cast<std::uint16_t>(1u << bit);
+  return std::nullopt;
+}
+
+std::string_view CheckName(int bit) { return bit >= 0 && bit < 12 ? kCheckNames[bit] : ""; }
+
+std::uint16_t HealthyCheckWord(const Outputs& outputs) {
+  std::uint16_t word = 0;
+  for (int phase = 0; phase < 3; ++phase) {
+    const unsigned group = outputs[phase] ? 0xF : 0x1;  // the input signal is always there
+    word = static_cast<std::uint16_t>(word | group << (4 * phase));
+  }
+  return word;
+}
+
+CabinetEmulator::CabinetEmulator(std::string address, CabinetBehaviour behaviour)
+    : address_(std::move(address)), behaviour_(std::move(behaviour)) {}
+
+Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
+  Answer answer;
+  if (behaviour_.link_lost) return answer;  // kSilent
+  const ParsedRequest parsed = ParseRequest(frame);
+  if (!parsed.request) {
+    answer.kind = AnswerKind::kRefused;
+    answer.fault = parsed.fault;
+    return answer;
+  }
+  const Request& r = *parsed.request;
+  if (r.address != address_) {
+    answer.kind = AnswerKind::kNotForMe;
+    return answer;
+  }
+  ++requests_taken_;
+  // A clock beyond the year's length is kept as the year's first second.
+  state_.seconds_gone = r.seconds_left <= kRequestSecondsBase ? kRequestSecondsBase - r.seconds_left : 0;
+  state_.year_offset = r.year_offset;
+  state_.mode = r.Mode();
+  const bool own_program = state_.mode == 0 && behaviour_.own_outputs.has_value();
+  for (int i = 0; i < 3; ++i)
+    state_.outputs[i] = own_program ? (*behaviour_.own_outputs)[i] : r.Output(i);
+
+  answer.kind = AnswerKind::kReplied;
+  answer.reply = BuildReply(r.number);
+  ++replies_sent_;
+  if (behaviour_.answers_before_link_loss >= 0 &&
+      replies_sent_ >= behaviour_.answers_before_link_loss)
+    behaviour_.link_lost = true;
+  return answer;
+}
+
+ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number) {
+  ReplyBytes b{};
+  // Bytes 0 to 4 carry nothing the host reads: the length of what follows and the number.
+  b[0] = kReplySize - 1;
+  PutU16le(std::span(b).subspan(2), number);
+  b[5] = 0x22;
+
+  // The reply is sent at once: its clock is the one the request has just set.
+  PutU32le(std::span(b).subspan(6), kDeviceYearSeconds - state_.seconds_gone);
+  b[10] = state_.year_offset;
+
+  const Outputs& out = state_.outputs;
+  b[11] = static_cast<std::uint8_t>((state_.mode & 0x0F) | (out[0] ? 0x80 : 0) |
+                                    (out[1] ? 0x40 : 0) | (out[2] ? 0x20 : 0));
+  PutU16le(std::span(b).subspan(12), behaviour_.fault_code);
+  const std::uint16_t checks = HealthyCheckWord(out) ^ (behaviour_.failed_checks & 0x0FFF);
+  b[14] = static_cast<std::uint8_t>(checks);
+  b[15] = static_cast<std::uint8_t>(checks >> 8);
+  b[18] = behaviour_.tamper_open ? 1 : 0;
+  if (behaviour_.repoll_replies > 0) {
+    b[19] = 1;
+    --behaviour_.repoll_replies;
+  }
+  return b;
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,104 @@
+// toran_schedule: writes and reads the year schedule files of coordinated mode.
+//   toran_schedule compile SCHEDULE.txt SCHEDULE.bin   text to the binary file
+//   toran_schedule print SCHEDULE.bin                  the file as text, marking what applies now
+//   toran_schedule moment [+SECONDS]                   the moment of the device year now (or
+//                                                      SECONDS later), to write schedules by
+// Moments are local standard time, the clock the plug-in follows.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tools/schedule/device_year_moment.h"
+#include "tools/schedule/schedule_file.h"
+#include "tools/schedule/year_schedule.h"
+
+namespace {
+
+using namespace toran::tools;
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
+               "       toran_schedule print SCHEDULE.bin\n"
+               "       toran_schedule moment [+SECONDS]\n");
+  return 2;
+}
+
+std::uint32_t NowUnits(long long ahead_seconds = 0) {
+  const auto now = toran::platform::LocalStandardNow() + std::chrono::seconds{ahead_seconds};
+  return DeviceYearSecond(now) / 2;
+}
+
+int Compile(const char* text_path, const char* file_path) {
+  const auto text = ReadFile(text_path);
+  if (!text) {
+    std::fprintf(stderr, "%s: cannot read the file\n", text_path);
+    return 1;
+  }
+  const ParsedSchedule parsed =
+      ParseScheduleText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+  for (const LineError& e : parsed.errors)
+    std::fprintf(stderr, "%s:%d: %s\n", text_path, e.line, e.message.c_str());
+  if (!parsed.schedule) return 1;
+  const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
+  std::ofstream out(file_path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) {
+    std::fprintf(stderr, "%s: cannot write the file\n", file_path);
+    return 1;
+  }
+  std::printf("%s: %zu entries, %zu bytes\n", file_path, parsed.schedule->entries.size(),
+              bytes.size());
+  return 0;
+}
+
+int Print(const char* file_path) {
+  const auto bytes = ReadFile(file_path);
+  if (!bytes) {
+    std::fprintf(stderr, "%s: cannot read the file\n", file_path);
+    return 1;
+  }
+  const ReadSchedule read = ReadScheduleFile(*bytes);
+  if (!read.error.empty()) {
+    std::fprintf(stderr, "%s: not a schedule file: %s\n", file_path, read.error.c_str());
+    return 1;
+  }
+  const std::uint32_t now = NowUnits();
+  std::printf("# %s, read at %s of the device year\n", file_path, MomentText(now * 2).c_str());
+  for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
+  std::fputs(FormatScheduleText(read.schedule, now).c_str(), stdout);
+  return 0;
+}
+
+int Moment(const char* ahead) {
+  long long seconds = 0;
+  if (ahead != nullptr) {
+    char* end = nullptr;
+    seconds = std::strtoll(ahead, &end, 10);
+    if (end == ahead || *end != '\0') return Usage();
+  }
+  std::printf("%s\n", MomentText(NowUnits(seconds) * 2).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
+  if (command == "print" && argc == 3) return Print(argv[2]);
+  if (command == "moment" && argc <= 3) return Moment(argc == 3 ? argv[2] : nullptr);
+  return Usage();
+}
