@@ -1,0 +1,9 @@
+#pragma once
+// The native cases, each registered beside its floor (bench/native/table_reporter.h).
+
+namespace bench {
+
+void RegisterExchangeCases();
+void RegisterTextCases();
+
+}  // namespace bench

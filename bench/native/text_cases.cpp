@@ -1,0 +1,70 @@
+// Text cases: GetParam's text logic for a check and for the clock, with the platform's formats
+// (the native build's fixed ones) and a result buffer kept between calls, as the export keeps.
+#include <string>
+
+#include "bench/bench_objects.h"
+#include "bench/native/cases.h"
+#include "bench/native/floors.h"
+#include "bench/native/table_reporter.h"
+#include "platform/locale_formats.h"
+#include "presentation/param_text_rules.h"
+
+namespace bench {
+namespace {
+
+class PlatformFormats final : public toran::TextFormats {
+ public:
+  std::string LongTime(toran::DateTime v) const override { return toran::platform::LongTimeText(v); }
+  std::string ShortDate(toran::DateTime v) const override {
+    return toran::platform::ShortDateText(v);
+  }
+  std::string DecimalSeparator() const override { return toran::platform::DecimalSeparator(); }
+};
+
+constexpr double kClockValue = 45823.5;  // 15 June 2025 12:00
+
+void ParamTextCase(benchmark::State& state, int index) {
+  fixture::HostObject object;
+  SetUpQuietObject(object, kClockValue, 1);
+  object.SetValue(toran::piTime, kClockValue);
+  const PlatformFormats formats;
+  std::string text;
+  for (auto _ : state) {
+    toran::BuildParamText(*object.get(), 0, index, formats, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+void CheckFloor(benchmark::State& state) {
+  fixture::HostObject object;
+  SetUpQuietObject(object, kClockValue, 1);
+  static constexpr auto kPresent = toran::win1251(u8": Есть");
+  CaptionAndSuffix(state, *object.get(), toran::piOutA1, kPresent.view());
+}
+
+// The clock's text costs at least its two conversions in the user's formats.
+void ClockFloor(benchmark::State& state) {
+  const PlatformFormats formats;
+  for (auto _ : state) {
+    double v = kClockValue;
+    benchmark::DoNotOptimize(v);
+    std::string time = formats.LongTime(v), date = formats.ShortDate(v);
+    benchmark::DoNotOptimize(time.data());
+    benchmark::DoNotOptimize(date.data());
+  }
+}
+
+}  // namespace
+
+void RegisterTextCases() {
+  RegisterCase(
+      "GetParam text, a check (BuildParamText)",
+      [](benchmark::State& s) { ParamTextCase(s, toran::piOutA1); },
+      "caption and suffix copied into a buffer", CheckFloor);
+  RegisterCase(
+      "GetParam text, the clock (BuildParamText)",
+      [](benchmark::State& s) { ParamTextCase(s, toran::piTime); },
+      "the long time and short date conversions alone", ClockFloor);
+}
+
+}  // namespace bench

@@ -1,0 +1,154 @@
+#include "bench/windows/export_cases.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_objects.h"
+#include "bench/table.h"
+#include "bench/windows/batch_timer.h"
+#include "bench/windows/handles.h"
+#include "bench/windows/schedule_file.h"
+
+namespace bench {
+namespace {
+
+using toran::piMode;
+using toran::piOut1;
+using toran::piSetMode;
+using toran::piSetOut1;
+
+BatchPlan Plan(int calls, double scale, int batches) {
+  return {std::max(1, static_cast<int>(calls * scale)), batches};
+}
+
+void Missing(const char* name) { PrintRow(name, -1, -1, "(not exported yet)"); }
+
+// The least a decision on the local clock costs: one reading of it.
+void ReadLocalClock() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  volatile WORD sink = t.wMilliseconds;
+  (void)sink;
+}
+
+void CoordinatedCase(const PluginExports& dll, double scale, int batches) {
+  const char* name = "ConvertToOut, coordinated, schedule of 1000 entries";
+  if (dll.ConvertToOut == nullptr) return Missing(name);
+  const ScheduleFile schedule(1000);
+  if (!schedule.written()) return PrintRow(name, -1, -1, "(schedule file not written)");
+  fixture::HostObject object;
+  SetUpQuietObject(object, LocalDateTimeNow(), 1);
+  object.SetScheduleFile(schedule.narrow_path());
+  object.SetValue(piSetMode, 1.0);
+  object.SetValue(piMode, 1.0);
+  std::uint8_t frame[256];
+  std::uint8_t* buffer = frame;
+  std::int32_t length = 0;
+  // The first call takes the commanded outputs from the schedule; reported alike, they make
+  // nothing due, so every call costs the schedule and the decision alone.
+  dll.ConvertToOut(object.get(), &buffer, &length);
+  for (int k = 0; k < 3; ++k) object.SetValue(piOut1 + k, object.Value(piSetOut1 + k));
+
+  std::vector<std::uint8_t> bytes(schedule.size() + 4096);
+  const std::wstring& path = schedule.path();
+  int not_due = 0;
+  const PairTimes t = TimePair(
+      Plan(300, scale, batches),
+      [&] { not_due += dll.ConvertToOut(object.get(), &buffer, &length) == 0; },
+      [&] {
+        const UniqueFile file = OpenFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr,
+                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                     nullptr));
+        DWORD read = 0;
+        ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+      });
+  PrintRow(name, t.case_seconds, t.floor_seconds, "CreateFileW, one ReadFile, CloseHandle");
+  if (not_due == 0) std::printf("  (note: every call built a request)\n");
+}
+
+void NothingDueCase(const PluginExports& dll, double scale, int batches) {
+  const char* name = "ConvertToOut, nothing due";
+  if (dll.ConvertToOut == nullptr) return Missing(name);
+  fixture::HostObject object;
+  SetUpQuietObject(object, LocalDateTimeNow(), 1);
+  std::uint8_t frame[256];
+  std::uint8_t* buffer = frame;
+  std::int32_t length = 0;
+  int sent = 0;
+  const PairTimes t = TimePair(
+      Plan(20000, scale, batches),
+      [&] { sent += dll.ConvertToOut(object.get(), &buffer, &length) != 0; }, ReadLocalClock);
+  PrintRow(name, t.case_seconds, t.floor_seconds, "GetLocalTime");
+  if (sent != 0) std::printf("  (note: %d calls built a request)\n", sent);
+}
+
+void ReplyCase(const PluginExports& dll, double scale, int batches) {
+  const char* name = "ConvertToIn, one reply";
+  if (dll.ConvertToIn == nullptr) return Missing(name);
+  fixture::HostObject object;
+  SetUpQuietObject(object, LocalDateTimeNow(), 1);
+  int refused = 0;
+  const PairTimes t = TimePair(
+      Plan(20000, scale, batches),
+      [&] {
+        refused += dll.ConvertToIn(object.get(), kReply.data(), kReply.size()) == 0;
+      },
+      ReadLocalClock);
+  PrintRow(name, t.case_seconds, t.floor_seconds, "GetLocalTime");
+  if (refused != 0) std::printf("  (note: %d replies refused)\n", refused);
+}
+
+void TileCase(const PluginExports& dll, double scale, int batches) {
+  const char* name = "GetPicture, one tile";
+  if (dll.GetPicture == nullptr) return Missing(name);
+  // The host's map: a 32-bit bitmap of 800 x 600 selected into a memory DC.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 800;
+  info.bmiHeader.biHeight = -600;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const UniqueDc map_dc(CreateCompatibleDC(nullptr));
+  const UniqueBitmap map(CreateDIBSection(map_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!map_dc || !map) return PrintRow(name, -1, -1, "(no map bitmap)");
+  const SelectedObject map_selected(map_dc.get(), map.get());
+  PatBlt(map_dc.get(), 0, 0, 800, 600, WHITENESS);
+  const UniqueDc work_dc(CreateCompatibleDC(map_dc.get()));
+  const UniqueBitmap work(CreateCompatibleBitmap(map_dc.get(), 200, 50));
+  const SelectedObject work_selected(work_dc.get(), work.get());
+
+  fixture::HostObject object;
+  SetUpQuietObject(object, LocalDateTimeNow(), 17);
+  object.SetValue(toran::piFault, 1.0);  // a second line: "Нет связи!"
+  const PairTimes t = TimePair(
+      Plan(200, scale, batches), [&] { dll.GetPicture(object.get(), map_dc.get(), 100, 100, 0); },
+      [&] { BitBlt(work_dc.get(), 0, 0, 200, 50, map_dc.get(), 100, 100, SRCCOPY); });
+  PrintRow(name, t.case_seconds, t.floor_seconds, "one BitBlt of the tile's 200 x 50");
+}
+
+}  // namespace
+
+double LocalDateTimeNow() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  FILETIME file;
+  SystemTimeToFileTime(&local, &file);
+  const double ticks = static_cast<double>(static_cast<std::uint64_t>(file.dwHighDateTime) << 32 |
+                                           file.dwLowDateTime);
+  // 109205 days from 1 January 1601 to 30 December 1899.
+  return ticks / 1e7 / 86400.0 - 109205.0;
+}
+
+void RunExportCases(const PluginExports& exports, double scale, int batches) {
+  CoordinatedCase(exports, scale, batches);
+  NothingDueCase(exports, scale, batches);
+  ReplyCase(exports, scale, batches);
+  TileCase(exports, scale, batches);
+}
+
+}  // namespace bench

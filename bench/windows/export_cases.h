@@ -1,0 +1,13 @@
+#pragma once
+// The exports timed one call at a time under Wine, each beside its floor, as table rows.
+#include "bench/windows/plugin_exports.h"
+
+namespace bench {
+
+// scale multiplies every case's batch size (1.0 for the table, tiny for the smoke run).
+void RunExportCases(const PluginExports& exports, double scale, int batches);
+
+// The current local date-time of the machine, as the host's records hold it.
+double LocalDateTimeNow();
+
+}  // namespace bench

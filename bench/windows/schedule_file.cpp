@@ -1,0 +1,66 @@
+#include "bench/windows/schedule_file.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "bench/windows/handles.h"
+
+namespace bench {
+namespace {
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::vector<std::uint8_t> ScheduleBytes(int entries) {
+  std::vector<std::uint8_t> bytes(5, 0);
+  // Ten state records of 2 + 3 bytes: state values 0, 13, 26, ... (every digit combination
+  // is as cheap to read).
+  for (int r = 0; r < 10; ++r) {
+    bytes.push_back(static_cast<std::uint8_t>(r * 13 % 125));
+    bytes.push_back(3);
+    bytes.insert(bytes.end(), {0, 0, 0});
+  }
+  const std::size_t table = bytes.size();
+  PutU32(bytes, 0, static_cast<std::uint32_t>(table));
+  bytes.resize(table + 4 + 4 * static_cast<std::size_t>(entries));
+  PutU32(bytes, table, static_cast<std::uint32_t>(entries));
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::uint32_t> start(0, 31622400 / 2 - 1), record(0, 9);
+  for (int e = 0; e < entries; ++e)
+    PutU32(bytes, table + 4 + 4 * e, start(random) | record(random) << 24);
+  return bytes;
+}
+
+}  // namespace
+
+ScheduleFile::ScheduleFile(int entries) {
+  wchar_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return;
+  path_ = std::wstring(folder) + L"toran_bench_schedule_" + std::to_wstring(entries) + L".bin";
+  const std::vector<std::uint8_t> bytes = ScheduleBytes(entries);
+  const UniqueFile file = OpenFile(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  DWORD wrote = 0;
+  written_ = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
+                       nullptr) &&
+             wrote == bytes.size();
+  size_ = static_cast<unsigned long>(bytes.size());
+}
+
+ScheduleFile::~ScheduleFile() {
+  if (!path_.empty()) DeleteFileW(path_.c_str());
+}
+
+std::string ScheduleFile::narrow_path() const {
+  std::string narrow;
+  for (wchar_t c : path_) narrow.push_back(static_cast<char>(c));
+  return narrow;
+}
+
+}  // namespace bench

@@ -1,0 +1,29 @@
+#pragma once
+// A schedule file for the coordinated-mode cases, written to the temporary folder and deleted
+// again when the object goes: ten state records, then an index table of n entries whose start
+// times are spread over the device year in no order.
+#include <string>
+
+namespace bench {
+
+class ScheduleFile {
+ public:
+  explicit ScheduleFile(int entries);
+  ~ScheduleFile();
+  ScheduleFile(const ScheduleFile&) = delete;
+  ScheduleFile& operator=(const ScheduleFile&) = delete;
+
+  bool written() const { return written_; }
+  const std::wstring& path() const { return path_; }
+  // The path as the host keeps it in TObjectRec.ScheduleFile (the temporary folder's path is
+  // plain ASCII here).
+  std::string narrow_path() const;
+  unsigned long size() const { return size_; }
+
+ private:
+  std::wstring path_;
+  unsigned long size_ = 0;
+  bool written_ = false;
+};
+
+}  // namespace bench
