@@ -1,0 +1,122 @@
+// The host simulator's configuration: what a good file sets, and that every mistake is named
+// with its file and line and leaves no object configured (nothing runs half-configured).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/host_simulator/sim_config.h"
+
+namespace {
+
+using namespace toran::tools;
+
+TEST(SimConfig, ReadsEveryKey) {
+  const ParsedConfig parsed = ParseConfig(
+      "\xEF\xBB\xBF# two cabinets\n"
+      "[object]\n"
+      "name = Парк  # the park\n"
+      "number = -1\n"
+      "address = 12\n"
+      "position = 20 40\n"
+      "mode = coordinated\n"
+      "outputs = 1 0 1\n"
+      "schedule = park.bin\n"
+      "poll = 2.5\n"
+      "failure_limit = 4\n"
+      "checks = 2\n"
+      "check.OutA2 = 1\n"
+      "tamper = 1\n"
+      "command = 517\n"
+      "cabinet.fault = 5\n"
+      "cabinet.tamper = open\n"
+      "cabinet.fail_check = OutA1 InC\n"
+      "cabinet.link = lost_after 3\n"
+      "cabinet.repoll = 2\n"
+      "cabinet.own_outputs = 0 1 0\n"
+      "\n"
+      "[object]\n"
+      "name = Склад\n"
+      "number = 2\n"
+      "address =\n",
+      "demo.conf");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].Text();
+  ASSERT_EQ(parsed.objects.size(), 2u);
+  const ObjectConfig& park = parsed.objects[0];
+  EXPECT_EQ(park.line, 2);
+  EXPECT_EQ(park.name, "Парк");
+  EXPECT_EQ(park.number, -1);
+  EXPECT_EQ(park.address, "12");
+  EXPECT_EQ(park.position, (std::array<int, 2>{20, 40}));
+  EXPECT_EQ(park.mode, 1);
+  EXPECT_EQ(park.outputs, (std::array<bool, 3>{true, false, true}));
+  EXPECT_EQ(park.schedule, "park.bin");
+  EXPECT_EQ(park.schedule_line, 9);
+  EXPECT_EQ(park.poll_seconds, 2.5);
+  EXPECT_EQ(park.failure_limit, 4.0);
+  EXPECT_EQ(park.check_settings[7], 1.0);  // OutA2
+  EXPECT_EQ(park.check_settings[6], 2.0);
+  EXPECT_EQ(park.tamper_setting, 1.0);
+  EXPECT_EQ(park.command, 517.0);
+  EXPECT_EQ(park.cabinet.fault_code, 5);
+  EXPECT_TRUE(park.cabinet.tamper_open);
+  EXPECT_EQ(park.cabinet.failed_checks, 0x104);
+  EXPECT_EQ(park.cabinet.answers_before_link_loss, 3);
+  EXPECT_FALSE(park.cabinet.link_lost);
+  EXPECT_EQ(park.cabinet.repoll_replies, 2);
+  EXPECT_EQ(park.cabinet.own_outputs, (Outputs{false, true, false}));
+
+  const ObjectConfig& store = parsed.objects[1];
+  EXPECT_EQ(store.address, "");
+  EXPECT_EQ(store.mode, 0);
+  EXPECT_EQ(store.poll_seconds, 60.0);
+  EXPECT_EQ(store.command, -1.0);
+  EXPECT_FALSE(store.position.has_value());
+  EXPECT_FALSE(store.cabinet.link_lost);
+}
+
+TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
+  const std::string good = "[object]\nname = A\nnumber = 1\naddress = 1\n";
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string message;  // the whole message
+  } rows[] = {
+      {"malformed line", good + "poll 5\n", "c.conf:5: malformed line \"poll 5\" (expected key = value)"},
+      {"address too long", "[object]\nname = A\nnumber = 1\naddress = " + std::string(244, '7') + "\n",
+       "c.conf:4: address too long (244 characters, at most 243)"},
+      {"unknown key", good + "colour = red\n", "c.conf:5: unknown key \"colour\""},
+      {"twice", good + "number = 2\n", "c.conf:5: \"number\" given twice for this object"},
+      {"before any object", "name = A\n" + good, "c.conf:1: \"name\" before the first [object]"},
+      {"missing address", "# x\n[object]\nname = A\nnumber = 1\n",
+       "c.conf:2: this [object] has no \"address\""},
+      {"number out of range", "[object]\nname = A\nnumber = 40000\naddress = 1\n",
+       "c.conf:3: bad value \"40000\" for number (a whole number from -32768 to 32767)"},
+      {"bad mode", good + "mode = manual\n",
+       "c.conf:5: bad value \"manual\" for mode (autonomous, coordinated, dispatcher, independent or 0 to 3)"},
+      {"bad outputs", good + "outputs = 1 1\n", "c.conf:5: bad value \"1 1\" for outputs (three states 0 or 1)"},
+      {"bad poll", good + "poll = 0\n", "c.conf:5: bad value \"0\" for poll (seconds, above 0)"},
+      {"unknown check", good + "check.OutD1 = 0\n", "c.conf:5: unknown check \"OutD1\" (InA ... OutC2)"},
+      {"bad link", good + "cabinet.link = flaky\n",
+       "c.conf:5: bad value \"flaky\" for cabinet.link (ok, lost or lost_after N)"},
+      {"unknown section", "[cabinet]\n", "c.conf:1: unknown section [cabinet] (expected [object])"},
+      {"no object", "# nothing\n", "c.conf: no [object] in the file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ParsedConfig parsed = ParseConfig(row.text, "c.conf");
+    EXPECT_TRUE(parsed.objects.empty());
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    EXPECT_EQ(parsed.errors[0].Text(), row.message);
+  }
+}
+
+TEST(SimConfig, ReportsEveryMistakeNotOnlyTheFirst) {
+  const ParsedConfig parsed =
+      ParseConfig("[object]\nname = A\nnumber = x\naddress = 1\n[object]\nname = B\nnumber = 2\n", "c.conf");
+  ASSERT_EQ(parsed.errors.size(), 2u);
+  EXPECT_EQ(parsed.errors[0].line, 3);
+  EXPECT_EQ(parsed.errors[1].Text(), "c.conf:5: this [object] has no \"address\"");
+  EXPECT_TRUE(parsed.objects.empty());
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "tools/host_simulator/sim_config.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace toran::tools {
+namespace {
+
+// The twelve checks in the order of their parameters, piInA to piOutC2.
+constexpr std::string_view kChecks[12] = {"InA",   "InB",   "InC",   "MidA",  "MidB",  "MidC",
+                                          "OutA1", "OutA2", "OutB1", "OutB2", "OutC1", "OutC2"};
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const std::size_t begin = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    if (i > begin) words.push_back(s.substr(begin, i - begin));
+  }
+  return words;
+}
+
+std::optional<long long> Integer(std::string_view s) {
+  long long v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> Number(std::string_view s) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::array<bool, 3>> ThreeStates(std::string_view s) {
+  const auto words = Words(s);
+  if (words.size() != 3) return std::nullopt;
+  std::array<bool, 3> out{};
+  for (int i = 0; i < 3; ++i) {
+    if (words[i] != "0" && words[i] != "1") return std::nullopt;
+    out[i] = words[i] == "1";
+  }
+  return out;
+}
+
+std::optional<int> Mode(std::string_view s) {
+  constexpr std::string_view kModes[4] = {"autonomous", "coordinated", "dispatcher", "independent"};
+  for (int m = 0; m < 4; ++m)
+    if (s == kModes[m] || s == std::string(1, static_cast<char>('0' + m))) return m;
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view file) : file_(file) {}
+
+  void Line(int number, std::string_view raw) {
+    line_ = number;
+    const std::string_view line = Trim(raw.substr(0, raw.find('#')));
+    if (line.empty()) return;
+    if (line.front() == '[') {
+      if (line != "[object]") return Error("unknown section " + std::string(line) + " (expected [object])");
+      objects_.emplace_back();
+      objects_.back().line = number;
+      given_.emplace_back();
+      return;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+      return Error("malformed line \"" + std::string(line) + "\" (expected key = value)");
+    const std::string key(Trim(line.substr(0, equals)));
+    const std::string_view value = Trim(line.substr(equals + 1));
+    if (key.empty()) return Error("malformed line: no key before \"=\"");
+    if (objects_.empty()) return Error("\"" + key + "\" before the first [object]");
+    if (!given_.back().insert(key).second) return Error("\"" + key + "\" given twice for this object");
+    Set(objects_.back(), key, value);
+  }
+
+  ParsedConfig Finish() {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      for (const char* required : {"name", "number", "address"})
+        if (given_[i].count(required) == 0)
+          errors_.push_back({std::string(file_), objects_[i].line,
+                             std::string("this [object] has no \"") + required + "\""});
+    if (objects_.empty() && errors_.empty())
+      errors_.push_back({std::string(file_), 0, "no [object] in the file"});
+    ParsedConfig out;
+    out.errors = std::move(errors_);
+    if (out.errors.empty()) out.objects = std::move(objects_);
+    return out;
+  }
+
+ private:
+  void Error(std::string message) { errors_.push_back({std::string(file_), line_, std::move(message)}); }
+  void Bad(const std::string& key, std::string_view value, const char* expected) {
+    Error("bad value \"" + std::string(value) + "\" for " + key + " (" + expected + ")");
+  }
+
+  void Set(ObjectConfig& o, const std::string& key, std::string_view value) {
+    if (key == "name") {
+      if (value.size() > 255) return Error("name too long (" + std::to_string(value.size()) + " bytes)");
+      o.name = value;
+      o.name_line = line_;
+    } else if (key == "number") {
+      const auto n = Integer(value);
+      if (!n || *n < -32768 || *n > 32767) return Bad(key, value, "a whole number from -32768 to 32767");
+      o.number = static_cast<std::int16_t>(*n);
+    } else if (key == "address") {
+      if (value.size() > kMaxAddressLength)
+        return Error("address too long (" + std::to_string(value.size()) + " characters, at most " +
+                     std::to_string(kMaxAddressLength) + ")");
+      o.address = value;
+    } else if (key == "position") {
+      const auto w = Words(value);
+      const auto x = w.size() == 2 ? Integer(w[0]) : std::nullopt;
+      const auto y = w.size() == 2 ? Integer(w[1]) : std::nullopt;
+      if (!x || !y || *x < 0 || *y < 0 || *x > 4000 || *y > 4000)
+        return Bad(key, value, "two whole numbers x y from 0 to 4000");
+      o.position = std::array<int, 2>{static_cast<int>(*x), static_cast<int>(*y)};
+    } else if (key == "mode") {
+      const auto m = Mode(value);
+      if (!m) return Bad(key, value, "autonomous, coordinated, dispatcher, independent or 0 to 3");
+      o.mode = *m;
+    } else if (key == "outputs") {
+      const auto s = ThreeStates(value);
+      if (!s) return Bad(key, value, "three states 0 or 1");
+      o.outputs = *s;
+    } else if (key == "schedule") {
+      o.schedule = value;
+      o.schedule_line = line_;
+    } else if (key == "poll") {
+      const auto v = Number(value);
+      if (!v || *v <= 0) return Bad(key, value, "seconds, above 0");
+      o.poll_seconds = *v;
+    } else if (key == "failure_limit") {
+      const auto v = Number(value);
+      if (!v) return Bad(key, value, "a number");
+      o.failure_limit = *v;
+    } else if (key == "checks") {
+      const auto v = Number(value);
+      if (!v) return Bad(key, value, "a check mode: 0 normal, 1 inverse, 2 off");
+      o.check_settings.fill(*v);
+    } else if (key.starts_with("check.")) {
+      const std::string_view which = std::string_view(key).substr(6);
+      int index = -1;
+      for (int i = 0; i < 12; ++i)
+        if (kChecks[i] == which) index = i;
+      if (index < 0) return Error("unknown check \"" + std::string(which) + "\" (InA ... OutC2)");
+      const auto v = Number(value);
+      if (!v) return Bad(key, value, "a check mode: 0 normal, 1 inverse, 2 off");
+      o.check_settings[index] = *v;
+    } else if (key == "tamper") {
+      const auto v = Number(value);
+      if (!v) return Bad(key, value, "a tamper mode: 0, 1 or 2");
+      o.tamper_setting = *v;
+    } else if (key == "command") {
+      if (value == "none") return void(o.command = -1.0);
+      const auto v = Number(value);
+      if (!v) return Bad(key, value, "a number or none");
+      o.command = *v;
+    } else if (key == "cabinet.fault") {
+      const auto n = Integer(value);
+      if (!n || *n < 0 || *n > 65535) return Bad(key, value, "a fault code from 0 to 65535");
+      o.cabinet.fault_code = static_cast<std::uint16_t>(*n);
+    } else if (key == "cabinet.tamper") {
+      if (value != "open" && value != "closed") return Bad(key, value, "open or closed");
+      o.cabinet.tamper_open = value == "open";
+    } else if (key == "cabinet.fail_check") {
+      for (const std::string_view name : Words(value)) {
+        const auto bit = CheckBitByName(name);
+        if (!bit) return Error("unknown check \"" + std::string(name) + "\" (InA ... OutC2)");
+        o.cabinet.failed_checks = static_cast<std::uint16_t>(o.cabinet.failed_checks | *bit);
+      }
+    } else if (key == "cabinet.link") {
+      const auto w = Words(value);
+      const auto after = w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]) : std::nullopt;
+      if (value == "ok") {
+        o.cabinet.link_lost = false;
+      } else if (value == "lost") {
+        o.cabinet.link_lost = true;
+      } else if (after && *after >= 0 && *after < 1000000) {
+        o.cabinet.answers_before_link_loss = static_cast<int>(*after);
+        o.cabinet.link_lost = *after == 0;
+      } else {
+        return Bad(key, value, "ok, lost or lost_after N");
+      }
+    } else if (key == "cabinet.repoll") {
+      const auto n = Integer(value);
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      o.cabinet.repoll_replies = static_cast<int>(*n);
+    } else if (key == "cabinet.own_outputs") {
+      const auto s = ThreeStates(value);
+      if (!s) return Bad(key, value, "three states 0 or 1");
+      o.cabinet.own_outputs = *s;
+    } else {
+      Error("unknown key \"" + key + "\"");
+    }
+  }
+
+  std::string_view file_;
+  int line_ = 0;
+  std::vector<ObjectConfig> objects_;
+  std::vector<std::set<std::string>> given_;  // the keys each object was given
+  std::vector<ConfigError> errors_;
+};
+
+}  // namespace
+
+std::string ConfigError::Text() const {
+  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+}
+
+ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
+  Parser parser(file_name);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
+  int number = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    parser.Line(++number, text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return parser.Finish();
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,76 @@
+#pragma once
+// The host simulator's configuration: the objects the simulated dispatch program serves, each
+// with its records' settings and its emulated cabinet's behaviour. Platform-neutral: it parses
+// text; the Win32 side reads the file, resolves paths and converts texts.
+//
+// The file is UTF-8, one "key = value" a line, "#" starts a comment. Each object begins with a
+// line "[object]"; keys (all but name, number and address may be left out):
+//   name = Школа № 5          the object's name (TObjectRec.Name)
+//   number = 1                object number, -32768 to 32767
+//   address = 01              device address: up to 243 characters, sent as they stand
+//   position = 20 20          top-left corner of the tile on the map (default: a grid)
+//   mode = coordinated        commanded mode at start: autonomous, coordinated, dispatcher,
+//                             independent, or 0 to 3 (default autonomous)
+//   outputs = 1 0 1           commanded outputs at start (default 0 0 0)
+//   schedule = park.bin       schedule file, relative to the configuration's folder
+//   poll = 5                  poll period in seconds (default 60)
+//   failure_limit = 3         unanswered requests that mean the link is lost (default 3)
+//   checks = 0                check mode of all twelve checks: 0 normal, 1 inverse, 2 off
+//   check.OutA2 = 2           check mode of one check (InA, MidA, OutA1, OutA2, InB ... OutC2)
+//   tamper = 0                tamper mode: 0 alarm when open, 1 when closed, 2 off
+//   command = 517             the external command's value; "none" (default) is -1
+// and the emulated cabinet's behaviour:
+//   cabinet.fault = 5         fault code it reports (default 0)
+//   cabinet.tamper = open     its tamper contact: open or closed (default)
+//   cabinet.fail_check = OutA2 OutB1   checks whose signal is the wrong way round
+//   cabinet.link = ok         ok, lost (never answers), or "lost_after N" (answers N requests)
+//   cabinet.repoll = 1        how many of its first replies ask for a repoll
+//   cabinet.own_outputs = 1 1 0   outputs its own program keeps in autonomous mode
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/cabinet/cabinet_emulator.h"
+
+namespace toran::tools {
+
+inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
+
+struct ObjectConfig {
+  int line = 0;  // the line of its "[object]"
+  std::string name;     // UTF-8
+  int name_line = 0;
+  std::int16_t number = 0;
+  std::string address;
+  std::optional<std::array<int, 2>> position;
+  int mode = 0;
+  std::array<bool, 3> outputs{};
+  std::string schedule;  // as written; empty: none
+  int schedule_line = 0;
+  double poll_seconds = 60;
+  double failure_limit = 3;
+  std::array<double, 12> check_settings{};  // parameters piInA to piOutC2, in their order
+  double tamper_setting = 0;
+  double command = -1.0;
+  CabinetBehaviour cabinet;
+};
+
+struct ConfigError {
+  std::string file;
+  int line = 0;  // 0: the file as a whole
+  std::string message;
+  std::string Text() const;  // "file:line: message"
+};
+
+struct ParsedConfig {
+  std::vector<ObjectConfig> objects;  // empty whenever there is an error
+  std::vector<ConfigError> errors;
+};
+
+// file_name only names the file in the messages.
+ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
+
+}  // namespace toran::tools
