@@ -13,12 +13,15 @@ inline std::int64_t RoundHalfEven(double v) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   if (v >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
   if (v < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
-  const double below = std::floor(v);
-  const double fraction = v - below;  // exact: v and below are within one unit of each other
-  double r = below;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) r = below + 1.0;
-  if (r >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(r);
+  // The floor through the integer conversion, not std::floor: on 32-bit x86 the C library's
+  // floor saves and restores the whole FPU environment, which costs more than the rest of a
+  // reply's decoding. Exact: within the 64-bit range the truncated value is representable.
+  std::int64_t below = static_cast<std::int64_t>(v);  // toward zero
+  if (static_cast<double>(below) > v) --below;        // a negative fraction: one lower
+  const double fraction = v - static_cast<double>(below);  // exact, in [0, 1)
+  // below + 1 cannot overflow: the largest double under 2^63 is a whole number.
+  if (fraction > 0.5 || (fraction == 0.5 && (below & 1) != 0)) ++below;
+  return below;
 }
 
 }  // namespace toran
