@@ -1,0 +1,73 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/schedule_files.h"
+#include "platform/win32/unique_handle.h"
+
+namespace toran::platform {
+namespace {
+
+// CreateFileW gives INVALID_HANDLE_VALUE on failure; the owner holds only real handles.
+using UniqueFile = UniqueHandle<HANDLE, &CloseHandle>;
+
+// The host's path bytes are Windows-1251 text, converted explicitly, never through the ANSI
+// code page. Empty when the text cannot be converted.
+std::wstring WidePath(std::string_view path) {
+  if (path.empty()) return {};
+  const int length = static_cast<int>(path.size());
+  const int wide = MultiByteToWideChar(1251, 0, path.data(), length, nullptr, 0);
+  if (wide <= 0) return {};
+  std::wstring result(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(1251, 0, path.data(), length, result.data(), wide);
+  return result;
+}
+
+class Win32ScheduleFile final : public exchange::ScheduleFile {
+ public:
+  explicit Win32ScheduleFile(UniqueFile file) : file_(std::move(file)) {}
+
+  std::uint64_t Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.get(), &size) || size.QuadPart < 0) return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  // One ReadFile at an explicit offset (a synchronous handle honours the OVERLAPPED offset).
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    if (into.empty()) return 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const auto want = static_cast<DWORD>(into.size());
+    if (!ReadFile(file_.get(), into.data(), want, &read, &at)) return 0;
+    return read;
+  }
+
+ private:
+  UniqueFile file_;
+};
+
+}  // namespace
+
+bool SystemScheduleFiles::Exists(std::string_view path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+exchange::OpenedScheduleFile SystemScheduleFiles::Open(std::string_view path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return {nullptr, ERROR_FILE_NOT_FOUND};
+  // No sharing: the open fails while another program holds the file, and no other program can
+  // open it while it is read.
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, GetLastError()};
+  UniqueFile owned(handle);
+  return {std::make_unique<Win32ScheduleFile>(std::move(owned)), 0};
+}
+
+}  // namespace toran::platform

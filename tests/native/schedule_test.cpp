@@ -1,0 +1,321 @@
+// The year schedule: the pieces over memory (the entry in force, the record, the state value)
+// and ApplySchedule over files held in memory: the modes it acts in, files it cannot use, and
+// how few reads it makes.
+#include "exchange/schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exchange/schedule_reader.h"
+#include "plugin/catalogue.h"
+#include "tests/common/exchange_fakes.h"
+#include "tests/common/host_object.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace toran;
+using exchange::ScheduleOutcome;
+using fixture::FixedClocks;
+using fixture::HostObject;
+using fixture::MemoryFiles;
+
+using Bytes = std::vector<std::uint8_t>;
+using Fields = std::set<std::string>;
+
+sys_seconds At(year_month_day day, int h = 0, int m = 0, int s = 0) {
+  return sys_days{day} + hours{h} + minutes{m} + seconds{s};
+}
+
+// TableOffset 12; records 0 to 2 at offsets 5, 8 and 10 with state values 0, 124 and 5;
+// entry 0 starts at 15 June 12:00:00 with record 1, entry 1 at 0 with record 2.
+const Bytes kExampleFile = {0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x41, 0x7C, 0x00, 0x05, 0x00,
+                            0x02, 0x00, 0x00, 0x00, 0xE0, 0xC0, 0x6D, 0x01, 0x00, 0x00, 0x00, 0x02};
+
+struct Record {
+  std::uint8_t state;
+  std::uint8_t length;  // bytes after the length byte
+};
+
+// A file with the records from offset 5 and the table after them.
+Bytes ScheduleFile(const std::vector<Record>& records, const std::vector<std::uint32_t>& entries,
+                   std::int32_t count) {
+  Bytes file(5, 0);
+  for (const Record& r : records) {
+    file.push_back(r.state);
+    file.push_back(r.length);
+    file.insert(file.end(), r.length, 0x5A);
+  }
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto table = static_cast<std::uint32_t>(file.size());
+  for (int i = 0; i < 4; ++i) file[i] = static_cast<std::uint8_t>(table >> (8 * i));
+  put32(static_cast<std::uint32_t>(count));
+  for (std::uint32_t e : entries) put32(e);
+  return file;
+}
+Bytes ScheduleFile(const std::vector<Record>& records, const std::vector<std::uint32_t>& entries) {
+  return ScheduleFile(records, entries, static_cast<std::int32_t>(entries.size()));
+}
+
+std::uint32_t Entry(std::uint32_t start, std::uint8_t record) {
+  return start | static_cast<std::uint32_t>(record) << 24;
+}
+
+struct Outputs {
+  double out1, out2, out3;
+  bool operator==(const Outputs&) const = default;
+};
+
+struct Applied {
+  exchange::ScheduleResult result;
+  Outputs outputs;
+  Fields changed;
+};
+
+Applied Apply(const Bytes& file, sys_seconds at, double mode = 1.0) {
+  HostObject host;
+  host.SetValue(piSetMode, mode);
+  for (int p : {piSetOut1, piSetOut2, piSetOut3}) host.SetValue(p, -7.0);
+  host.SetScheduleFile("plan.bin");
+  MemoryFiles files;
+  files.Put("plan.bin", file);
+  FixedClocks clocks(at);
+  const auto before = host.Take();
+  Applied applied;
+  applied.result = exchange::ApplySchedule(*host.get(), clocks, files);
+  applied.outputs = {host.Value(piSetOut1), host.Value(piSetOut2), host.Value(piSetOut3)};
+  applied.changed = host.ChangedFields(before);
+  return applied;
+}
+
+TEST(Schedule, TheExampleFile) {
+  struct Row {
+    const char* name;
+    sys_seconds at;
+    Outputs outputs;
+  } rows[] = {
+      {"15 June 2025 12:00:00: record 1, all on", At(2025y / 6 / 15, 12), {1.0, 1.0, 1.0}},
+      {"15 June 2024 12:00:00: the same t", At(2024y / 6 / 15, 12), {1.0, 1.0, 1.0}},
+      {"11:59:58: record 2, output 2", At(2025y / 6 / 15, 11, 59, 58), {0.0, 1.0, 0.0}},
+      {"1 January 00:00:00: record 2", At(2025y / 1 / 1), {0.0, 1.0, 0.0}},
+      {"31 December 23:59:59: record 1", At(2025y / 12 / 31, 23, 59, 59), {1.0, 1.0, 1.0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Applied applied = Apply(kExampleFile, row.at);
+    EXPECT_EQ(applied.result.outcome, ScheduleOutcome::Applied);
+    EXPECT_EQ(applied.outputs, row.outputs);
+    EXPECT_EQ(applied.changed, (Fields{"piSetOut1.Value", "piSetOut2.Value", "piSetOut3.Value"}));
+  }
+}
+
+// The entry with the latest start not after t; the last of equal ones; record 0 when none.
+TEST(Schedule, ChoosingTheEntry) {
+  constexpr std::uint32_t kYearEnd = 31622400 / 2;
+  struct Row {
+    const char* name;
+    std::vector<std::uint32_t> entries;
+    std::uint32_t t;
+    std::uint32_t chosen;
+  } rows[] = {
+      {"no entries: start 0, record 0", {}, 500, 0},
+      {"none started yet", {Entry(600, 1), Entry(700, 2)}, 500, 0},
+      {"latest start wins, unsorted",
+       {Entry(400, 1), Entry(100, 2), Entry(300, 3)},
+       500,
+       Entry(400, 1)},
+      {"equal starts: the later in the table", {Entry(100, 1), Entry(100, 2)}, 500, Entry(100, 2)},
+      {"start equal to t applies", {Entry(500, 7)}, 500, Entry(500, 7)},
+      {"an entry at 0 replaces the default", {Entry(0, 9)}, 0, Entry(0, 9)},
+      {"a start at the year's end never applies",
+       {Entry(kYearEnd, 1), Entry(0xFFFFFF, 2)},
+       kYearEnd - 1,
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(exchange::ChooseEntry(row.entries, row.t), row.chosen);
+    // The same through the file's bytes, whole and in two pieces.
+    const Bytes file = ScheduleFile({}, row.entries);
+    const std::span<const std::uint8_t> table = std::span(file).subspan(9);
+    EXPECT_EQ(exchange::ChooseEntryInBytes(table, row.t), row.chosen);
+    const std::size_t half = row.entries.size() / 2 * 4;
+    EXPECT_EQ(exchange::ChooseEntryInBytes(table.subspan(half), row.t,
+                                           exchange::ChooseEntryInBytes(table.first(half), row.t)),
+              row.chosen);
+  }
+}
+
+TEST(Schedule, StateValues) {
+  struct Row {
+    std::uint8_t state;
+    Outputs outputs;
+  } rows[] = {
+      {0, {0, 0, 0}},  {1, {1, 0, 0}},   {5, {0, 1, 0}},   {25, {0, 0, 1}},
+      {26, {1, 0, 1}}, {124, {1, 1, 1}}, {130, {1, 0, 0}},  // bit 7 not read: value 2
+      {4, {1, 0, 0}},  {100, {0, 0, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.state));
+    const Applied applied = Apply(ScheduleFile({{row.state, 3}}, {}), At(2025y / 6 / 15));
+    EXPECT_EQ(applied.result.outcome, ScheduleOutcome::Applied);
+    EXPECT_EQ(applied.outputs, row.outputs);
+  }
+  // Record k is found past records of different lengths.
+  const Bytes file = ScheduleFile({{0, 0}, {1, 200}, {0, 1}, {124, 0}}, {Entry(0, 3)});
+  EXPECT_EQ(exchange::FindStateValue(file, 3), 124);
+  EXPECT_EQ(exchange::FindStateValue(file, 1), 1);
+  EXPECT_EQ(exchange::FindStateValue(file, 255), std::nullopt);
+}
+
+TEST(Schedule, EntryCountNotPositive) {
+  for (std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    SCOPED_TRACE(count);
+    const Applied applied =
+        Apply(ScheduleFile({{1, 0}, {124, 0}}, {Entry(0, 1)}, count), At(2025y / 6 / 15));
+    EXPECT_EQ(applied.result.outcome, ScheduleOutcome::Applied);
+    EXPECT_EQ(applied.outputs, (Outputs{1.0, 0.0, 0.0}));  // record 0
+  }
+}
+
+// Only a commanded mode of exactly 1.0 reads the file; outside it nothing is asked of the
+// file system at all.
+TEST(Schedule, OnlyInCoordinatedMode) {
+  for (double mode : {0.0, 2.0, 3.0, 1.2, 0.9999999, std::nan("")}) {
+    SCOPED_TRACE(mode);
+    HostObject host;
+    host.SetValue(piSetMode, mode);
+    host.SetScheduleFile("plan.bin");
+    MemoryFiles files;
+    files.Put("plan.bin", kExampleFile);
+    FixedClocks clocks(At(2025y / 6 / 15, 12));
+    const auto before = host.Take();
+    EXPECT_EQ(exchange::ApplySchedule(*host.get(), clocks, files).outcome,
+              ScheduleOutcome::NotCoordinated);
+    EXPECT_EQ(host.ChangedFields(before), Fields{});
+    EXPECT_EQ(files.exists_calls + files.opens + clocks.standard_reads, 0);
+  }
+}
+
+TEST(Schedule, FilesItCannotUse) {
+  struct Row {
+    const char* name;
+    std::string path;
+    ScheduleOutcome outcome;
+    std::uint32_t error;
+  } rows[] = {
+      {"empty path", "", ScheduleOutcome::NoFile, 0},
+      {"no such file", "other.bin", ScheduleOutcome::NoFile, 0},
+      {"a zero byte in the path", std::string("plan.bin\0x", 10), ScheduleOutcome::NoFile, 0},
+      {"held by another program", "busy.bin", ScheduleOutcome::Unopenable, 32},
+      {"access denied", "denied.bin", ScheduleOutcome::Unopenable, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostObject host;
+    host.SetValue(piSetMode, 1.0);
+    host.SetScheduleFile(row.path);
+    MemoryFiles files;
+    files.Put("plan.bin", kExampleFile);
+    files.Hold("busy.bin", 32);
+    files.Hold("denied.bin", 5);
+    FixedClocks clocks(At(2025y / 6 / 15, 12));
+    const auto before = host.Take();
+    const exchange::ScheduleResult result = exchange::ApplySchedule(*host.get(), clocks, files);
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.system_error, row.error);
+    EXPECT_EQ(host.ChangedFields(before), Fields{});
+  }
+}
+
+// A file too short for any value the reader needs leaves the commanded outputs as they were.
+TEST(Schedule, FilesTooShort) {
+  Bytes long_count = ScheduleFile({{124, 0}}, {Entry(0, 0)});
+  long_count[7] = 0x02;  // EntryCount 2: one entry more than the file holds
+  Bytes huge_count = ScheduleFile({{124, 0}}, {Entry(0, 0)});
+  huge_count[7] = 0xFF, huge_count[8] = 0xFF, huge_count[9] = 0xFF, huge_count[10] = 0x7F;
+  Bytes table_outside = kExampleFile;
+  table_outside[0] = 0x15;  // EntryCount would be bytes 21 to 24
+  struct Row {
+    const char* name;
+    Bytes file;
+  } rows[] = {
+      {"empty", {}},
+      {"3 bytes of TableOffset", {0x0C, 0x00, 0x00}},
+      {"TableOffset far past the end", {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x7C, 0x00}},
+      {"EntryCount cut off", table_outside},
+      {"one entry fewer than EntryCount", long_count},
+      {"EntryCount 2^31 - 1", huge_count},
+      {"record 200 lies past the end", ScheduleFile({{124, 0}}, {Entry(0, 200)})},
+      {"a passed record runs past the end",
+       {0x0A, 0, 0, 0, 0, 0x7C, 0xFF, 0x5A, 0x5A, 0x5A, 0x01, 0, 0, 0, 0, 0, 0, 0x01}},
+      {"the state byte of record 0 is missing", {0x00, 0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Applied applied = Apply(row.file, At(2025y / 6 / 15, 12));
+    EXPECT_EQ(applied.result.outcome, ScheduleOutcome::TooShort);
+    EXPECT_EQ(applied.changed, Fields{});
+  }
+  // The state byte of record 0 is the file's last byte: enough.
+  EXPECT_EQ(exchange::FindStateValue(Bytes{0, 0, 0, 0, 0, 26}, 0), 26);
+  EXPECT_EQ(exchange::FindStateValue(Bytes{0, 0, 0, 0, 0}, 0), std::nullopt);
+}
+
+// The file is read in a few large reads: never one per entry.
+TEST(Schedule, FewReads) {
+  std::vector<std::uint32_t> many(100000);
+  for (std::size_t i = 0; i < many.size(); ++i)
+    many[i] = Entry(static_cast<std::uint32_t>(i * 100), static_cast<std::uint8_t>(i % 2));
+  std::vector<Record> far_records(200, Record{0, 20});
+  far_records.push_back({124, 0});  // record 200 begins at 5 + 200 * 22, past the first 4096
+  struct Row {
+    const char* name;
+    Bytes file;
+    sys_seconds at;
+    int max_reads;
+    Outputs outputs;
+  } rows[] = {
+      {"the example: one read", kExampleFile, At(2025y / 6 / 15, 12), 1, {1, 1, 1}},
+      {"1000 entries: one read",
+       ScheduleFile({{0, 0}, {124, 0}}, std::vector(many.begin(), many.begin() + 1000)),
+       At(2025y / 1 / 1, 0, 0, 1998),
+       1,
+       {1, 1, 1}},
+      {"100000 entries: the head and two pieces of the table",
+       ScheduleFile({{0, 0}, {124, 0}}, many),
+       At(2025y / 1 / 1, 0, 0, 500),
+       3,
+       {0, 0, 0}},
+      {"records past the head: the head, the table, the records",
+       ScheduleFile(far_records, {Entry(0, 200)}),
+       At(2025y / 1 / 1),
+       3,
+       {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostObject host;
+    host.SetValue(piSetMode, 1.0);
+    host.SetScheduleFile("plan.bin");
+    MemoryFiles files;
+    files.Put("plan.bin", row.file);
+    FixedClocks clocks(row.at);
+    ASSERT_EQ(exchange::ApplySchedule(*host.get(), clocks, files).outcome,
+              ScheduleOutcome::Applied);
+    EXPECT_EQ((Outputs{host.Value(piSetOut1), host.Value(piSetOut2), host.Value(piSetOut3)}),
+              row.outputs);
+    EXPECT_LE(files.reads, row.max_reads);
+    EXPECT_EQ(files.opens, 1);
+  }
+}
+
+}  // namespace
