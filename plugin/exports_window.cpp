@@ -1,0 +1,15 @@
+// The control window's export: it only forwards, and no exception leaves it.
+#include "plugin/exports.h"
+#include "window/win32/control_window.h"
+
+extern "C" {
+
+toran::HostWindow TORAN_STDCALL ShowModalForm(toran::HostWindow host, toran::TObjectRec* object) {
+  try {
+    return toran::window::OpenControlWindow(host, object);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // extern "C"

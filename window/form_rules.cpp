@@ -1,0 +1,77 @@
+#include "window/form_rules.h"
+
+#include <algorithm>
+
+#include "plugin/catalogue.h"
+#include "plugin/rounding.h"
+#include "plugin/win1251_text.h"
+
+namespace toran::window {
+namespace {
+
+constexpr int kDispatcherItem = static_cast<int>(ControlMode::Dispatcher);
+constexpr int kIndependentItem = static_cast<int>(ControlMode::Independent);
+constexpr ParamIndex kSetOuts[3] = {piSetOut1, piSetOut2, piSetOut3};
+constexpr double kTenSeconds = 10.0 / kSecondsPerDay;
+constexpr double kOverdueMark = 1.0;
+
+}  // namespace
+
+Point PlaceAtCursor(Point cursor, Extent screen, Extent window) {
+  return {std::min(cursor.x, screen.width - window.width),
+          std::min(cursor.y, screen.height - window.height)};
+}
+
+int ModeItemOf(double set_mode) {
+  const std::int64_t item = RoundHalfEven(set_mode);
+  return item >= 0 && item <= kIndependentItem ? static_cast<int>(item) : -1;
+}
+
+bool OutputTickedOf(double set_out) {
+  return RoundHalfEven(set_out) > 0;
+}
+
+ControlStates ControlStatesOf(const TObjectRec& object) {
+  ControlStates states;
+  states.mode_index = ModeItemOf(Param(object, piSetMode).Value);
+  for (int n = 0; n < 3; ++n) states.outputs[n] = OutputTickedOf(Param(object, kSetOuts[n]).Value);
+  return states;
+}
+
+bool OutputBoxesEnabledAtOpening(const ControlStates& opening) {
+  return opening.mode_index == kDispatcherItem;
+}
+
+void ApplyControls(TObjectRec& object, const ControlStates& controls) {
+  Param(object, piSetMode).Value = static_cast<double>(controls.mode_index);
+  for (int n = 0; n < 3; ++n) Param(object, kSetOuts[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
+  Pack0(object).LastExchange = 0.0;
+}
+
+bool ChooseMode(TObjectRec& object, const ControlStates& controls) {
+  object.ExchangeEnabled = controls.mode_index == kIndependentItem ? 0 : 255;
+  ApplyControls(object, controls);
+  return controls.mode_index == kDispatcherItem;
+}
+
+bool ApplyTenSecondRule(TObjectRec& object, DateTime now) {
+  const double last = Pack0(object).LastExchange;
+  if (last == kOverdueMark || !(now - last >= kTenSeconds)) return false;
+  Pack0(object).LastExchange = 0.0;
+  return true;
+}
+
+std::string WindowTitle(const TObjectRec& object) {
+  static constexpr auto kObject = win1251(u8"Объект №");
+  static constexpr auto kType = win1251(u8". Тип: ");
+  const std::int16_t number = object.Number;
+  std::string title(kObject.view());
+  title += std::to_string(number);
+  title += ", ";
+  title += ReadShortString(object.Name);
+  title += kType.view();
+  title += DeviceTypeText();
+  return title;
+}
+
+}  // namespace toran::window

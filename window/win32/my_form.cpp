@@ -1,0 +1,461 @@
+#include "window/win32/my_form.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/locale_formats.h"
+#include "plugin/catalogue.h"
+#include "presentation/param_texts.h"
+#include "window/label_texts.h"
+#include "window/mimic.h"
+#include "window/resource_ids.h"
+#include "window/win32/simple_controls.h"
+#include "window/win32/wide_text.h"
+
+namespace toran::window {
+namespace {
+
+constexpr const wchar_t* kFormClass = L"ToranRazidTMyForm";
+constexpr UINT kWmRelease = WM_APP + 1;  // the deferred release after the close handling
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_TOPMOST;
+constexpr int kComboListHeight = 4 * kComboItemHeight + 8;  // room for the four items
+
+// Handed through CreateWindowEx: attached says the window took the form at WM_NCCREATE and
+// frees it at WM_NCDESTROY.
+struct CreateParams {
+  TMyForm* form;
+  bool attached;
+};
+
+HFONT MakeFont(int weight) {
+  const std::wstring face = WideFrom1251(kFontFace);
+  return CreateFontW(-kFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, face.c_str());
+}
+
+HBITMAP LoadPicture(int id) {
+  return static_cast<HBITMAP>(
+      LoadImageW(ThisModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// An image list of count images of width x height from one strip of the resources; the list
+// holds its own copy of the strip.
+HIMAGELIST LoadImageList(int id, int width, int height, int count) {
+  UniqueBitmap strip(LoadPicture(id));
+  if (!strip) return nullptr;
+  HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24, count, 0);
+  if (list != nullptr && ImageList_Add(list, strip.get(), nullptr) < 0) {
+    ImageList_Destroy(list);
+    return nullptr;
+  }
+  return list;
+}
+
+HICON LoadIconSized(int size) {
+  return static_cast<HICON>(
+      LoadImageW(ThisModule(), MAKEINTRESOURCEW(TORAN_IDI_PALM_TREE), IMAGE_ICON, size, size, 0));
+}
+
+}  // namespace
+
+HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
+  if (object == nullptr) return nullptr;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &TMyForm::WindowProc;
+  wc.hInstance = ThisModule();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kFormClass;
+  if (!EnsureWindowClass(wc) || !RegisterSimpleControls()) return nullptr;
+
+  RECT outer{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  std::unique_ptr<TMyForm> owned(new TMyForm);
+  CreateParams params{owned.get(), false};
+  HWND window =
+      CreateWindowExW(kFormExStyle, kFormClass, L"", kFormStyle, 0, 0, outer.right - outer.left,
+                      outer.bottom - outer.top, nullptr, nullptr, ThisModule(), &params);
+  if (params.attached) owned.release();  // the window frees it, also when creation failed
+  if (window == nullptr) return nullptr;
+  TMyForm& form = *params.form;
+
+  SetWindowTextW(window, WideFrom1251(WindowTitle(*object)).c_str());
+  form.ObjectRec = object;
+  form.HostWnd = host_wnd;
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  BringWindowToTop(window);
+
+  // Setting the controls runs no handler: nothing is applied here.
+  const ControlStates opening = ControlStatesOf(*object);
+  form.ShowControls(opening, true);
+  const BOOL enabled = OutputBoxesEnabledAtOpening(opening) ? TRUE : FALSE;
+  for (HWND box : form.CheckBoxes) EnableWindow(box, enabled);
+  return window;
+}
+
+LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  try {
+    if (message == WM_NCCREATE) {
+      auto* params =
+          static_cast<CreateParams*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+      params->attached = true;
+      params->form->handle_ = window;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(params->form));
+      return DefWindowProcW(window, message, wp, lp);
+    }
+    auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wp, lp);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      if (form->in_close_handling_)
+        form->destroyed_in_close_ = true;  // the host destroyed it while told: freed there
+      else
+        delete form;
+      return DefWindowProcW(window, message, wp, lp);
+    }
+    return form->Dispatch(message, wp, lp);
+  } catch (...) {
+    return 0;
+  }
+}
+
+LRESULT TMyForm::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_CREATE:
+      return CreateControls() && FormCreate() ? 0 : -1;
+    case WM_CLOSE:
+    case kWmFormClosed:
+      FormClose();
+      return 0;
+    case kWmParamsTick:
+      RefreshParams();
+      return 0;
+    case kWmRelease:
+      DestroyWindow(handle_);
+      return 0;
+    case WM_DESTROY:
+      DrawThread.reset();
+      break;  // also when destroyed without a close
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lp) == ComboBox1 && HIWORD(wp) == CBN_SELCHANGE) {
+        ComboBox1Change();
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC: {
+      const auto dc = reinterpret_cast<HDC>(wp);
+      SetBkColor(dc, kLavender);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(ground_brush_.get());
+    }
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(handle_, &client);
+      FillRect(reinterpret_cast<HDC>(wp), &client, ground_brush_.get());
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(handle_, message, wp, lp);
+}
+
+// ---- creation from the layout ----
+
+bool TMyForm::CreateControls() {
+  regular_font_.reset(MakeFont(FW_NORMAL));
+  bold_font_.reset(MakeFont(FW_BOLD));
+  ground_brush_.reset(CreateSolidBrush(kLavender));
+  if (!ground_brush_) return false;
+  for (const ControlLayout& row : ControlTable()) {
+    HWND control = CreateControl(row);
+    if (control == nullptr) return false;
+    switch (row.id) {
+      case ControlId::PageControl1:
+        PageControl1 = control;
+        break;
+      case ControlId::TabSheet1:
+        TabSheet1 = control;
+        break;
+      case ControlId::Image1:
+        Image1 = control;
+        break;
+      case ControlId::Image2:
+        Image2 = control;
+        break;
+      case ControlId::GroupBox1:
+        GroupBox1 = control;
+        break;
+      case ControlId::ComboBox1:
+        ComboBox1 = control;
+        break;
+      case ControlId::CheckBox1:
+        CheckBoxes[0] = control;
+        break;
+      case ControlId::CheckBox2:
+        CheckBoxes[1] = control;
+        break;
+      case ControlId::CheckBox3:
+        CheckBoxes[2] = control;
+        break;
+      case ControlId::Label20:
+        Label20 = control;
+        break;
+      case ControlId::Label17:
+        Label17 = control;
+        break;
+      case ControlId::Label16:
+        Label16 = control;
+        break;
+      case ControlId::Window:
+        break;
+    }
+  }
+  // The frames lie under what they hold.
+  SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(PageControl1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  for (std::string_view item : ModeItems())
+    SendMessageW(ComboBox1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom1251(item).c_str()));
+  SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, kComboItemHeight);
+  SendMessageW(ComboBox1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kComboItemHeight);
+
+  // Only a mouse-button release on a box applies it: the boxes are subclassed for that.
+  for (HWND box : CheckBoxes)
+    check_box_default_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMyForm::CheckBoxProc)));
+  return LoadPictures();
+}
+
+HWND TMyForm::CreateControl(const ControlLayout& row) {
+  HWND parent = handle_;
+  int left = row.left, top = row.top, width = row.width, height = row.height;
+  if (row.parent == ControlId::GroupBox1) {
+    // the group box only frames: its controls are the window's own, placed inside the frame
+    const ControlLayout& group = LayoutOf(ControlId::GroupBox1);
+    left += group.left;
+    top += group.top;
+  } else if (row.parent == ControlId::TabSheet1) {
+    parent = TabSheet1;
+  }
+
+  const wchar_t* window_class = nullptr;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0) |
+                (row.enabled ? 0 : WS_DISABLED) | (row.tab_order >= 0 ? WS_TABSTOP : 0);
+  switch (row.kind) {
+    case ControlKind::PageControl:
+      window_class = WC_TABCONTROLW;
+      style |= TCS_BUTTONS;
+      break;
+    case ControlKind::TabSheet: {
+      window_class = kPageClass;
+      style |= WS_CLIPCHILDREN;
+      RECT page{};
+      GetClientRect(PageControl1, &page);
+      TabCtrl_AdjustRect(PageControl1, FALSE, &page);
+      MapWindowPoints(PageControl1, handle_, reinterpret_cast<POINT*>(&page), 2);
+      left = page.left, top = page.top;
+      width = page.right - page.left, height = page.bottom - page.top;
+      break;
+    }
+    case ControlKind::Image:
+      window_class = kImageClass;
+      break;
+    case ControlKind::GroupBox:
+      window_class = L"BUTTON";
+      style |= BS_GROUPBOX;
+      break;
+    case ControlKind::ComboBox:
+      window_class = WC_COMBOBOXW;
+      style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+      height += kComboListHeight;  // a drop-down list's height includes its list
+      break;
+    case ControlKind::CheckBox:
+      window_class = L"BUTTON";
+      style |= BS_AUTOCHECKBOX;
+      break;
+    case ControlKind::Label:
+      window_class = kLabelClass;
+      break;
+  }
+  const std::wstring text =
+      row.kind == ControlKind::TabSheet ? std::wstring() : WideFrom1251(row.text);
+  HWND control =
+      CreateWindowExW(0, window_class, text.c_str(), style, left, top, width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), ThisModule(), nullptr);
+  if (control == nullptr) return nullptr;
+  HFONT font = row.font == FontStyle::Bold ? bold_font_.get() : regular_font_.get();
+  if (row.kind == ControlKind::Label) SetLabelColour(control, row.colour);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (row.kind == ControlKind::PageControl) {
+    std::wstring caption = WideFrom1251(row.text);
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = caption.data();
+    TabCtrl_InsertItem(control, 0, &tab);
+  }
+  return control;
+}
+
+bool TMyForm::LoadPictures() {
+  image1_picture_.reset(LoadPicture(TORAN_IDB_MIMIC_BACKGROUND));
+  ImageList1.reset(LoadImageList(TORAN_IDB_SWITCH_IMAGES, 32, 32, kSwitchImageCount));
+  ImageList2.reset(LoadImageList(TORAN_IDB_INSTRUMENT_IMAGES, 20, 24, kInstrumentImageCount));
+  big_icon_.reset(LoadIconSized(32));
+  small_icon_.reset(LoadIconSized(16));
+  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+  SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  return image1_picture_ && ImageList1 && ImageList2;
+}
+
+// ---- the handlers ----
+
+bool TMyForm::FormCreate() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  RECT outer{};
+  GetWindowRect(handle_, &outer);
+  const Point at = PlaceAtCursor({cursor.x, cursor.y},
+                                 {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                                 {outer.right - outer.left, outer.bottom - outer.top});
+  SetWindowPos(handle_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DrawThread = std::make_unique<TDrawThread>(handle_);
+  return DrawThread->Start();
+}
+
+void TMyForm::FormClose() {
+  if (closing_) return;  // a second close while closing changes nothing
+  closing_ = true;
+  in_close_handling_ = true;
+  DrawThread.reset();  // stops the thread and waits for its end
+  SendMessageW(HostWnd, kWmFormClosed, reinterpret_cast<WPARAM>(handle_), 0);
+  if (destroyed_in_close_) {
+    delete this;
+    return;
+  }
+  in_close_handling_ = false;
+  ShowWindow(handle_, SW_HIDE);
+  // released after this handling has returned, never inside it
+  if (!PostMessageW(handle_, kWmRelease, 0, 0)) DestroyWindow(handle_);
+}
+
+void TMyForm::ComboBox1Change() {
+  if (ObjectRec == nullptr) return;
+  const ControlStates controls = ReadControls();
+  const BOOL enable = ChooseMode(*ObjectRec, controls) ? TRUE : FALSE;
+  for (HWND box : CheckBoxes) EnableWindow(box, enable);
+}
+
+void TMyForm::CheckBox1MouseDown() {
+  ApplyControls();
+}
+
+void TMyForm::ApplyControls() {
+  if (ObjectRec != nullptr) window::ApplyControls(*ObjectRec, ReadControls());
+}
+
+void TMyForm::RefreshParams() {
+  if (ObjectRec == nullptr || closing_) return;
+  TObjectRec& object = *ObjectRec;
+  ApplyTenSecondRule(object, ToDateTime(platform::LocalNow()));
+  const double clock = Param(object, piTime).Value;
+  SetLabel(Label17, ClockCaption(platform::LongTimeText(clock), platform::ShortDateText(clock)));
+  SetLabel(Label16, FaultCaption(FaultText(Param(object, piFault).Value)));
+  SetLabel(Label20, ModeCaption(ModeText(Param(object, piMode).Value)));
+  DrawMimic();
+  // while its list is open the dispatcher is choosing: the selection is left alone
+  const bool dropped = SendMessageW(ComboBox1, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  ShowControls(ControlStatesOf(object), !dropped);
+}
+
+// ---- helpers ----
+
+ControlStates TMyForm::ReadControls() const {
+  ControlStates states;
+  const LRESULT selected = SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0);
+  states.mode_index = selected == CB_ERR ? -1 : static_cast<int>(selected);
+  for (int n = 0; n < 3; ++n)
+    states.outputs[n] = SendMessageW(CheckBoxes[n], BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return states;
+}
+
+void TMyForm::ShowControls(const ControlStates& states, bool set_mode) {
+  if (set_mode) SendMessageW(ComboBox1, CB_SETCURSEL, static_cast<WPARAM>(states.mode_index), 0);
+  for (int n = 0; n < 3; ++n)
+    SendMessageW(CheckBoxes[n], BM_SETCHECK, states.outputs[n] ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TMyForm::SetLabel(HWND label, const std::string& text) {
+  const std::wstring wide = WideFrom1251(text);
+  std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+  shown.resize(static_cast<std::size_t>(
+      GetWindowTextW(label, shown.data(), static_cast<int>(shown.size()))));
+  if (shown != wide) SetWindowTextW(label, wide.c_str());
+}
+
+void TMyForm::DrawMimic() {
+  if (!image1_picture_ || !ImageList1 || !ImageList2) return;
+  WindowDc screen(Image2);
+  UniqueDc compose(CreateCompatibleDC(screen.get()));
+  if (!compose) return;
+  {
+    SelectedObject background(compose.get(), image1_picture_.get());
+    for (const ImagePlacement& p : MimicPlacements(*ObjectRec))
+      ImageList_Draw(p.list == ImageListId::Switches ? ImageList1.get() : ImageList2.get(), p.index,
+                     compose.get(), p.x, p.y, ILD_NORMAL);
+    if (!image2_picture_)
+      image2_picture_.reset(CreateCompatibleBitmap(screen.get(), kMimicWidth, kMimicHeight));
+    UniqueDc shown(CreateCompatibleDC(screen.get()));
+    if (!image2_picture_ || !shown) return;
+    SelectedObject picture(shown.get(), image2_picture_.get());
+    BitBlt(shown.get(), 0, 0, kMimicWidth, kMimicHeight, compose.get(), 0, 0, SRCCOPY);
+  }
+  SetImageBitmap(Image2, image2_picture_.get());
+}
+
+LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
+  try {
+    auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(GetParent(box), GWLP_USERDATA));
+    if (form == nullptr || form->check_box_default_ == nullptr)
+      return DefWindowProcW(box, message, wp, lp);
+    const LRESULT result = CallWindowProcW(form->check_box_default_, box, message, wp, lp);
+    switch (message) {
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDOWN:
+      case WM_MBUTTONDBLCLK:
+        // the release comes to this box wherever the pointer is by then
+        form->pressed_box_ = box;
+        if (GetCapture() != box) SetCapture(box);
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+        // by now a left-button click inside the box has toggled it
+        if (GetCapture() == box) ReleaseCapture();
+        if (form->pressed_box_ == box) {
+          form->pressed_box_ = nullptr;
+          form->CheckBox1MouseDown();
+        }
+        break;
+      default:
+        break;
+    }
+    return result;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace toran::window

@@ -1,0 +1,71 @@
+#pragma once
+// TMyForm: the dispatcher's control window for one object, in raw Win32. It lives on the
+// host's user-interface thread; its tick thread only posts WM_PARAMS_TICK to it. The object
+// record is the host's and is valid while the window is open.
+#include <windows.h>
+
+#include <memory>
+
+#include "plugin/host_records.h"
+#include "window/control_layout.h"
+#include "window/form_rules.h"
+#include "window/win32/draw_thread.h"
+#include "window/win32/win32_handles.h"
+
+namespace toran::window {
+
+class TMyForm {
+ public:
+  // ShowModalForm: the new window, shown modeless, or null when the object is null or the
+  // window cannot be made.
+  static HWND Open(HWND host_wnd, TObjectRec* object);
+
+ private:
+  TMyForm() = default;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp);
+  LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
+
+  bool CreateControls();
+  HWND CreateControl(const ControlLayout& row);
+  bool LoadPictures();
+
+  // The handlers.
+  bool FormCreate();
+  void FormClose();
+  void ComboBox1Change();
+  void CheckBox1MouseDown();
+  void RefreshParams();
+  void ApplyControls();
+
+  ControlStates ReadControls() const;
+  void ShowControls(const ControlStates& states, bool set_mode);
+  void DrawMimic();
+  void SetLabel(HWND label, const std::string& text);
+
+  HWND handle_ = nullptr;
+  HWND HostWnd = nullptr;
+  TObjectRec* ObjectRec = nullptr;  // the host's; not owned
+  std::unique_ptr<TDrawThread> DrawThread;
+
+  HWND PageControl1 = nullptr, TabSheet1 = nullptr, Image1 = nullptr, Image2 = nullptr;
+  HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
+  HWND CheckBoxes[3] = {};
+  HWND Label16 = nullptr, Label17 = nullptr, Label20 = nullptr;
+  WNDPROC check_box_default_ = nullptr;
+  HWND pressed_box_ = nullptr;  // the box on which a mouse button went down
+
+  UniqueFont regular_font_, bold_font_;
+  UniqueBrush ground_brush_;
+  UniqueIcon big_icon_, small_icon_;
+  UniqueImageList ImageList1, ImageList2;
+  UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
+  UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
+
+  bool closing_ = false;
+  bool in_close_handling_ = false;
+  bool destroyed_in_close_ = false;
+};
+
+}  // namespace toran::window
