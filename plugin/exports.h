@@ -41,7 +41,14 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
                                    std::int32_t index);
 const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value);
 
-// Map tile: map is an HDC in which the host's map bitmap is selected; always -1.
+// Map tile. map is the handle (HDC) of a memory device context in which the host has selected
+// its map bitmap; the tile is as wide as that bitmap, up to 200 pixels, and 50 pixels high, with
+// its top-left corner at (x, y) in the bitmap's pixels. The call reads the bitmap's width and
+// height through the DC, copies the map area under the tile, draws the tile onto it and puts it
+// back into the bitmap with white (0xFFFFFF) left out, only inside the bitmap: the tile may reach
+// past its edges. The DC comes back with the same objects selected. Only the lowest byte of flag
+// counts (0: the alarm lines are red; not 0: an alarm turns the status square red). A null map
+// (or object) draws nothing. The result is always -1.
 std::int32_t TORAN_STDCALL GetPicture(toran::TObjectRec* object, toran::HostMapDc map,
                                       std::int32_t x, std::int32_t y, std::int32_t flag);
 

@@ -38,11 +38,15 @@ class TextLines {
   int y_ = kFirstLineY;
 };
 
-Colour InkOn(Colour ground) { return IsBright(ground) ? tile::kBlack : tile::kWhite; }
+Colour InkOn(Colour ground) {
+  return IsBright(ground) ? tile::kBlack : tile::kWhite;
+}
 
 }  // namespace
 
-int TileWidth(int map_width) { return std::clamp(map_width, 0, kTileMaxWidth); }
+int TileWidth(int map_width) {
+  return std::clamp(map_width, 0, kTileMaxWidth);
+}
 
 int Brightness(std::optional<Colour> colour) {
   if (!colour) return 0;
@@ -50,7 +54,9 @@ int Brightness(std::optional<Colour> colour) {
   return (red + green + blue) / 3;
 }
 
-bool IsBright(std::optional<Colour> colour) { return Brightness(colour) >= 128; }
+bool IsBright(std::optional<Colour> colour) {
+  return Brightness(colour) >= 128;
+}
 
 Colour StatusColour(double reported_mode, double commanded_mode) {
   // each later match replaces the earlier colour: a commanded independent mode wins
@@ -88,8 +94,7 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
   const double reported_mode = Param(object, piMode).Value;
   const double commanded_mode = Param(object, piSetMode).Value;
   // a fault line alone never makes the square red
-  const Colour fill =
-      alarm_line && flag ? tile::kRed : StatusColour(reported_mode, commanded_mode);
+  const Colour fill = alarm_line && flag ? tile::kRed : StatusColour(reported_mode, commanded_mode);
   canvas.Rectangle(kStatusSquare, tile::kNearWhite, fill);
 
   char number[8];

@@ -32,7 +32,9 @@ constexpr auto kPresent = win1251(u8"Есть");
 constexpr auto kSwitchOff = win1251(u8"Отключить");
 constexpr auto kSwitchOn = win1251(u8"Включить");
 
-bool IsCheck(int index) { return index >= piInA && index <= piOutC2; }
+bool IsCheck(int index) {
+  return index >= piInA && index <= piOutC2;
+}
 
 void AppendNumber(double v, const TextFormats& formats, std::string& out) {
   AppendNumberText(v, formats.DecimalSeparator(), out);

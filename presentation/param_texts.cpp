@@ -57,7 +57,11 @@ std::string_view CommandTextView(double value) {
   return kUnknownCommand;
 }
 
-std::string FaultText(double value) { return std::string(FaultTextView(value)); }
-std::string ModeText(double value) { return std::string(ModeTextView(value)); }
+std::string FaultText(double value) {
+  return std::string(FaultTextView(value));
+}
+std::string ModeText(double value) {
+  return std::string(ModeTextView(value));
+}
 
 }  // namespace toran

@@ -26,8 +26,7 @@ class TileCanvas {
   virtual int TextHeight(TileFont font, std::string_view text) = 0;
   // Windows-1251 text with its top-left corner at (x, y), in ink, on a box of the text's
   // extent filled with box.
-  virtual void Text(int x, int y, std::string_view text, TileFont font, Colour ink,
-                    Colour box) = 0;
+  virtual void Text(int x, int y, std::string_view text, TileFont font, Colour ink, Colour box) = 0;
   // The rectangle filled with fill inside a 1-pixel frame of frame.
   virtual void Rectangle(const TileRect& rect, Colour frame, Colour fill) = 0;
 

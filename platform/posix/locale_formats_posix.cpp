@@ -15,8 +15,7 @@ std::string LongTimeText(DateTime v) {
   const hh_mm_ss<seconds> time{floor<seconds>(*t - floor<days>(*t))};
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
   return text;
 }
 
@@ -31,6 +30,8 @@ std::string ShortDateText(DateTime v) {
   return text;
 }
 
-std::string DecimalSeparator() { return ","; }
+std::string DecimalSeparator() {
+  return ",";
+}
 
 }  // namespace toran::platform

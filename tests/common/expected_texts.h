@@ -39,7 +39,8 @@ inline constexpr const char* kSetLocal =
     "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xEB\xEE\xEA\xE0\xEB\xFC\xED\xFB\xE9";
 // Установить координированный
 inline constexpr const char* kSetCoordinated =
-    "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xEA\xEE\xEE\xF0\xE4\xE8\xED\xE8\xF0\xEE\xE2\xE0\xED\xED\xFB\xE9";
+    "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC "
+    "\xEA\xEE\xEE\xF0\xE4\xE8\xED\xE8\xF0\xEE\xE2\xE0\xED\xED\xFB\xE9";
 // Установить диспетчерский
 inline constexpr const char* kSetDispatcher =
     "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xE4\xE8\xF1\xEF\xE5\xF2\xF7\xE5\xF0\xF1\xEA\xE8\xE9";
@@ -61,15 +62,15 @@ inline constexpr const char* kOut3Off = "\xC2\xFB\xF5\xEE\xE4 3 \xEE\xF2\xEA\xEB
 // Выход 3 включен
 inline constexpr const char* kOut3On = "\xC2\xFB\xF5\xEE\xE4 3 \xE2\xEA\xEB\xFE\xF7\xE5\xED";
 inline constexpr const char* kOff = "\xCE\xF2\xEA\xEB\xFE\xF7\xE5\xED";  // Отключен
-inline constexpr const char* kOn = "\xC2\xEA\xEB\xFE\xF7\xE5\xED";  // Включен
-inline constexpr const char* kAbsent = "\xCD\xE5\xF2";  // Нет
-inline constexpr const char* kPresent = "\xC5\xF1\xF2\xFC";  // Есть
+inline constexpr const char* kOn = "\xC2\xEA\xEB\xFE\xF7\xE5\xED";       // Включен
+inline constexpr const char* kAbsent = "\xCD\xE5\xF2";                   // Нет
+inline constexpr const char* kPresent = "\xC5\xF1\xF2\xFC";              // Есть
 inline constexpr const char* kSwitchOff = "\xCE\xF2\xEA\xEB\xFE\xF7\xE8\xF2\xFC";  // Отключить
 inline constexpr const char* kSwitchOn = "\xC2\xEA\xEB\xFE\xF7\xE8\xF2\xFC";  // Включить
-inline constexpr const char* kTimePrefix = "\xC2\xF0\xE5\xEC\xFF: ";  // Время: 
-inline constexpr const char* kYearMark = "\xE3.";  // г.
-inline constexpr const char* kCheckAbsent = ": \xCD\xE5\xF2";  // : Нет
-inline constexpr const char* kCheckPresent = ": \xC5\xF1\xF2\xFC";  // : Есть
+inline constexpr const char* kTimePrefix = "\xC2\xF0\xE5\xEC\xFF: ";          // Время:
+inline constexpr const char* kYearMark = "\xE3.";                             // г.
+inline constexpr const char* kCheckAbsent = ": \xCD\xE5\xF2";                 // : Нет
+inline constexpr const char* kCheckPresent = ": \xC5\xF1\xF2\xFC";            // : Есть
 // Вскрытие шкафа!
 inline constexpr const char* kTamperLine = "\xC2\xF1\xEA\xF0\xFB\xF2\xE8\xE5 \xF8\xEA\xE0\xF4\xE0!";
 // Конфликт контролей!

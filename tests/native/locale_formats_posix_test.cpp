@@ -37,6 +37,8 @@ TEST(LocaleFormatsPosix, TimeAndDate) {
   }
 }
 
-TEST(LocaleFormatsPosix, DecimalComma) { EXPECT_EQ(DecimalSeparator(), ","); }
+TEST(LocaleFormatsPosix, DecimalComma) {
+  EXPECT_EQ(DecimalSeparator(), ",");
+}
 
 }  // namespace

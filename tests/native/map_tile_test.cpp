@@ -252,9 +252,9 @@ TEST_F(MapTile, NumberInkFollowsTheSquare) {
     Colour ink;
   };
   const Case cases[] = {
-      {"cyan 170", 2.0, -1.0, false, tile::kBlack},  {"grey 128", 0.0, 3.0, false, tile::kBlack},
-      {"green 64", 0.0, -1.0, false, tile::kWhite},  {"blue 85", 1.0, -1.0, false, tile::kWhite},
-      {"red 85", 2.0, -1.0, true, tile::kWhite},     {"white", 3.0, -1.0, false, tile::kBlack},
+      {"cyan 170", 2.0, -1.0, false, tile::kBlack}, {"grey 128", 0.0, 3.0, false, tile::kBlack},
+      {"green 64", 0.0, -1.0, false, tile::kWhite}, {"blue 85", 1.0, -1.0, false, tile::kWhite},
+      {"red 85", 2.0, -1.0, true, tile::kWhite},    {"white", 3.0, -1.0, false, tile::kBlack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

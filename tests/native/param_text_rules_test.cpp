@@ -28,7 +28,9 @@ class FixedFormats final : public toran::TextFormats {
   std::string DecimalSeparator() const override { return ","; }
 };
 
-std::string Cat(const char* a, const std::string& b) { return a + b; }
+std::string Cat(const char* a, const std::string& b) {
+  return a + b;
+}
 
 class ParamTextRules : public ::testing::Test {
  protected:

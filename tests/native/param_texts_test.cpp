@@ -23,13 +23,20 @@ struct Case {
 
 TEST(ParamTexts, FaultText) {
   const Case cases[] = {
-      {"no fault", 0.0, expected::kNoErrors},      {"no value", -1.0, expected::kNoErrors},
-      {"no link", 1.0, expected::kNoLink},         {"plan", 2.0, expected::kPlanError},
-      {"tamper", 3.0, expected::kTampered},        {"meter", 4.0, expected::kMeterError},
-      {"power", 5.0, expected::kPowerError},       {"code 6", 6.0, expected::kUnknownError},
-      {"half", 0.5, expected::kUnknownError},      {"2.5", 2.5, expected::kUnknownError},
-      {"near 1", 1.0000001, expected::kUnknownError}, {"-2", -2.0, expected::kUnknownError},
-      {"NaN", kNaN, expected::kUnknownError},      {"infinity", kInf, expected::kUnknownError},
+      {"no fault", 0.0, expected::kNoErrors},
+      {"no value", -1.0, expected::kNoErrors},
+      {"no link", 1.0, expected::kNoLink},
+      {"plan", 2.0, expected::kPlanError},
+      {"tamper", 3.0, expected::kTampered},
+      {"meter", 4.0, expected::kMeterError},
+      {"power", 5.0, expected::kPowerError},
+      {"code 6", 6.0, expected::kUnknownError},
+      {"half", 0.5, expected::kUnknownError},
+      {"2.5", 2.5, expected::kUnknownError},
+      {"near 1", 1.0000001, expected::kUnknownError},
+      {"-2", -2.0, expected::kUnknownError},
+      {"NaN", kNaN, expected::kUnknownError},
+      {"infinity", kInf, expected::kUnknownError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,11 +47,11 @@ TEST(ParamTexts, FaultText) {
 
 TEST(ParamTexts, ModeText) {
   const Case cases[] = {
-      {"autonomous", 0.0, expected::kAutonomous},   {"coordinated", 1.0, expected::kCoordinated},
-      {"dispatcher", 2.0, expected::kDispatcher},   {"independent", 3.0, expected::kIndependent},
-      {"mode 4", 4.0, expected::kUnknownMode},      {"no value", -1.0, expected::kUnknownMode},
-      {"half", 0.5, expected::kUnknownMode},        {"2.5", 2.5, expected::kUnknownMode},
-      {"mode 6", 6.0, expected::kUnknownMode},      {"NaN", kNaN, expected::kUnknownMode},
+      {"autonomous", 0.0, expected::kAutonomous}, {"coordinated", 1.0, expected::kCoordinated},
+      {"dispatcher", 2.0, expected::kDispatcher}, {"independent", 3.0, expected::kIndependent},
+      {"mode 4", 4.0, expected::kUnknownMode},    {"no value", -1.0, expected::kUnknownMode},
+      {"half", 0.5, expected::kUnknownMode},      {"2.5", 2.5, expected::kUnknownMode},
+      {"mode 6", 6.0, expected::kUnknownMode},    {"NaN", kNaN, expected::kUnknownMode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,11 +62,16 @@ TEST(ParamTexts, ModeText) {
 
 TEST(ParamTexts, CommandText) {
   const Case cases[] = {
-      {"not changed", -1.0, expected::kNotChanged},   {"local", 0.0, expected::kSetLocal},
-      {"coordinated", 1.0, expected::kSetCoordinated}, {"dispatcher", 2.0, expected::kSetDispatcher},
-      {"autonomous", 3.0, expected::kSetAutonomous},  {"1.5", 1.5, expected::kUnknownCommand},
-      {"4", 4.0, expected::kUnknownCommand},          {"half", 0.5, expected::kUnknownCommand},
-      {"2.5", 2.5, expected::kUnknownCommand},        {"6", 6.0, expected::kUnknownCommand},
+      {"not changed", -1.0, expected::kNotChanged},
+      {"local", 0.0, expected::kSetLocal},
+      {"coordinated", 1.0, expected::kSetCoordinated},
+      {"dispatcher", 2.0, expected::kSetDispatcher},
+      {"autonomous", 3.0, expected::kSetAutonomous},
+      {"1.5", 1.5, expected::kUnknownCommand},
+      {"4", 4.0, expected::kUnknownCommand},
+      {"half", 0.5, expected::kUnknownCommand},
+      {"2.5", 2.5, expected::kUnknownCommand},
+      {"6", 6.0, expected::kUnknownCommand},
       {"NaN", kNaN, expected::kUnknownCommand},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,75 @@
+#include "presentation/win32/gdi_tile_canvas.h"
+
+#include <string>
+
+namespace toran {
+namespace {
+
+// Font sizes in points become pixel heights at 96 pixels per inch, whatever the screen.
+constexpr int kPixelsPerInch = 96;
+
+platform::UniqueFont MakeFont(const wchar_t* face, int points) {
+  // Unsmoothed glyphs: a text pixel is exactly its ink, so white letters stay transparent and
+  // no half-tone fringe shows round them.
+  return platform::UniqueFont(CreateFontW(-MulDiv(points, kPixelsPerInch, 72), 0, 0, 0, FW_BOLD,
+                                          FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
+                                          CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                          DEFAULT_PITCH | FF_SWISS, face));
+}
+
+std::wstring FromWin1251(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wide = MultiByteToWideChar(1251, 0, text.data(), size, nullptr, 0);
+  if (wide <= 0) return {};
+  std::wstring out(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(1251, 0, text.data(), size, out.data(), wide);
+  return out;
+}
+
+void Fill(HDC dc, const RECT& r, Colour colour) {
+  const platform::UniqueBrush brush(CreateSolidBrush(colour));
+  if (brush) FillRect(dc, &r, brush.get());
+}
+
+}  // namespace
+
+GdiTileCanvas::GdiTileCanvas(HDC dc)
+    : dc_(dc),
+      line_font_(MakeFont(L"MS Sans Serif", 8)),
+      number_font_(MakeFont(L"Small Fonts", 6)) {}
+
+HFONT GdiTileCanvas::Font(TileFont font) const {
+  return font == TileFont::Line ? line_font_.get() : number_font_.get();
+}
+
+int GdiTileCanvas::TextHeight(TileFont font, std::string_view text) {
+  const platform::SelectedObject selected(dc_, Font(font));
+  const std::wstring wide = FromWin1251(text);
+  SIZE extent{};
+  if (GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent))
+    return extent.cy;
+  TEXTMETRICW metrics{};
+  return GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
+}
+
+void GdiTileCanvas::Text(int x, int y, std::string_view text, TileFont font, Colour ink,
+                         Colour box) {
+  const platform::SelectedObject selected(dc_, Font(font));
+  const std::wstring wide = FromWin1251(text);
+  SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  SetTextColor(dc_, ink);
+  SetBkColor(dc_, box);
+  SetBkMode(dc_, OPAQUE);  // the box behind the letters, of the text's extent
+  TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+}
+
+void GdiTileCanvas::Rectangle(const TileRect& rect, Colour frame, Colour fill) {
+  const RECT outer{rect.left, rect.top, rect.right, rect.bottom};
+  Fill(dc_, outer, frame);
+  if (frame == fill || rect.right - rect.left <= 2 || rect.bottom - rect.top <= 2) return;
+  const RECT inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+  Fill(dc_, inner, fill);
+}
+
+}  // namespace toran

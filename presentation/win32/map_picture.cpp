@@ -1,0 +1,86 @@
+#include "presentation/win32/map_picture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/win32/unique_handle.h"
+#include "presentation/map_tile.h"
+#include "presentation/win32/gdi_tile_canvas.h"
+
+namespace toran {
+namespace {
+
+struct MapSize {
+  int width, height;
+};
+
+std::optional<MapSize> SelectedBitmapSize(HDC map) {
+  HGDIOBJ bitmap = GetCurrentObject(map, OBJ_BITMAP);
+  BITMAP info{};
+  if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0) return std::nullopt;
+  return MapSize{info.bmWidth, std::abs(info.bmHeight)};  // a top-down DIB has a negative height
+}
+
+// The part of the tile that lies on the map, in map pixels; computed in 64 bits, since the
+// host's point may lie anywhere in the 32-bit range.
+struct Overlap {
+  int left, top, width, height;
+};
+
+std::optional<Overlap> TileOnMap(std::int64_t x, std::int64_t y, int tile_width,
+                                 const MapSize& map) {
+  const std::int64_t left = std::max<std::int64_t>(x, 0);
+  const std::int64_t top = std::max<std::int64_t>(y, 0);
+  const std::int64_t right = std::min<std::int64_t>(x + tile_width, map.width);
+  const std::int64_t bottom = std::min<std::int64_t>(y + kTileHeight, map.height);
+  if (left >= right || top >= bottom) return std::nullopt;
+  return Overlap{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)};
+}
+
+bool OnMap(std::int64_t px, std::int64_t py, const MapSize& map) {
+  return px >= 0 && py >= 0 && px < map.width && py < map.height;
+}
+
+}  // namespace
+
+void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) {
+  const auto size = SelectedBitmapSize(map);
+  if (!size) return;
+  const int width = TileWidth(size->width);
+  if (width <= 0) return;
+
+  const platform::UniqueDc work_dc(CreateCompatibleDC(map));
+  const platform::UniqueBitmap work(CreateCompatibleBitmap(map, width, kTileHeight));
+  if (!work_dc || !work) return;
+  const platform::SelectedObject selected(work_dc.get(), work.get());
+
+  // Outside the map the work bitmap holds white, which is never drawn back.
+  PatBlt(work_dc.get(), 0, 0, width, kTileHeight, WHITENESS);
+  const auto overlap = TileOnMap(x, y, width, *size);
+  if (overlap) {
+    BitBlt(work_dc.get(), static_cast<int>(overlap->left - std::int64_t{x}),
+           static_cast<int>(overlap->top - std::int64_t{y}), overlap->width, overlap->height, map,
+           overlap->left, overlap->top, SRCCOPY);
+  }
+
+  std::optional<Colour> ground;
+  if (kGroundX < width && OnMap(std::int64_t{x} + kGroundX, std::int64_t{y} + kGroundY, *size)) {
+    const COLORREF pixel = GetPixel(work_dc.get(), kGroundX, kGroundY);
+    if (pixel != CLR_INVALID) ground = pixel;
+  }
+  {
+    GdiTileCanvas canvas(work_dc.get());
+    DrawTile(object, flag, ground, canvas);
+  }
+
+  if (!overlap) return;
+  const int from_x = static_cast<int>(overlap->left - std::int64_t{x});
+  const int from_y = static_cast<int>(overlap->top - std::int64_t{y});
+  TransparentBlt(map, overlap->left, overlap->top, overlap->width, overlap->height, work_dc.get(),
+                 from_x, from_y, overlap->width, overlap->height, RGB(255, 255, 255));
+}
+
+}  // namespace toran
