@@ -43,12 +43,9 @@ HFONT GdiTileCanvas::Font(TileFont font) const {
   return font == TileFont::Line ? line_font_.get() : number_font_.get();
 }
 
-int GdiTileCanvas::TextHeight(TileFont font, std::string_view text) {
+// The height of a line of text is the font's cell height, whatever the characters.
+int GdiTileCanvas::TextHeight(TileFont font, std::string_view) {
   const platform::SelectedObject selected(dc_, Font(font));
-  const std::wstring wide = FromWin1251(text);
-  SIZE extent{};
-  if (GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent))
-    return extent.cy;
   TEXTMETRICW metrics{};
   return GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
 }

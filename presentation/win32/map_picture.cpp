@@ -40,6 +40,20 @@ std::optional<Overlap> TileOnMap(std::int64_t x, std::int64_t y, int tile_width,
                  static_cast<int>(bottom - top)};
 }
 
+// The work bitmap holds every colour exactly, whatever the map's format: near-white stays apart
+// from the transparent white while the tile is composed.
+HBITMAP TrueColourBitmap(HDC dc, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 bool OnMap(std::int64_t px, std::int64_t py, const MapSize& map) {
   return px >= 0 && py >= 0 && px < map.width && py < map.height;
 }
@@ -53,7 +67,7 @@ void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) 
   if (width <= 0) return;
 
   const platform::UniqueDc work_dc(CreateCompatibleDC(map));
-  const platform::UniqueBitmap work(CreateCompatibleBitmap(map, width, kTileHeight));
+  const platform::UniqueBitmap work(TrueColourBitmap(work_dc.get(), width, kTileHeight));
   if (!work_dc || !work) return;
   const platform::SelectedObject selected(work_dc.get(), work.get());
 

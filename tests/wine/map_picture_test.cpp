@@ -20,37 +20,41 @@ using wine_host::Word;
 constexpr Colour kNearWhite = 0xFEFEFE, kGreen = 0x00C000, kBlue = 0xFF0000, kCyan = 0xFFFF00,
                  kGrey = 0x808080, kRed = 0x0000FF, kBlack = 0, kYellow = 0x00FFFF;
 
-// The host's map: a top-down 32-bit DIB section selected into a memory DC.
+// The host's map: a bitmap selected into a memory DC. The host's own bitmaps are DIB sections
+// of 32 or 24 bits or bitmaps compatible with the screen.
+enum class MapFormat { Dib32, Dib24, Device };
+
 class MapBitmap {
  public:
-  MapBitmap(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+  MapBitmap(int width, int height, MapFormat format = MapFormat::Dib32)
+      : width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));
-    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    if (format == MapFormat::Device) {
+      HDC screen = GetDC(nullptr);
+      bitmap_.reset(CreateCompatibleBitmap(screen, width, height));
+      ReleaseDC(nullptr, screen);
+    } else {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = format == MapFormat::Dib32 ? 32 : 24;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
     previous_ = SelectObject(dc_.get(), bitmap_.get());
   }
   ~MapBitmap() { SelectObject(dc_.get(), previous_); }
 
-  bool ok() const { return dc_ && bitmap_ && bits_ != nullptr; }
+  bool ok() const { return dc_ && bitmap_; }
   HDC dc() const { return dc_.get(); }
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // DIB memory holds 0x00RRGGBB; the tests speak 0x00BBGGRR.
-  Colour At(int x, int y) const {
-    GdiFlush();
-    return Swap(static_cast<const std::uint32_t*>(bits_)[y * width_ + x]);
-  }
-  void Set(int x, int y, Colour c) {
-    GdiFlush();
-    static_cast<std::uint32_t*>(bits_)[y * width_ + x] = Swap(c);
-  }
+  Colour At(int x, int y) const { return GetPixel(dc_.get(), x, y); }
+  void Set(int x, int y, Colour c) { SetPixelV(dc_.get(), x, y, c); }
   template <typename ColourAt>
   void Paint(ColourAt colour_at) {
     for (int y = 0; y < height_; ++y)
@@ -64,14 +68,10 @@ class MapBitmap {
   }
 
  private:
-  static Colour Swap(std::uint32_t c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-  }
   int width_, height_;
   toran::platform::UniqueDc dc_;
   toran::platform::UniqueBitmap bitmap_;
   HGDIOBJ previous_ = nullptr;
-  void* bits_ = nullptr;
 };
 
 // A map that is nowhere white or black, and different from pixel to pixel.
@@ -148,6 +148,25 @@ TEST_F(MapPicture, StatusSquare) {
     EXPECT_EQ(map.At(10 + 17, 5 + 5), c.fill);
     EXPECT_EQ(map.At(10 + 17, 5 + 10), c.fill);
     EXPECT_EQ(map.At(10 + 19, 5 + 5), kMap) << "right of the square";
+  }
+}
+
+TEST_F(MapPicture, EveryMapFormat) {
+  for (const MapFormat format : {MapFormat::Dib32, MapFormat::Dib24, MapFormat::Device}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    MapBitmap map(120, 60, format);
+    ASSERT_TRUE(map.ok());
+    map.Paint(Pattern);
+    const std::vector<Colour> before = map.Pixels();
+    Reset();
+    host.SetValue(2, 3.0);  // a transparent square inside its near-white frame
+    host.SetValue(4, 1.0);
+    Draw(map.dc(), 3, 4);
+    EXPECT_EQ(map.At(3, 4), kNearWhite);
+    EXPECT_EQ(map.At(3 + 17, 4 + 5), before[(4 + 5) * 120 + 3 + 17]);
+    EXPECT_EQ(map.At(3 + 9, 4 + 15), kYellow);
+    EXPECT_EQ(map.At(3 + 3, 4 + 15), kBlack);
+    EXPECT_EQ(map.At(60, 30), before[30 * 120 + 60]);
   }
 }
 
@@ -303,7 +322,7 @@ TEST_F(MapPicture, TileReachingPastTheEdgesDrawsInsideOnly) {
 
 // A few tiles on a coloured map, saved for a look: build tree, tests/wine/map_tiles*.png.
 TEST_F(MapPicture, SavePicture) {
-  MapBitmap map(440, 170);
+  MapBitmap map(440, 230);
   ASSERT_TRUE(map.ok());
   map.Paint([](int x, int y) -> Colour {
     if (std::abs(x - 2 * y - 60) < 9) return 0xC08040;    // a river
@@ -324,6 +343,8 @@ TEST_F(MapPicture, SavePicture) {
       {10, 90, "\xD8\xEA\xE0\xF4 3", 0.0, 2.0, -1.0, 0.0, 1.0, 0.0, true, true, 1},
       {230, 95, "\xD8\xEA\xE0\xF4 4", 0.0, 1.0, 3.0, 0.0, 0.0, 0.0, false, true, 0},
       {300, 140, "\xD8\xEA\xE0\xF4 5", 2.0, -1.0, -1.0, 0.0, 0.0, 0.0, false, false, 1},
+      // on a dark ground: white letters, so the name shows the map through them
+      {240, 178, "\xD8\xEA\xE0\xF4 6", 1.0, 0.0, -1.0, 1.0, 1.0, 0.0, false, false, 0},
   };
   std::int16_t number = -1;
   for (const Tile& t : tiles) {
