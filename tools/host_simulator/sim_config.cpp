@@ -185,14 +185,14 @@ class Parser {
       }
     } else if (key == "cabinet.link") {
       const auto w = Words(value);
-      const auto after = w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]) : std::nullopt;
+      const long long after = w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]).value_or(-1) : -1;
       if (value == "ok") {
         o.cabinet.link_lost = false;
       } else if (value == "lost") {
         o.cabinet.link_lost = true;
-      } else if (after && *after >= 0 && *after < 1000000) {
-        o.cabinet.answers_before_link_loss = static_cast<int>(*after);
-        o.cabinet.link_lost = *after == 0;
+      } else if (after >= 0 && after < 1000000) {
+        o.cabinet.answers_before_link_loss = static_cast<int>(after);
+        o.cabinet.link_lost = after == 0;
       } else {
         return Bad(key, value, "ok, lost or lost_after N");
       }

@@ -68,12 +68,12 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
       else schedule.before = *states, have_before = true;
       continue;
     }
-    const std::string moment =
-        std::string(words[0]) + (words.size() > 1 ? " " + std::string(words[1]) : "");
+    std::string moment(words[0]);
+    if (words.size() > 1) moment.append(" ").append(words[1]);
     std::string why;
     const auto second = ParseMoment(moment, &why);
     if (!second) {
-      error("bad moment \"" + moment + "\": " + why);
+      error(std::string("bad moment \"").append(moment).append("\": ").append(why));
       continue;
     }
     const auto states = ParseStates(words, 2);

@@ -1,0 +1,374 @@
+#include "tools/host_simulator/simulator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+
+#include "plugin/catalogue.h"
+#include "platform/win32/unique_handle.h"
+#include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/text_codes.h"
+#include "tools/schedule/schedule_file.h"
+
+namespace toran::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TimeText() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", t.wHour, t.wMinute, t.wSecond,
+                t.wMilliseconds);
+  return text;
+}
+
+std::string States(double a, double b, double c) {
+  const auto s = [](double v) { return v == 1.0 ? '1' : v == 0.0 ? '0' : '-'; };
+  return std::string{s(a), s(b), s(c)};
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
+
+std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
+                                                 std::vector<std::string>* errors) {
+  const std::string file = WideToUtf8(path);
+  std::ifstream in{fs::path(path), std::ios::binary};
+  if (!in) {
+    errors->push_back(file + ": cannot open the configuration file");
+    return {};
+  }
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  ParsedConfig parsed = ParseConfig(text, file);
+  for (const ConfigError& e : parsed.errors) errors->push_back(e.Text());
+  if (!parsed.errors.empty()) return {};
+
+  const fs::path folder = fs::absolute(fs::path(path)).parent_path();
+  std::vector<PreparedObject> prepared;
+  std::size_t first_error = errors->size();
+  for (const ObjectConfig& c : parsed.objects) {
+    const auto at = [&](int line, const std::string& message) {
+      errors->push_back(file + ":" + std::to_string(line) + ": " + message);
+    };
+    PreparedObject p{c, {}, {}};
+    if (const auto name = Utf8ToWin1251(c.name)) p.name = *name;
+    else at(c.name_line, "the name has characters outside Windows-1251");
+    if (!c.schedule.empty()) {
+      std::error_code ec;
+      const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
+      const std::string shown = WideToUtf8(schedule.wstring());
+      std::ifstream bytes_in{schedule, std::ios::binary};
+      if (!fs::is_regular_file(schedule, ec) || !bytes_in) {
+        at(c.schedule_line, "schedule file " + shown + " not found");
+      } else {
+        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(bytes_in), {});
+        const ReadSchedule read = ReadScheduleFile(bytes);
+        const auto path1251 = Utf8ToWin1251(shown);
+        if (!read.error.empty())
+          at(c.schedule_line, "schedule file " + shown + " is no schedule: " + read.error);
+        else if (!path1251)
+          at(c.schedule_line, "the schedule path has characters outside Windows-1251");
+        else if (path1251->size() > 255)
+          at(c.schedule_line, "the schedule path is too long (" +
+                                  std::to_string(path1251->size()) + " bytes, at most 255)");
+        else
+          p.schedule_path = *path1251;
+      }
+    }
+    prepared.push_back(std::move(p));
+  }
+  if (errors->size() > first_error) return {};
+  return prepared;
+}
+
+Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
+    : options_(std::move(options)), prepared_(std::move(objects)) {}
+
+Simulator::~Simulator() { CloseControlWindows(); }
+
+bool Simulator::Start(std::string* error) {
+  const fs::path log_path = fs::path(options_.out_dir) / L"exchange_log.txt";
+  log_.reset(_wfopen(log_path.wstring().c_str(), L"w"));
+  if (!log_) {
+    *error = WideToUtf8(log_path.wstring()) + ": cannot write the exchange log";
+    return false;
+  }
+  DWORD code = 0;
+  if (!exports_.Load(&code)) {
+    *error = "cannot load toran_01_razid.dll (system error " + std::to_string(code) + ")";
+    return false;
+  }
+  for (const std::string& name : exports_.missing())
+    LogEvent("host", "the DLL has no export " + name + ": what needs it is left out");
+
+  std::string captions[24];
+  if (exports_.GetParamDescription != nullptr)
+    for (int i = 0; i < kParamCount; ++i) captions[i] = exports_.GetParamDescription(0, i);
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    const PreparedObject& p = prepared_[i];
+    objects_.push_back(std::make_unique<SimulatedObject>(p.config, p.name, p.schedule_path, captions));
+    positions_.push_back(p.config.position.value_or(
+        std::array<int, 2>{16 + 320 * static_cast<int>(i % 2), 16 + 70 * static_cast<int>(i / 2)}));
+    LogEvent(objects_.back()->label(),
+             "configured: address \"" + p.config.address + "\", mode " +
+                 std::to_string(p.config.mode) + ", poll " + Number(p.config.poll_seconds) +
+                 " s, failure limit " + Number(p.config.failure_limit) +
+                 (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)));
+  }
+  return true;
+}
+
+void Simulator::Tick() {
+  if (exports_.ConvertToOut == nullptr) return;
+  for (auto& object : objects_) Exchange(*object);
+}
+
+void Simulator::Exchange(SimulatedObject& object) {
+  TObjectRec* record = object.record();
+  if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
+  std::uint8_t buffer[256] = {};
+  std::uint8_t* out = buffer;
+  std::int32_t length = 0;
+  if (exports_.ConvertToOut(record, &out, &length) != -1) return;
+  LineCounts& counts = object.counts();
+  ++counts.requests;
+  const std::string& who = object.label();
+  if (length < 1 || length > static_cast<std::int32_t>(sizeof buffer)) {
+    Log(LogLine(TimeText(), who, "-> request", {}, "", "length " + std::to_string(length) + ": not sent"));
+    return;
+  }
+  const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
+  Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), ""));
+
+  const Answer answer = object.cabinet().Take(request);
+  switch (answer.kind) {
+    case AnswerKind::kReplied: {
+      const std::span<const std::uint8_t> reply(answer.reply);
+      std::string verdict = "not handed over: the DLL has no ConvertToIn";
+      if (exports_.ConvertToIn != nullptr) {
+        const bool taken = exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size())) != 0;
+        ++(taken ? counts.taken : counts.refused);
+        verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+      }
+      Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
+      break;
+    }
+    case AnswerKind::kSilent:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "", "the cabinet is silent (link lost)"));
+      break;
+    case AnswerKind::kNotForMe:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
+                  "the cabinet's address is \"" + object.cabinet().address() + "\": not for it"));
+      break;
+    case AnswerKind::kRefused:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
+                  "the cabinet refused the request: " + std::string(RequestFaultText(answer.fault))));
+      break;
+  }
+}
+
+std::vector<double> Simulator::Shown() const {
+  std::vector<double> shown;
+  for (const auto& o : objects_) {
+    for (const int i : {piFault, piMode, piOut1, piOut2, piOut3, piSetMode}) shown.push_back(o->Value(i));
+    for (int i = piInA; i <= piOutC2; ++i) shown.push_back(Param(*o->record(), i).Alarm);
+    shown.push_back(Param(*o->record(), piTamper).Alarm);
+  }
+  return shown;
+}
+
+bool Simulator::MapChanged() const { return Shown() != drawn_; }
+
+int Simulator::MapWidth() const {
+  int w = 640;
+  for (const auto& p : positions_) w = std::max(w, p[0] + kTileWidth + 16);
+  return w;
+}
+
+int Simulator::MapHeight() const {
+  int h = 200;
+  for (const auto& p : positions_) h = std::max(h, p[1] + kTileHeight + 16);
+  return h;
+}
+
+RECT Simulator::TileRect(std::size_t i) const {
+  const auto& p = positions_[i];
+  return {p[0], p[1], p[0] + kTileWidth, p[1] + kTileHeight};
+}
+
+int Simulator::TileAt(int x, int y) const {
+  for (std::size_t i = 0; i < positions_.size(); ++i) {
+    const RECT r = TileRect(i);
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Simulator::DrawMap(HDC map, int width, int height) {
+  drawn_ = Shown();
+  // The ground of the map and a few streets between the rows of cabinets.
+  const platform::UniqueBrush ground(CreateSolidBrush(RGB(232, 228, 214)));
+  const RECT all{0, 0, width, height};
+  FillRect(map, &all, ground.get());
+  const platform::UniqueBrush street(CreateSolidBrush(RGB(190, 190, 184)));
+  for (int y = 8; y < height; y += 70) {
+    const RECT r{0, y, width, y + 4};
+    FillRect(map, &r, street.get());
+  }
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    const auto& p = positions_[i];
+    if (exports_.GetPicture != nullptr) {
+      exports_.GetPicture(objects_[i]->record(), map, p[0], p[1], options_.tile_flag);
+    } else {
+      // Without the tile export: a plain frame with the name, so the map is still readable.
+      const std::wstring name = Utf8ToWide(objects_[i]->label() + " (no GetPicture)");
+      SetBkMode(map, TRANSPARENT);
+      TextOutW(map, p[0] + 2, p[1] + 2, name.c_str(), static_cast<int>(name.size()));
+      const RECT r = TileRect(i);
+      FrameRect(map, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+  }
+  GdiFlush();
+}
+
+std::string Simulator::Tell(std::size_t index, wchar_t key) {
+  SimulatedObject& object = *objects_[index];
+  CabinetBehaviour& told = object.cabinet().behaviour();
+  const ObjectConfig& config = object.config();
+  std::string what;
+  switch (key) {
+    case 'F': {
+      const std::uint16_t configured = config.cabinet.fault_code != 0 ? config.cabinet.fault_code : 5;
+      told.fault_code = told.fault_code == 0 ? configured : 0;
+      what = "reports fault code " + std::to_string(told.fault_code);
+      break;
+    }
+    case 'T':
+      told.tamper_open = !told.tamper_open;
+      what = told.tamper_open ? "tamper contact open" : "tamper contact closed";
+      break;
+    case 'C': {
+      const std::uint16_t configured = config.cabinet.failed_checks != 0 ? config.cabinet.failed_checks
+                                                                          : *CheckBitByName("OutA1");
+      told.failed_checks = told.failed_checks == 0 ? configured : 0;
+      what = told.failed_checks != 0 ? "a phase check fails" : "all phase checks agree";
+      break;
+    }
+    case 'L':
+      told.link_lost = !told.link_lost;
+      told.answers_before_link_loss = -1;
+      what = told.link_lost ? "link lost: stops answering" : "link back: answers again";
+      break;
+    case 'R':
+      ++told.repoll_replies;
+      what = "its next reply asks for a repoll";
+      break;
+    default:
+      return {};
+  }
+  LogEvent(object.label(), "cabinet told: " + what);
+  return object.label() + ": " + what;
+}
+
+HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
+  SimulatedObject& object = *objects_[index];
+  if (exports_.ShowModalForm == nullptr) {
+    LogEvent(object.label(), "no control window: the DLL has no ShowModalForm");
+    return nullptr;
+  }
+  HWND window = exports_.ShowModalForm(host, object.record());
+  if (window == nullptr) {
+    LogEvent(object.label(), "ShowModalForm opened no window");
+    return nullptr;
+  }
+  control_windows_.push_back(window);
+  LogEvent(object.label(), "control window opened");
+  return window;
+}
+
+void Simulator::ControlWindowClosed(HWND window) {
+  const auto it = std::find(control_windows_.begin(), control_windows_.end(), window);
+  if (it == control_windows_.end()) {
+    LogEvent("host", "WM_FORM_CLOSED from a window the host did not open");
+    return;
+  }
+  control_windows_.erase(it);
+  LogEvent("host", "control window closed (WM_FORM_CLOSED)");
+}
+
+void Simulator::CloseControlWindows() {
+  // Each window answers with WM_FORM_CLOSED while it closes, which takes it off the list.
+  for (const HWND window : std::vector<HWND>(control_windows_)) {
+    if (IsWindow(window)) SendMessageW(window, kWmFormClosed, 0, 0);
+    else ControlWindowClosed(window);
+  }
+}
+
+void Simulator::Log(const std::string& line) {
+  if (!log_) return;
+  std::fputs(line.c_str(), log_.get());
+  std::fputc('\n', log_.get());
+  std::fflush(log_.get());
+}
+
+void Simulator::LogEvent(const std::string& object, const std::string& what) {
+  Log(TimeText() + "  " + object + "  event | " + what);
+}
+
+std::string Simulator::Summary(bool machine) const {
+  std::string out;
+  const auto text = [&](int index, double v) -> std::string {
+    if (exports_.GetParamString == nullptr) return Number(v);
+    return Win1251ToUtf8(exports_.GetParamString(0, index, v));
+  };
+  int requests = 0, taken = 0, refused = 0, unanswered = 0;
+  for (const auto& o : objects_) {
+    const LineCounts& c = o->counts();
+    requests += c.requests, taken += c.taken, refused += c.refused, unanswered += c.unanswered;
+    const CabinetState& cab = o->cabinet().state();
+    const std::string set_outputs = States(o->Value(piSetOut1), o->Value(piSetOut2), o->Value(piSetOut3));
+    const std::string outputs = States(o->Value(piOut1), o->Value(piOut2), o->Value(piOut3));
+    const std::string cabinet_outputs = States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
+    if (machine) {
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(o->record()->ModeColor));
+      out += "object " + std::to_string(o->config().number) + ": set_mode=" + Number(o->Value(piSetMode)) +
+             " set_outputs=" + set_outputs + " mode=" + Number(o->Value(piMode)) +
+             " outputs=" + outputs + " cabinet_mode=" + std::to_string(cab.mode) +
+             " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(piFault)) +
+             " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
+             " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +
+             " link_failures=" + Number(o->Value(piLinkFailures)) +
+             " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
+             " refused=" + std::to_string(c.refused) + " unanswered=" + std::to_string(c.unanswered) +
+             " mode_color=" + colour + "\n";
+    } else {
+      out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
+             " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
+             text(piFault, o->Value(piFault)) + "; " + std::to_string(c.requests) + " requests, " +
+             std::to_string(c.taken) + " replies taken, " + std::to_string(c.refused) +
+             " refused, " + std::to_string(c.unanswered) + " unanswered\n";
+    }
+  }
+  if (!machine)
+    out += "In all: " + std::to_string(requests) + " requests, " + std::to_string(taken) +
+           " replies taken, " + std::to_string(refused) + " refused, " +
+           std::to_string(unanswered) + " unanswered\n";
+  for (const std::string& name : exports_.missing())
+    out += (machine ? "missing_export=" : "The DLL has no export ") + name + "\n";
+  return out;
+}
+
+}  // namespace toran::tools

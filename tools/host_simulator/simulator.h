@@ -1,0 +1,98 @@
+#pragma once
+// The simulated dispatch program without its window: the objects and their cabinets, the
+// plug-in's exports, the exchange loop, the map drawing, the control windows it opened, the
+// exchange log and the summary. Everything runs on the user-interface thread.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/host_simulator/plugin_exports.h"
+#include "tools/host_simulator/simulated_object.h"
+
+namespace toran::tools {
+
+inline constexpr UINT kWmFormClosed = WM_USER + 6;  // 1030, both ways
+inline constexpr int kTileWidth = 200, kTileHeight = 50;
+
+struct SimulatorOptions {
+  std::wstring config_path;
+  std::wstring out_dir = L".";
+  double seconds = 0;          // headless run time; 0: live until the window is closed
+  int open_window_number = 0;  // headless: the object whose control window is opened
+  bool open_window = false;
+  int tile_flag = 1;           // GetPicture's flag: alarms shown on the status square
+  int tick_ms = 100;           // how often each object is offered a chance to send
+};
+
+// An object's configuration ready for its records: texts in Windows-1251, the schedule path
+// absolute.
+struct PreparedObject {
+  ObjectConfig config;
+  std::string name;
+  std::string schedule_path;
+};
+
+// Reads and checks the configuration file; every mistake goes into errors as "file:line: ...",
+// and then nothing is returned.
+std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
+                                                 std::vector<std::string>* errors);
+
+class Simulator {
+ public:
+  Simulator(SimulatorOptions options, std::vector<PreparedObject> objects);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Loads the DLL and lays out the records; false when the DLL cannot be loaded.
+  bool Start(std::string* error);
+
+  // One pass of the exchange loop: each object that may exchange is offered a chance to send.
+  void Tick();
+  // Whether anything the tiles show changed since the last DrawMap.
+  bool MapChanged() const;
+  void DrawMap(HDC map, int width, int height);
+  int MapWidth() const;
+  int MapHeight() const;
+  // The object whose tile holds (x, y), or -1.
+  int TileAt(int x, int y) const;
+  RECT TileRect(std::size_t object) const;
+
+  // A key of the dispatcher's window tells the object's cabinet: F fault, T tamper contact,
+  // C a failed check, L link, R a repoll. Returns what was done, for the status line.
+  std::string Tell(std::size_t object, wchar_t key);
+
+  HWND OpenControlWindow(std::size_t object, HWND host);
+  void ControlWindowClosed(HWND window);
+  // Sends WM_FORM_CLOSED to every open control window; each answers when it has closed.
+  void CloseControlWindows();
+  const std::vector<HWND>& control_windows() const { return control_windows_; }
+
+  std::size_t size() const { return objects_.size(); }
+  const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
+  const PluginExports& exports() const { return exports_; }
+  const SimulatorOptions& options() const { return options_; }
+
+  void Log(const std::string& line);
+  void LogEvent(const std::string& object, const std::string& what);
+  // One human line per object, then the counts; machine lines "object N: key=value ..."
+  std::string Summary(bool machine) const;
+
+ private:
+  void Exchange(SimulatedObject& object);
+  std::vector<double> Shown() const;
+
+  SimulatorOptions options_;
+  std::vector<PreparedObject> prepared_;
+  PluginExports exports_;
+  std::vector<std::unique_ptr<SimulatedObject>> objects_;
+  std::vector<std::array<int, 2>> positions_;
+  std::vector<HWND> control_windows_;
+  std::vector<double> drawn_;  // what the map showed when it was last drawn
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
+};
+
+}  // namespace toran::tools
