@@ -147,7 +147,11 @@ void Simulator::Exchange(SimulatedObject& object) {
     return;
   }
   const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
-  Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), ""));
+  // What the request did to the count of unanswered requests and the no-link fault.
+  const TParamRec& failures = Param(*record, piLinkFailures);
+  std::string count = "unanswered " + Number(failures.Value) + " of limit " + Number(failures.Setting);
+  if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting) count += ": no-link fault";
+  Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), count));
 
   const Answer answer = object.cabinet().Take(request);
   switch (answer.kind) {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The whole chain through the real DLL under Wine: the host simulator runs the cabinets of
+# end_to_end.conf for a few tens of seconds, then the exchange log, the summary and the map
+# picture are checked. Also: bad configurations stop the simulator before anything runs.
+#   end_to_end_test.sh BIN_DIR WORK_DIR
+set -euo pipefail
+BIN=$1 WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+RUN_SECONDS=${E2E_SECONDS:-25}
+rm -rf "$WORK" && mkdir -p "$WORK"
+cp "$HERE/end_to_end.conf" "$WORK/"
+winpath() { winepath -w "$1" 2>/dev/null; }
+schedule() { (cd "$BIN" && wine toran_schedule.exe "$@") | tr -d '\r'; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The coordinated object switches from 1 0 0 to 0 1 1 ten seconds from now.
+{
+  echo "before 0 0 0"
+  echo "$(schedule moment +0)  1 0 0"
+  echo "$(schedule moment +10)  0 1 1"
+} > "$WORK/e2e_schedule.txt"
+schedule compile "$(winpath "$WORK/e2e_schedule.txt")" "$(winpath "$WORK/e2e_schedule.bin")" >/dev/null
+
+(cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \
+   --seconds "$RUN_SECONDS" --tick 50 --window 3) | tr -d '\r' > "$WORK/stdout.txt"
+cat "$WORK/stdout.txt"
+OUT=$WORK/out
+SUMMARY=$OUT/summary.txt LOG=$OUT/exchange_log.txt
+[ -f "$SUMMARY" ] && [ -f "$LOG" ] || { echo "FAIL: no summary or log in $OUT"; exit 1; }
+grep -q missing_export "$SUMMARY" && fail "the DLL lacks exports: $(grep missing_export "$SUMMARY" | tr '\n' ' ')"
+
+field() {  # field OBJECT KEY: the value in the summary
+  grep "^object $1:" "$SUMMARY" | tr ' ' '\n' | sed -n "s/^$2=//p"
+}
+expect() {  # expect OBJECT KEY VALUE WHY
+  local got; got=$(field "$1" "$2")
+  [ "$got" = "$3" ] || fail "object $1 $2 is '$got', not '$3': $4"
+}
+
+# Commanded outputs reach the cabinet and come back as reported states.
+expect 3 cabinet_outputs 101 "the dispatcher's outputs reach the cabinet"
+expect 3 outputs 101 "and come back as reported"
+expect 3 mode 2 "reported mode"
+expect 1 outputs 011 "the autonomous cabinet's own program is reported"
+expect 1 set_outputs 011 "and followed by the commanded outputs"
+
+# The coordinated object follows its schedule: first 1 0 0, then 0 1 1.
+grep -q "#2 По плану  <- reply .* mode 1 outputs 1 0 0 .*taken" "$LOG" || fail "object 2 never reported 1 0 0"
+grep -q "#2 По плану  <- reply .* mode 1 outputs 0 1 1 .*taken" "$LOG" || fail "object 2 never reported 0 1 1"
+first_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | head -1 | cut -d: -f1)
+last_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | tail -1 | cut -d: -f1)
+first_next=$(grep -n "#2 По плану  <- reply .* outputs 0 1 1" "$LOG" | head -1 | cut -d: -f1)
+[ -n "$first_next" ] && [ -n "$last_on" ] && [ "$last_on" -lt "$first_next" ] || fail "object 2 did not switch once, in order"
+expect 2 cabinet_outputs 011 "the schedule's outputs in the cabinet at the end"
+expect 2 outputs 011 "reported at the end"
+
+# The link-loss object: two replies taken, then the no-link fault on the third unanswered request.
+expect 4 taken 2 "it answered twice"
+expect 4 fault 1 "the no-link fault"
+expect 4 fault_alarm 1 "with its alarm"
+fault_line=$(grep "#4 Без связи  -> request" "$LOG" | grep -n "no-link fault" | head -1 | cut -d: -f1)
+unanswered_before=$(grep "#4 Без связи  -> request" "$LOG" | head -"${fault_line:-0}" | grep -c "unanswered [123] of limit 3" || true)
+[ "${fault_line:-0}" -ge 5 ] && grep "#4 Без связи  -> request" "$LOG" | sed -n "${fault_line}p" | grep -q "unanswered 3 of limit 3" \
+  || fail "the fault did not come with the third unanswered request (line $fault_line, $unanswered_before)"
+
+# The independent object is never polled.
+expect 5 requests 0 "independent control: the host does not exchange"
+
+# The map shows each tile's status square in the colour of its mode.
+colour_count() {  # colour_count X Y COLOUR: pixels of that colour in the square's right part
+  convert "$OUT/map.bmp" -crop 7x8+$(($1 + 10))+$(($2 + 2)) +repage txt:- | grep -ci "$3" || true
+}
+check_square() {
+  local n; n=$(colour_count "$1" "$2" "$3")
+  [ "$n" -ge 40 ] || fail "tile at $1,$2: $n of 56 pixels in $3 ($4)"
+}
+check_square 16 16 '#00C000' "autonomous: green"
+check_square 336 16 '#0000FF' "coordinated: blue"
+check_square 16 86 '#00FFFF' "dispatcher: cyan"
+check_square 336 86 '#00C000' "link lost after autonomous replies: still green"
+check_square 16 156 '#808080' "independent commanded: grey"
+[ -f "$OUT/control_window.bmp" ] || fail "no picture of the control window"
+
+# Bad configurations: a clear message naming file and line, and nothing started.
+bad() {  # bad NAME CONTENT EXPECTED-MESSAGE-PART
+  local dir=$WORK/bad_$1
+  mkdir -p "$dir"
+  [ "$2" != "-" ] && printf '%b' "$2" > "$dir/c.conf"
+  set +e
+  (cd "$BIN" && wine host_simulator.exe "$(winpath "$dir/c.conf")" --out "$(winpath "$dir/out")" --seconds 5) \
+    > "$dir/stdout.txt" 2> "$dir/stderr.txt"
+  local rc=$?
+  set -e
+  tr -d '\r' < "$dir/stderr.txt" > "$dir/stderr_lf.txt"
+  [ $rc -eq 2 ] || fail "bad config $1: exit code $rc, not 2"
+  grep -qF "$3" "$dir/stderr_lf.txt" || fail "bad config $1: no message '$3' in: $(cat "$dir/stderr_lf.txt")"
+  [ ! -e "$dir/out/exchange_log.txt" ] || fail "bad config $1: an exchange log was started"
+}
+good='[object]\nname = A\nnumber = 1\naddress = 1\n'
+bad missing - "c.conf: cannot open the configuration file"
+bad malformed "${good}poll 5\n" "c.conf:5: malformed line"
+bad long_address "[object]\nname = A\nnumber = 1\naddress = $(printf '7%.0s' $(seq 250))\n" "c.conf:4: address too long (250 characters, at most 243)"
+bad no_schedule "${good}schedule = nowhere.bin\n" "c.conf:5: schedule file"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed; the run is in $WORK"
+  exit 1
+fi
+echo "end-to-end: all checks passed"
