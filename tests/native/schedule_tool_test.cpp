@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "exchange/schedule_reader.h"
+#include "plugin/catalogue.h"
+#include "tests/common/exchange_fakes.h"
+#include "tests/common/host_object.h"
 #include "tools/schedule/device_year_moment.h"
 #include "tools/schedule/schedule_file.h"
 #include "tools/schedule/year_schedule.h"
@@ -46,19 +50,6 @@ TEST(DeviceYearMoment, RefusesTextsThatAreNoMoment) {
     EXPECT_FALSE(ParseMoment(text, &error).has_value());
     EXPECT_FALSE(error.empty());
   }
-}
-
-TEST(DeviceYearMoment, CountsA29FebruaryInEveryYear) {
-  // 15 June 12:00:00 is the same second of the device year in a leap year and in another.
-  const auto june = [](int y) {
-    return sys_days{year{y} / June / 15} + hours{12};
-  };
-  EXPECT_EQ(DeviceYearSecond(june(2024)), 166u * 86400 + 12 * 3600);
-  EXPECT_EQ(DeviceYearSecond(june(2025)), 166u * 86400 + 12 * 3600);
-  EXPECT_EQ(DeviceYearSecond(sys_days{year{2025} / February / 28} + hours{23} + minutes{59} +
-                             seconds{59}),
-            59u * 86400 - 1);
-  EXPECT_EQ(DeviceYearSecond(sys_days{year{2025} / March / 1}), 60u * 86400);
 }
 
 constexpr const char* kCanonical =
@@ -181,6 +172,57 @@ TEST(ScheduleFile, RefusesFilesThatEndTooSoon) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_FALSE(ReadScheduleFile(row.bytes).error.empty());
+  }
+}
+
+// A file the tool makes, read by the plug-in's own schedule reader: the commanded outputs it
+// chooses at each moment are those the text says. Guards against a tool and a reader that
+// disagree on day counts, 2-second units, record numbers or digit order.
+TEST(ScheduleFile, ThePlugInsReaderChoosesWhatTheTextSays) {
+  const ParsedSchedule parsed = ParseScheduleText(
+      "before 1 0 1\n"
+      "01.03 00:00:00  0 1 0\n"
+      "15.06 12:00:00  1 1 1\n"
+      "15.06 18:30:00  0 0 1\n"
+      "31.12 23:59:58  1 1 0\n");
+  ASSERT_TRUE(parsed.schedule.has_value());
+  fixture::MemoryFiles files;
+  files.Put("C:\\park.bin", CompileSchedule(*parsed.schedule));
+
+  const auto at = [](int y, unsigned m, unsigned d, int h, int min, int sec) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{min} + seconds{sec};
+  };
+  struct Row {
+    const char* name;
+    sys_seconds local_standard;
+    OutputStates expected;
+  } rows[] = {
+      {"before the first entry", at(2025, 1, 10, 0, 0, 0), {true, false, true}},
+      {"last second of February", at(2025, 2, 28, 23, 59, 59), {true, false, true}},
+      {"29 February of a leap year", at(2024, 2, 29, 12, 0, 0), {true, false, true}},
+      {"1 March, not a leap year", at(2025, 3, 1, 0, 0, 0), {false, true, false}},
+      {"1 March, a leap year", at(2024, 3, 1, 0, 0, 0), {false, true, false}},
+      {"just before noon", at(2025, 6, 15, 11, 59, 59), {false, true, false}},
+      {"noon", at(2025, 6, 15, 12, 0, 0), {true, true, true}},
+      {"noon of a leap year", at(2024, 6, 15, 12, 0, 1), {true, true, true}},
+      {"evening", at(2025, 6, 15, 18, 30, 0), {false, false, true}},
+      {"odd second before the last entry", at(2025, 12, 31, 23, 59, 57), {false, false, true}},
+      {"last entry", at(2025, 12, 31, 23, 59, 58), {true, true, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fixture::HostObject host;
+    host.SetScheduleFile("C:\\park.bin");
+    host.SetValue(toran::piSetMode, 1.0);
+    fixture::FixedClocks clock(row.local_standard);
+    const auto result = toran::exchange::ApplySchedule(*host.get(), clock, files);
+    ASSERT_EQ(result.outcome, toran::exchange::ScheduleOutcome::Applied);
+    const OutputStates chosen = {host.Value(toran::piSetOut1) == 1.0,
+                                 host.Value(toran::piSetOut2) == 1.0,
+                                 host.Value(toran::piSetOut3) == 1.0};
+    EXPECT_EQ(chosen, row.expected);
+    EXPECT_EQ(StatesInForce(*parsed.schedule, toran::exchange::ScheduleTime(row.local_standard)),
+              row.expected);
   }
 }
 

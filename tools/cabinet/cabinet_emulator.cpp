@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "tools/cabinet/byte_order.h"
+#include "exchange/byte_order.h"
+#include "exchange/device_year.h"
 
 namespace toran::tools {
 namespace {
@@ -12,7 +13,7 @@ constexpr std::string_view kCheckNames[12] = {"InA", "MidA", "OutA1", "OutA2",
                                               "InC", "MidC", "OutC1", "OutC2"};
 // The request counts the seconds left after the current one (1 January 00:00:00 is
 // 31622399), the reply the seconds left including it (31622400 minus the seconds gone).
-constexpr std::uint32_t kRequestSecondsBase = kDeviceYearSeconds - 1;
+constexpr std::uint32_t kRequestSecondsBase = exchange::kRequestSecondsLeftBase;
 
 }  // namespace
 
@@ -72,17 +73,17 @@ ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number) {
   ReplyBytes b{};
   // Bytes 0 to 4 carry nothing the host reads: the length of what follows and the number.
   b[0] = kReplySize - 1;
-  PutU16le(std::span(b).subspan(2), number);
+  exchange::PutU16le(std::span(b).subspan<2, 2>(), number);
   b[5] = 0x22;
 
   // The reply is sent at once: its clock is the one the request has just set.
-  PutU32le(std::span(b).subspan(6), kDeviceYearSeconds - state_.seconds_gone);
+  exchange::PutU32le(std::span(b).subspan<6, 4>(), kDeviceYearSeconds - state_.seconds_gone);
   b[10] = state_.year_offset;
 
   const Outputs& out = state_.outputs;
   b[11] = static_cast<std::uint8_t>((state_.mode & 0x0F) | (out[0] ? 0x80 : 0) |
                                     (out[1] ? 0x40 : 0) | (out[2] ? 0x20 : 0));
-  PutU16le(std::span(b).subspan(12), behaviour_.fault_code);
+  exchange::PutU16le(std::span(b).subspan<12, 2>(), behaviour_.fault_code);
   const std::uint16_t checks = HealthyCheckWord(out) ^ (behaviour_.failed_checks & 0x0FFF);
   b[14] = static_cast<std::uint8_t>(checks);
   b[15] = static_cast<std::uint8_t>(checks >> 8);

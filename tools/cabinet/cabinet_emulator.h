@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/device_year.h"
 #include "tools/cabinet/request_frame.h"
 
 namespace toran::tools {
 
 inline constexpr std::size_t kReplySize = 20;
-inline constexpr std::uint32_t kDeviceYearSeconds = 31622400;  // 366 days, in every year
+using exchange::kDeviceYearSeconds;  // 366 days, in every year
 
 using Outputs = std::array<bool, 3>;
 using ReplyBytes = std::array<std::uint8_t, kReplySize>;

@@ -1,6 +1,6 @@
 #include "tools/cabinet/request_frame.h"
 
-#include "tools/cabinet/byte_order.h"
+#include "exchange/byte_order.h"
 
 namespace toran::tools {
 
@@ -21,13 +21,14 @@ ParsedRequest ParseRequest(std::span<const std::uint8_t> frame) {
   const std::size_t length = frame[1];
   if (frame[0] + 1u != frame.size() || length + kFrameWithoutAddress != frame.size())
     return {std::nullopt, RequestFault::kLengthMismatch};
+  // The length tests above make every field below lie within the frame.
   const auto block = frame.subspan(2 + length);  // object number onwards
   if (block[3] != 0x22) return {std::nullopt, RequestFault::kNoMarker};
   if (block[2] != 0 || block[10] != 1) return {std::nullopt, RequestFault::kBadFiller};
   Request r;
   r.address.assign(reinterpret_cast<const char*>(frame.data() + 2), length);
-  r.number = U16le(block.subspan(0));
-  r.seconds_left = U32le(block.subspan(4));
+  r.number = exchange::u16le(block, 0).value_or(0);
+  r.seconds_left = exchange::u32le(block, 4).value_or(0);
   r.year_offset = block[8];
   r.mode_outputs = block[9];
   out.request = r;

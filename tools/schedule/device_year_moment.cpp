@@ -54,14 +54,4 @@ std::string MomentText(std::uint32_t seconds) {
   return text;
 }
 
-std::uint32_t DeviceYearSecond(std::chrono::sys_seconds local_standard) {
-  using namespace std::chrono;
-  const auto day = floor<days>(local_standard);
-  const year_month_day date{day};
-  const sys_days new_year = date.year() / January / 1;
-  auto gone = static_cast<std::uint32_t>((local_standard - new_year).count());
-  if (static_cast<int>(date.year()) % 4 != 0 && date.month() >= March) gone += 86400;
-  return gone;
-}
-
 }  // namespace toran::tools

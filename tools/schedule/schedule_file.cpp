@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "exchange/byte_order.h"
+#include "exchange/schedule.h"
 #include "tools/schedule/device_year_moment.h"
 
 namespace toran::tools {
@@ -13,23 +15,7 @@ void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::optional<std::uint32_t> U32At(std::span<const std::uint8_t> b, std::uint64_t at) {
-  if (at + 4 > b.size()) return std::nullopt;
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-constexpr std::size_t kFirstRecord = 5;
-
-// The state byte of record k, found by passing k records from offset 5.
-std::optional<std::uint8_t> StateOfRecord(std::span<const std::uint8_t> b, unsigned k) {
-  std::uint64_t at = kFirstRecord;
-  for (unsigned i = 0; i < k; ++i) {
-    if (at + 2 > b.size()) return std::nullopt;
-    at += 2 + b[at + 1];
-  }
-  if (at >= b.size()) return std::nullopt;
-  return b[at];
-}
+constexpr std::size_t kFirstRecord = exchange::kScheduleRecordsOffset;
 
 }  // namespace
 
@@ -38,8 +24,8 @@ std::uint8_t StateValue(const OutputStates& o) {
 }
 
 OutputStates StatesOfValue(std::uint8_t state_byte) {
-  const int v = state_byte & 0x7F;
-  return {v % 5 != 0, v / 5 % 5 != 0, v / 25 % 5 != 0};
+  const exchange::ScheduledOutputs o = exchange::OutputsOfStateValue(state_byte & 0x7F);
+  return {o.out1, o.out2, o.out3};
 }
 
 std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule) {
@@ -63,22 +49,23 @@ std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule) {
 
 ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
   ReadSchedule result;
-  const auto table = U32At(b, 0);
+  const auto table = exchange::u32le(b, 0);
   if (!table) return result.error = "shorter than its 4-byte table offset", result;
-  const auto count_word = U32At(b, *table);
+  const auto count_word = exchange::u32le(b, *table);
   if (!count_word) return result.error = "the table offset lies beyond the end of the file", result;
-  const auto before = StateOfRecord(b, 0);
+  const auto before = exchange::FindStateValue(b, 0);
   if (!before) return result.error = "no state record 0", result;
   result.schedule.before = StatesOfValue(*before);
 
   const auto count = static_cast<std::int32_t>(*count_word);
   std::map<std::uint32_t, OutputStates> by_start;  // a later entry replaces one at its start
   for (std::int32_t i = 0; i < count; ++i) {
-    const auto entry = U32At(b, *table + 4 + 4ull * static_cast<std::uint32_t>(i));
+    const std::uint64_t at = *table + 4 + 4ull * static_cast<std::uint32_t>(i);
+    const auto entry = at < b.size() ? exchange::u32le(b, static_cast<std::size_t>(at)) : std::nullopt;
     if (!entry) return result.error = "the table ends beyond the end of the file", result;
-    const std::uint32_t start = *entry & 0xFFFFFF;
-    const unsigned record = *entry >> 24;
-    const auto state = StateOfRecord(b, record);
+    const std::uint32_t start = exchange::EntryStart(*entry);
+    const std::uint8_t record = exchange::EntryRecord(*entry);
+    const auto state = exchange::FindStateValue(b, record);
     if (!state)
       return result.error = "entry " + std::to_string(i) + " names record " +
                             std::to_string(record) + " beyond the end of the file",

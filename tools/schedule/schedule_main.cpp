@@ -38,7 +38,7 @@ int Usage() {
 
 std::uint32_t NowUnits(long long ahead_seconds = 0) {
   const auto now = toran::platform::LocalStandardNow() + std::chrono::seconds{ahead_seconds};
-  return DeviceYearSecond(now) / 2;
+  return toran::exchange::ScheduleTime(now);
 }
 
 int Compile(const char* text_path, const char* file_path) {
