@@ -38,8 +38,17 @@ inline constexpr bool EntryTakesOver(std::uint32_t entry, std::uint32_t best, st
 // part of the same table, so a table can be passed in pieces.
 inline std::uint32_t ChooseEntry(std::span<const std::uint32_t> entries, std::uint32_t t,
                                  std::uint32_t best = 0) {
-  for (const std::uint32_t entry : entries)
-    if (EntryTakesOver(entry, best, t)) best = entry;
+  // EntryTakesOver as one comparison (see ChooseEntryInBytes): the branch is taken only when a
+  // new best appears, so it stays predictable however the start times lie.
+  if (EntryStart(best) > t) return best;
+  std::uint32_t span = t - EntryStart(best);
+  for (const std::uint32_t entry : entries) {
+    const std::uint32_t d = t - EntryStart(entry);
+    if (d <= span) {
+      best = entry;
+      span = d;
+    }
+  }
   return best;
 }
 
