@@ -33,7 +33,8 @@ struct CreateParams {
 
 HFONT MakeFont(int weight) {
   const std::wstring face = WideFrom1251(kFontFace);
-  return CreateFontW(-kFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  // the texts are Russian: ask for the face's Cyrillic variant
+  return CreateFontW(-kFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, face.c_str());
 }
@@ -54,6 +55,21 @@ HIMAGELIST LoadImageList(int id, int width, int height, int count) {
     return nullptr;
   }
   return list;
+}
+
+// The group box and the tab control frame other controls: they erase their ground in the
+// window's colour, which the window's own erasing does not reach under them.
+LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                   DWORD_PTR) {
+  if (message == WM_ERASEBKGND) {
+    RECT client{};
+    GetClientRect(frame, &client);
+    SetDCBrushColor(reinterpret_cast<HDC>(wp), kLavender);
+    FillRect(reinterpret_cast<HDC>(wp), &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    return 1;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, &GroundErasingProc, 0);
+  return DefSubclassProc(frame, message, wp, lp);
 }
 
 HICON LoadIconSized(int size) {
@@ -229,6 +245,8 @@ bool TMyForm::CreateControls() {
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, kComboItemHeight);
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kComboItemHeight);
 
+  SetWindowSubclass(GroupBox1, &GroundErasingProc, 0, 0);
+  SetWindowSubclass(PageControl1, &GroundErasingProc, 0, 0);
   // Only a mouse-button release on a box applies it: the boxes are subclassed for that.
   for (HWND box : CheckBoxes)
     check_box_default_ = reinterpret_cast<WNDPROC>(
@@ -301,7 +319,7 @@ HWND TMyForm::CreateControl(const ControlLayout& row) {
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
     tab.pszText = caption.data();
-    TabCtrl_InsertItem(control, 0, &tab);
+    SendMessageW(control, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
   }
   return control;
 }

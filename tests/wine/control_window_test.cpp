@@ -1,0 +1,458 @@
+// The control window through the real DLL, with a host that runs a message loop like the
+// dispatch program: opening, the title, the tick and its 10-second rule, the labels, the
+// mimic's pixels, the dispatcher's choices through real input, and both ways of closing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "plugin/catalogue.h"
+#include "plugin/date_time.h"
+#include "plugin/win1251_text.h"
+#include "tests/common/host_object.h"
+#include "tests/wine/control_window_host.h"
+#include "tests/wine/png_file.h"
+#include "window/mimic.h"
+#include "window/pictures/mimic_pictures.h"
+
+namespace {
+
+using namespace wine_host;
+using toran::window::ControlId;
+namespace pictures = toran::pictures;
+
+constexpr const wchar_t* kFormClass = L"ToranRazidTMyForm";
+constexpr double kSecond = 1.0 / 86400.0;
+
+toran::DateTime LocalNow() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  using namespace std::chrono;
+  const sys_days day = year{st.wYear} / st.wMonth / st.wDay;
+  return toran::ToDateTime(sys_time<milliseconds>(day + hours{st.wHour} + minutes{st.wMinute} +
+                                                  seconds{st.wSecond} +
+                                                  milliseconds{st.wMilliseconds}));
+}
+
+// A cabinet in a plain state: dispatcher mode reported, no fault, checks normal and absent.
+void PlainCabinet(fixture::HostObject& host) {
+  static constexpr auto kName = toran::win1251(u8"Шкаф 12");
+  host.SetName(kName);
+  host.SetNumber(12);
+  host.SetExchangeEnabled(255);
+  host.SetLastExchange(LocalNow());
+  host.SetValue(toran::piTime, 46013.5);
+  host.SetValue(toran::piFault, 0.0);
+  host.SetValue(toran::piMode, 1.0);
+  for (int i = toran::piOut1; i <= toran::piOutC2; ++i) {
+    host.SetValue(i, 0.0);
+    host.SetSetting(i, 0.0);
+    host.SetAlarm(i, 0);
+  }
+  host.SetValue(toran::piSetMode, 1.0);
+  for (int i = toran::piSetOut1; i <= toran::piSetOut3; ++i) host.SetValue(i, 0.0);
+}
+
+class ControlWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // the first window of the process may start threads of the system's own: start them now
+    PluginLibrary dll;
+    HostWindow host;
+    fixture::HostObject object;
+    PlainCabinet(object);
+    auto r = dll.Call("ShowModalForm", {Word(host.get()), Word(object.get())});
+    auto form = reinterpret_cast<HWND>(r.eax);
+    PumpFor(300);
+    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PumpUntil([&] { return !IsWindow(form); }, 3000);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(dll.loaded());
+    PlainCabinet(cabinet);
+    SetCursorPos(40, 30);
+  }
+
+  void TearDown() override {
+    for (HWND form : opened)
+      if (IsWindow(form)) PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    // a window of the previous test would answer the next test's questions
+    EXPECT_TRUE(PumpUntil([&] { return FindWindowW(kFormClass, nullptr) == nullptr; }, 6000));
+  }
+
+  HWND Open(fixture::HostObject& object) {
+    const auto r = dll.Call("ShowModalForm", {Word(host.get()), Word(object.get())});
+    EXPECT_EQ(r.removed, 8);
+    auto form = reinterpret_cast<HWND>(r.eax);
+    if (form != nullptr) opened.push_back(form);
+    return form;
+  }
+
+  // Runs the loop until the form has handled a tick, seen by a label's text changing.
+  bool WaitForTick(HWND form, int timeout_ms = 1600) {
+    HWND label = Control(form, ControlId::Label17);
+    SetWindowTextW(label, L"-");
+    return PumpUntil([&] { return TextOf(label) != L"-"; }, timeout_ms);
+  }
+
+  PluginLibrary dll;
+  HostWindow host;
+  fixture::HostObject cabinet;
+  std::vector<HWND> opened;
+};
+
+TEST_F(ControlWindow, NullObjectGivesNoWindowAndNoThread) {
+  const auto before = ThreadsOfThisProcess();
+  const auto r = dll.Call("ShowModalForm", {Word(host.get()), Word(nullptr)});
+  EXPECT_EQ(r.removed, 8);
+  EXPECT_EQ(r.eax, 0u);
+  PumpFor(200);
+  EXPECT_EQ(FindWindowW(kFormClass, nullptr), nullptr);
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+TEST_F(ControlWindow, LayoutAndTitle) {
+  cabinet.SetNumber(-1);  // 0xFFFF
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TextOf(form), L"Объект №-1, Шкаф 12. Тип: ТОРАН-1 без счетчика");
+  RECT client{};
+  GetClientRect(form, &client);
+  EXPECT_EQ(client.right, 485);
+  EXPECT_EQ(client.bottom, 262);
+  const LONG style = GetWindowLongW(form, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
+
+  struct Row {
+    const char* name;
+    ControlId id;
+    const wchar_t* text;
+    bool enabled;
+  };
+  const Row rows[] = {
+      {"group box", ControlId::GroupBox1, L"Управление", true},
+      {"output 1", ControlId::CheckBox1, L"Выход 1", false},
+      {"output 2", ControlId::CheckBox2, L"Выход 2", false},
+      {"output 3", ControlId::CheckBox3, L"Выход 3", false},
+      {"mode label", ControlId::Label20, L"Состояние", true},
+      {"clock label", ControlId::Label17, L"Время", true},
+      {"fault label", ControlId::Label16, L"Ошибки", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HWND control = Control(form, row.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(TextOf(control), row.text);
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE, row.enabled);
+  }
+  HWND combo = Control(form, ControlId::ComboBox1);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  const wchar_t* items[] = {L"автономное", L"координированное", L"диспетчерское", L"независимое"};
+  for (int i = 0; i < 4; ++i) {
+    wchar_t text[64] = {};
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, items[i]);
+  }
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);  // the commanded mode
+  EXPECT_TRUE(GetWindowLongW(combo, GWL_STYLE) & CBS_DROPDOWNLIST);
+  HWND tabs = Control(form, ControlId::PageControl1);
+  wchar_t tab_text[32] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = tab_text;
+  tab.cchTextMax = 32;
+  SendMessageW(tabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+  EXPECT_STREQ(tab_text, L"Мнемосхема");
+}
+
+// Guards against windows placed off the screen's right or bottom edge.
+TEST_F(ControlWindow, OpensAtTheCursorInsideThePrimaryScreen) {
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  SetCursorPos(120, 90);
+  HWND at_cursor = Open(cabinet);
+  RECT r{};
+  GetWindowRect(at_cursor, &r);
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 90);
+  SetCursorPos(screen_w - 1, screen_h - 1);
+  HWND pushed = Open(cabinet);
+  GetWindowRect(pushed, &r);
+  EXPECT_EQ(r.right, screen_w);
+  EXPECT_EQ(r.bottom, screen_h);
+}
+
+TEST_F(ControlWindow, TwoWindowsOnOneObject) {
+  HWND first = Open(cabinet);
+  HWND second = Open(cabinet);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(IsWindowVisible(first));
+  EXPECT_TRUE(IsWindowVisible(second));
+}
+
+// Guards against a missing first tick, the overdue mark cleared, and the labels' texts.
+TEST_F(ControlWindow, FirstTickSetsTheLabelsAndTheTenSecondRule) {
+  fixture::HostObject overdue;
+  PlainCabinet(overdue);
+  overdue.SetLastExchange(1.0);
+  cabinet.SetLastExchange(LocalNow() - 10 * kSecond);
+  cabinet.SetValue(toran::piFault, 1.0);
+  cabinet.SetValue(toran::piMode, 2.0);
+  const auto before_overdue = overdue.Take();
+  HWND form = Open(cabinet);
+  HWND other = Open(overdue);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND clock = Control(form, ControlId::Label17);
+  HWND fault = Control(form, ControlId::Label16);
+  HWND mode = Control(form, ControlId::Label20);
+  const bool ticked = PumpUntil(
+      [&] {
+        return TextOf(mode) != L"Состояние" &&
+               TextOf(Control(other, ControlId::Label20)) != L"Состояние";
+      },
+      1500);
+  ASSERT_TRUE(ticked) << "no tick within 1.5 s";
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+  EXPECT_EQ(overdue.LastExchange(), 1.0);
+  EXPECT_TRUE(overdue.ChangedFields(before_overdue).empty());
+  EXPECT_EQ(TextOf(fault), L"Ошибки:\n\rНет связи!");
+  EXPECT_EQ(TextOf(mode), L"Состояние:\n\rДиспетчерское управл.");
+  const std::wstring clock_text = TextOf(clock);
+  EXPECT_EQ(clock_text.rfind(L"Время на объекте:\n\r", 0), 0u) << "got: " << clock_text.size();
+  EXPECT_EQ(clock_text.substr(clock_text.size() - 3), L" г.");
+  EXPECT_NE(clock_text.find(L"2025"), std::wstring::npos);  // piTime 46013.5 is 22.12.2025
+  // the labels sized themselves to two lines
+  RECT r{};
+  GetWindowRect(mode, &r);
+  EXPECT_GT(r.bottom - r.top, 13 * 3 / 2);
+  EXPECT_GT(r.right - r.left, 64);
+}
+
+// Guards against a window or thread left behind, a missing or wrong notification, and a
+// release inside the close handling.
+TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
+  struct Row {
+    const char* name;
+    UINT message;
+    WPARAM wp;
+  };
+  const Row rows[] = {
+      {"host sends WM_FORM_CLOSED", toran::window::kWmFormClosed, 0},
+      {"user's close box", WM_SYSCOMMAND, SC_CLOSE},
+      {"WM_CLOSE", WM_CLOSE, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    host.closed.clear();
+    const auto before = ThreadsOfThisProcess();
+    HWND form = Open(cabinet);
+    ASSERT_NE(form, nullptr);
+    PumpFor(100);
+    std::vector<DWORD> started;
+    for (DWORD id : ThreadsOfThisProcess())
+      if (!before.count(id)) started.push_back(id);
+    EXPECT_FALSE(started.empty()) << "the tick thread";
+    if (row.message == toran::window::kWmFormClosed)
+      SendMessageW(form, row.message, row.wp, 0);
+    else
+      PostMessageW(form, row.message, row.wp, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 1500));
+    ASSERT_EQ(host.closed.size(), 1u);
+    EXPECT_EQ(host.closed[0], form);
+    EXPECT_TRUE(host.form_alive_when_told);
+    for (DWORD id : started) EXPECT_TRUE(ThreadEnded(id)) << id;
+  }
+}
+
+// The mimic after a tick: each switch and instrument block of Image2 is the image the record
+// asks for, pixel for pixel.
+TEST_F(ControlWindow, MimicShowsTheRecord) {
+  cabinet.SetValue(toran::piOut1, 1.0);
+  cabinet.SetValue(toran::piOut2, 0.0);
+  cabinet.SetValue(toran::piOut3, 0.5);
+  cabinet.SetSetting(toran::piInA, 2.0);  // off
+  cabinet.SetValue(toran::piInB, -1.0);   // no value
+  cabinet.SetValue(toran::piInC, 0.0);    // absent
+  cabinet.SetValue(toran::piMidA, 1.0);   // present
+  cabinet.SetAlarm(toran::piMidB, 1);     // alarm, absent
+  cabinet.SetValue(toran::piMidC, 1.0);
+  cabinet.SetAlarm(toran::piMidC, 1);  // alarm, present
+  cabinet.SetSetting(toran::piOutA2, 1.0);
+  cabinet.SetValue(toran::piOutA2, 1.0);
+  cabinet.SetAlarm(toran::piOutA2, 1);  // inverse, present, alarm
+  cabinet.SetValue(toran::piFault, 3.0);
+  HWND form = Open(cabinet);
+  ASSERT_TRUE(WaitForTick(form));
+  HWND image = Image2Of(form);
+  ASSERT_NE(image, nullptr);
+  UpdateWindow(image);
+
+  auto check_blocks = [&] {
+    const auto shown = Pixels(image, 0, 0, 320, 220);
+    for (const auto& p : toran::window::MimicPlacements(*cabinet.get())) {
+      const bool is_switch = p.list == toran::window::ImageListId::Switches;
+      const pictures::Picture expected =
+          is_switch ? pictures::SwitchImage(p.index) : pictures::InstrumentImage(p.index);
+      int wrong = 0;
+      for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+          wrong += shown[static_cast<std::size_t>((p.y + y) * 320 + p.x + x)] != expected.At(x, y);
+      EXPECT_EQ(wrong, 0) << "image " << p.index << " at " << p.x << ", " << p.y;
+    }
+    // the lines between the images come from the background
+    EXPECT_EQ(shown[29 * 320 + 100], 0x000000u);
+    EXPECT_EQ(shown[20 * 320 + 100], pictures::kLavender);
+  };
+  check_blocks();
+  const auto indices = toran::window::MimicPlacements(*cabinet.get());
+  EXPECT_EQ(indices[0].index, toran::window::kClosedContactor);
+  EXPECT_EQ(indices[3].index, toran::window::kInstrumentOff);
+  EXPECT_EQ(indices[4].index, toran::window::kInstrumentOff);
+  EXPECT_EQ(indices[10].index, toran::window::kInstrumentAlarmPresent);
+
+  // a screenshot of the open window's client area (Xvfb has no window manager to draw a
+  // caption), for a look
+  POINT origin{0, 0};
+  ClientToScreen(form, &origin);
+  WritePng("control_window.png", 485, 262, Pixels(nullptr, origin.x, origin.y, 485, 262));
+
+  // the next tick follows the record: output 1 opens (at 141), output 2 closes
+  cabinet.SetValue(toran::piOut1, 0.0);
+  cabinet.SetValue(toran::piOut2, 1.0);
+  cabinet.SetSetting(toran::piInA, 0.0);
+  cabinet.SetValue(toran::piInA, 1.0);
+  ASSERT_TRUE(WaitForTick(form));
+  UpdateWindow(image);
+  check_blocks();
+}
+
+// The dispatcher's path, by mouse clicks and keys delivered to the controls.
+TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
+  cabinet.SetValue(toran::piSetOut2, 1.0);
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForTick(form));
+  SetForegroundWindow(form);
+  HWND combo = Control(form, ControlId::ComboBox1);
+  HWND boxes[3] = {Control(form, ControlId::CheckBox1), Control(form, ControlId::CheckBox2),
+                   Control(form, ControlId::CheckBox3)};
+
+  auto choose = [&](int item) {
+    LeftClickAt(CentreOf(combo));
+    if (!PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 1000))
+      return false;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(combo, &info);
+    RECT item_rect{};
+    SendMessageW(info.hwndList, LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&item_rect));
+    POINT at{(item_rect.left + item_rect.right) / 2, (item_rect.top + item_rect.bottom) / 2};
+    ClientToScreen(info.hwndList, &at);
+    LeftClickAt(at);
+    return PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }, 1000);
+  };
+
+  // "диспетчерское": the boxes are enabled; mode 2, the three outputs and LastExchange 0.0
+  ASSERT_TRUE(choose(2)) << "the drop-down list did not follow the mouse";
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  for (HWND box : boxes) EXPECT_TRUE(IsWindowEnabled(box));
+  EXPECT_EQ(cabinet.Value(toran::piSetMode), 2.0);
+  EXPECT_EQ(cabinet.Value(toran::piSetOut1), 0.0);
+  EXPECT_EQ(cabinet.Value(toran::piSetOut2), 1.0);
+  EXPECT_EQ(cabinet.Value(toran::piSetOut3), 0.0);
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+  EXPECT_EQ(cabinet.ExchangeEnabled(), 255);
+
+  // a click on "Выход 1" writes it on
+  cabinet.SetLastExchange(LocalNow());
+  LeftClickAt(CentreOf(boxes[0]));
+  EXPECT_EQ(SendMessageW(boxes[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(cabinet.Value(toran::piSetOut1), 1.0);
+  EXPECT_EQ(cabinet.Value(toran::piSetMode), 2.0);
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+
+  // the space bar toggles the box but writes nothing; the next tick puts the box back
+  cabinet.SetLastExchange(LocalNow());
+  {
+    const auto before = cabinet.Take();
+    SetFocus(boxes[0]);
+    Key(VK_SPACE);
+    EXPECT_EQ(SendMessageW(boxes[0], BM_GETCHECK, 0, 0), BST_UNCHECKED) << "space toggles";
+    EXPECT_TRUE(cabinet.ChangedFields(before).empty());
+    ASSERT_TRUE(WaitForTick(form));
+    EXPECT_EQ(SendMessageW(boxes[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(cabinet.ChangedFields(before).empty());
+  }
+
+  // a right-button release toggles nothing but applies all four
+  cabinet.SetLastExchange(LocalNow());
+  cabinet.SetValue(toran::piSetMode, 2.0);
+  MouseTo(CentreOf(boxes[2]));
+  MouseButton(MOUSEEVENTF_RIGHTDOWN);
+  MouseButton(MOUSEEVENTF_RIGHTUP);
+  EXPECT_EQ(SendMessageW(boxes[2], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+
+  // a press on "Выход 3" released outside it: no toggle, still applied
+  cabinet.SetLastExchange(LocalNow());
+  MouseTo(CentreOf(boxes[2]));
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  POINT away = CentreOf(Control(form, ControlId::Label16));
+  MouseTo(away);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_EQ(SendMessageW(boxes[2], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+
+  // while the list is open the tick leaves the selection alone but still sets the boxes
+  LeftClickAt(CentreOf(combo));
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 1000));
+  cabinet.SetValue(toran::piSetMode, 0.0);
+  cabinet.SetValue(toran::piSetOut2, 0.0);
+  ASSERT_TRUE(WaitForTick(form));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(boxes[1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Key(VK_ESCAPE);
+  PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }, 1000);
+  ASSERT_TRUE(WaitForTick(form));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+
+  // "независимое": ExchangeEnabled 0, mode 3, the boxes disabled
+  cabinet.SetLastExchange(LocalNow());
+  ASSERT_TRUE(choose(3));
+  EXPECT_EQ(cabinet.ExchangeEnabled(), 0);
+  EXPECT_EQ(cabinet.Value(toran::piSetMode), 3.0);
+  EXPECT_EQ(cabinet.LastExchange(), 0.0);
+  for (HWND box : boxes) EXPECT_FALSE(IsWindowEnabled(box));
+}
+
+// Item 6 of the window's opening: the boxes open enabled on a cabinet already commanded into
+// dispatcher mode, and the opening applies nothing.
+TEST_F(ControlWindow, OpeningInDispatcherModeEnablesTheBoxesAndAppliesNothing) {
+  cabinet.SetValue(toran::piSetMode, 2.0);
+  cabinet.SetValue(toran::piSetOut3, 1.0);
+  cabinet.SetLastExchange(LocalNow());
+  const auto before = cabinet.Take();
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(cabinet.ChangedFields(before).empty());
+  EXPECT_TRUE(IsWindowEnabled(Control(form, ControlId::CheckBox1)));
+  EXPECT_EQ(SendMessageW(Control(form, ControlId::CheckBox3), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), 2);
+
+  fixture::HostObject unknown;
+  PlainCabinet(unknown);
+  unknown.SetValue(toran::piSetMode, 5.0);
+  HWND other = Open(unknown);
+  EXPECT_EQ(SendMessageW(Control(other, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_FALSE(IsWindowEnabled(Control(other, ControlId::CheckBox1)));
+}
+
+}  // namespace
