@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/win32/unique_handle.h"
 #include "presentation/map_tile.h"
@@ -40,18 +41,26 @@ std::optional<Overlap> TileOnMap(std::int64_t x, std::int64_t y, int tile_width,
                  static_cast<int>(bottom - top)};
 }
 
-// The work bitmap holds every colour exactly, whatever the map's format: near-white stays apart
-// from the transparent white while the tile is composed.
-HBITMAP TrueColourBitmap(HDC dc, int width, int height) {
+// The work bitmap: a top-down 32-bit DIB, so that it holds every colour exactly whatever the
+// map's format (near-white stays apart from the transparent white), with its pixels at hand.
+struct WorkBitmap {
+  platform::UniqueBitmap bitmap;
+  std::uint32_t* pixels = nullptr;  // 0x00RRGGBB, row by row from the top
+};
+
+WorkBitmap TrueColourBitmap(HDC dc, int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  WorkBitmap work;
+  work.bitmap.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (work.bitmap) work.pixels = static_cast<std::uint32_t*>(bits);
+  return work;
 }
 
 bool OnMap(std::int64_t px, std::int64_t py, const MapSize& map) {
@@ -64,21 +73,24 @@ void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) 
   const auto size = SelectedBitmapSize(map);
   if (!size) return;
   const int width = TileWidth(size->width);
-  if (width <= 0) return;
+  const auto overlap = TileOnMap(x, y, width, *size);
+  if (width <= 0 || !overlap) return;  // nothing of the tile would land on the map
+  const int from_x = static_cast<int>(overlap->left - std::int64_t{x});
+  const int from_y = static_cast<int>(overlap->top - std::int64_t{y});
 
   const platform::UniqueDc work_dc(CreateCompatibleDC(map));
-  const platform::UniqueBitmap work(TrueColourBitmap(work_dc.get(), width, kTileHeight));
-  if (!work_dc || !work) return;
-  const platform::SelectedObject selected(work_dc.get(), work.get());
+  const WorkBitmap work = TrueColourBitmap(work_dc.get(), width, kTileHeight);
+  if (!work_dc || work.pixels == nullptr) return;
+  const platform::SelectedObject selected(work_dc.get(), work.bitmap.get());
 
-  // Outside the map the work bitmap holds white, which is never drawn back.
+  // The map area under the tile; outside the map the work bitmap holds white, which is never
+  // drawn back.
   PatBlt(work_dc.get(), 0, 0, width, kTileHeight, WHITENESS);
-  const auto overlap = TileOnMap(x, y, width, *size);
-  if (overlap) {
-    BitBlt(work_dc.get(), static_cast<int>(overlap->left - std::int64_t{x}),
-           static_cast<int>(overlap->top - std::int64_t{y}), overlap->width, overlap->height, map,
-           overlap->left, overlap->top, SRCCOPY);
-  }
+  BitBlt(work_dc.get(), from_x, from_y, overlap->width, overlap->height, map, overlap->left,
+         overlap->top, SRCCOPY);
+  GdiFlush();
+  const std::size_t count = static_cast<std::size_t>(width) * kTileHeight;
+  const std::vector<std::uint32_t> under(work.pixels, work.pixels + count);
 
   std::optional<Colour> ground;
   if (kGroundX < width && OnMap(std::int64_t{x} + kGroundX, std::int64_t{y} + kGroundY, *size)) {
@@ -90,11 +102,14 @@ void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) 
     DrawTile(object, flag, ground, canvas);
   }
 
-  if (!overlap) return;
-  const int from_x = static_cast<int>(overlap->left - std::int64_t{x});
-  const int from_y = static_cast<int>(overlap->top - std::int64_t{y});
-  TransparentBlt(map, overlap->left, overlap->top, overlap->width, overlap->height, work_dc.get(),
-                 from_x, from_y, overlap->width, overlap->height, RGB(255, 255, 255));
+  // White is transparent: every white pixel of the tile takes back the map's own colour, and
+  // the whole area goes back onto the map. A map colour survives its way through 32 bits, so
+  // the map keeps its pixels wherever the tile is white.
+  GdiFlush();
+  for (std::size_t i = 0; i < count; ++i)
+    if ((work.pixels[i] & 0xFFFFFF) == 0xFFFFFF) work.pixels[i] = under[i];
+  BitBlt(map, overlap->left, overlap->top, overlap->width, overlap->height, work_dc.get(), from_x,
+         from_y, SRCCOPY);
 }
 
 }  // namespace toran

@@ -21,8 +21,8 @@ constexpr Colour kNearWhite = 0xFEFEFE, kGreen = 0x00C000, kBlue = 0xFF0000, kCy
                  kGrey = 0x808080, kRed = 0x0000FF, kBlack = 0, kYellow = 0x00FFFF;
 
 // The host's map: a bitmap selected into a memory DC. The host's own bitmaps are DIB sections
-// of 32 or 24 bits or bitmaps compatible with the screen.
-enum class MapFormat { Dib32, Dib24, Device };
+// of 32, 24 or 16 (5-5-5) bits or bitmaps compatible with the screen.
+enum class MapFormat { Dib32, Dib24, Dib16, Device };
 
 class MapBitmap {
  public:
@@ -39,7 +39,9 @@ class MapBitmap {
       info.bmiHeader.biWidth = width;
       info.bmiHeader.biHeight = -height;
       info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = format == MapFormat::Dib32 ? 32 : 24;
+      info.bmiHeader.biBitCount = format == MapFormat::Dib32   ? 32
+                                  : format == MapFormat::Dib24 ? 24
+                                                               : 16;
       info.bmiHeader.biCompression = BI_RGB;
       void* bits = nullptr;
       bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
@@ -152,7 +154,8 @@ TEST_F(MapPicture, StatusSquare) {
 }
 
 TEST_F(MapPicture, EveryMapFormat) {
-  for (const MapFormat format : {MapFormat::Dib32, MapFormat::Dib24, MapFormat::Device}) {
+  for (const MapFormat format :
+       {MapFormat::Dib32, MapFormat::Dib24, MapFormat::Dib16, MapFormat::Device}) {
     SCOPED_TRACE(static_cast<int>(format));
     MapBitmap map(120, 60, format);
     ASSERT_TRUE(map.ok());
@@ -162,7 +165,10 @@ TEST_F(MapPicture, EveryMapFormat) {
     host.SetValue(2, 3.0);  // a transparent square inside its near-white frame
     host.SetValue(4, 1.0);
     Draw(map.dc(), 3, 4);
-    EXPECT_EQ(map.At(3, 4), kNearWhite);
+    // 16 bits hold no near-white: the frame comes out as the nearest colour they have
+    if (format != MapFormat::Dib16) {
+      EXPECT_EQ(map.At(3, 4), kNearWhite);
+    }
     EXPECT_EQ(map.At(3 + 17, 4 + 5), before[(4 + 5) * 120 + 3 + 17]);
     EXPECT_EQ(map.At(3 + 9, 4 + 15), kYellow);
     EXPECT_EQ(map.At(3 + 3, 4 + 15), kBlack);
