@@ -178,7 +178,7 @@ std::string HostPath(const std::wstring& path) {
   return bytes;
 }
 
-void WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+void WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -192,7 +192,7 @@ void WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
 // it was, and the system's reason in the thread's last error.
 TEST_F(Exchange, ScheduleFileHeldOpen) {
   const std::wstring path = TempFolder() + L"toran_schedule_held.bin";
-  WriteFile(path, kAllOnFile);
+  WriteWholeFile(path, kAllOnFile);
   HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -228,7 +228,7 @@ TEST_F(Exchange, CyrillicSchedulePath) {
   const std::wstring path = folder +
                             L"\\\u0440\u0430\u0441\u043F\u0438\u0441\u0430\u043D"
                             L"\u0438\u0435.bin";  // расписание.bin
-  WriteFile(path, kAllOnFile);
+  WriteWholeFile(path, kAllOnFile);
 
   HostObject host;
   Due(host);
