@@ -43,11 +43,16 @@ HFONT GdiTileCanvas::Font(TileFont font) const {
   return font == TileFont::Line ? line_font_.get() : number_font_.get();
 }
 
-// The height of a line of text is the font's cell height, whatever the characters.
+// The height of a line of text is the font's cell height, whatever the characters; it is asked
+// once per font.
 int GdiTileCanvas::TextHeight(TileFont font, std::string_view) {
-  const platform::SelectedObject selected(dc_, Font(font));
-  TEXTMETRICW metrics{};
-  return GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
+  int& height = font == TileFont::Line ? line_height_ : number_height_;
+  if (height < 0) {
+    const platform::SelectedObject selected(dc_, Font(font));
+    TEXTMETRICW metrics{};
+    height = GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
+  }
+  return height;
 }
 
 void GdiTileCanvas::Text(int x, int y, std::string_view text, TileFont font, Colour ink,

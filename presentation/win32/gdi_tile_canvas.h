@@ -21,6 +21,7 @@ class GdiTileCanvas final : public TileCanvas {
 
   HDC dc_;  // not ours: the caller keeps it until the canvas is gone
   platform::UniqueFont line_font_, number_font_;
+  int line_height_ = -1, number_height_ = -1;  // not yet asked
 };
 
 }  // namespace toran
