@@ -144,11 +144,19 @@ double LocalDateTimeNow() {
   return ticks / 1e7 / 86400.0 - 109205.0;
 }
 
-void RunExportCases(const PluginExports& exports, double scale, int batches) {
-  CoordinatedCase(exports, scale, batches);
-  NothingDueCase(exports, scale, batches);
-  ReplyCase(exports, scale, batches);
-  TileCase(exports, scale, batches);
+void RunExportCases(const PluginExports& exports, double scale, int batches,
+                    const std::string& filter) {
+  using Case = void (*)(const PluginExports&, double, int);
+  struct Named {
+    const char* name;
+    Case run;
+  };
+  static constexpr Named kCases[] = {{"ConvertToOut, coordinated", CoordinatedCase},
+                                     {"ConvertToOut, nothing due", NothingDueCase},
+                                     {"ConvertToIn", ReplyCase},
+                                     {"GetPicture", TileCase}};
+  for (const Named& c : kCases)
+    if (std::string(c.name).find(filter) != std::string::npos) c.run(exports, scale, batches);
 }
 
 }  // namespace bench

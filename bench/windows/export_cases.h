@@ -1,11 +1,15 @@
 #pragma once
 // The exports timed one call at a time under Wine, each beside its floor, as table rows.
+#include <string>
+
 #include "bench/windows/plugin_exports.h"
 
 namespace bench {
 
-// scale multiplies every case's batch size (1.0 for the table, tiny for the smoke run).
-void RunExportCases(const PluginExports& exports, double scale, int batches);
+// scale multiplies every case's batch size (1.0 for the table, tiny for the smoke run); only
+// the cases whose name holds filter run.
+void RunExportCases(const PluginExports& exports, double scale, int batches,
+                    const std::string& filter);
 
 // The current local date-time of the machine, as the host's records hold it.
 double LocalDateTimeNow();
