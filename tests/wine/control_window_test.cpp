@@ -151,7 +151,47 @@ TEST_F(ControlWindow, LayoutAndTitle) {
     EXPECT_EQ(TextOf(control), row.text);
     EXPECT_EQ(IsWindowEnabled(control) != FALSE, row.enabled);
   }
+  // places and sizes in the window's client area (the group box's controls are placed inside
+  // its frame; the labels' sizes follow their texts)
+  struct Place {
+    const char* name;
+    ControlId id;
+    int left, top, width, height;
+  };
+  const Place places[] = {
+      {"page control", ControlId::PageControl1, 0, 0, 337, 257},
+      {"group box", ControlId::GroupBox1, 336, 8, 145, 137},
+      {"combo box", ControlId::ComboBox1, 352, 28, 113, 19},
+      {"output 1", ControlId::CheckBox1, 360, 64, 97, 17},
+      {"output 2", ControlId::CheckBox2, 360, 88, 97, 17},
+      {"output 3", ControlId::CheckBox3, 360, 112, 97, 17},
+      {"mode label", ControlId::Label20, 336, 152, -1, -1},
+      {"clock label", ControlId::Label17, 336, 184, -1, -1},
+      {"fault label", ControlId::Label16, 336, 216, -1, -1},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    RECT r{};
+    GetWindowRect(Control(form, place.id), &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, place.left);
+    EXPECT_EQ(r.top, place.top);
+    if (place.width >= 0) {
+      EXPECT_EQ(r.right - r.left, place.width);
+      EXPECT_EQ(r.bottom - r.top, place.height);
+    }
+  }
+  RECT image{};
+  GetWindowRect(Image2Of(form), &image);
+  MapWindowPoints(nullptr, Control(form, ControlId::TabSheet1), reinterpret_cast<POINT*>(&image),
+                  2);
+  EXPECT_EQ(image.left, 0);
+  EXPECT_EQ(image.top, 1);
+  EXPECT_EQ(image.right - image.left, 320);
+  EXPECT_EQ(image.bottom - image.top, 220);
+
   HWND combo = Control(form, ControlId::ComboBox1);
+  EXPECT_EQ(GetFocus(), combo) << "the first control of the tab order";
   ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
   const wchar_t* items[] = {L"автономное", L"координированное", L"диспетчерское", L"независимое"};
   for (int i = 0; i < 4; ++i) {
@@ -312,6 +352,21 @@ TEST_F(ControlWindow, MimicShowsTheRecord) {
     EXPECT_EQ(shown[20 * 320 + 100], pictures::kLavender);
   };
   check_blocks();
+  {
+    // after the first tick the whole diagram is the generated background with the images over
+    // it: the resources hold what the generator drew
+    pictures::Picture expected = pictures::MimicBackground();
+    for (const auto& p : toran::window::MimicPlacements(*cabinet.get()))
+      pictures::Blit(expected,
+                     p.list == toran::window::ImageListId::Switches
+                         ? pictures::SwitchImage(p.index)
+                         : pictures::InstrumentImage(p.index),
+                     p.x, p.y);
+    const auto shown = Pixels(image, 0, 0, 320, 220);
+    int wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) wrong += shown[i] != expected.colour[i];
+    EXPECT_EQ(wrong, 0);
+  }
   const auto indices = toran::window::MimicPlacements(*cabinet.get());
   EXPECT_EQ(indices[0].index, toran::window::kClosedContactor);
   EXPECT_EQ(indices[3].index, toran::window::kInstrumentOff);

@@ -109,6 +109,7 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   BringWindowToTop(window);
+  SetFocus(form.ComboBox1);  // the first control of the tab order
 
   // Setting the controls runs no handler: nothing is applied here.
   const ControlStates opening = ControlStatesOf(*object);
