@@ -109,8 +109,16 @@ class MapPicture : public ::testing::Test {
   }
 };
 
-TEST_F(MapPicture, NullMapDrawsNothing) {
+TEST_F(MapPicture, NullMapOrObjectDrawsNothing) {
   Draw(nullptr, 0, 0);
+  MapBitmap map(60, 60);
+  ASSERT_TRUE(map.ok());
+  map.Paint(Pattern);
+  const std::vector<Colour> before = map.Pixels();
+  const auto r = dll.Call("GetPicture", {Word(nullptr), Word(map.dc()), Word(0), Word(0), Word(1)});
+  EXPECT_EQ(r.removed, 20);
+  EXPECT_EQ(static_cast<std::int32_t>(r.eax), -1);
+  EXPECT_EQ(map.Pixels(), before);
 }
 
 TEST_F(MapPicture, StatusSquare) {
