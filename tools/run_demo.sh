@@ -31,13 +31,14 @@ schedule() { (cd "$BIN" && wine toran_schedule.exe "$@") | tr -d '\r'; }
 
 # The park's schedule, written from the device-year moment of now in local standard time as
 # Wine sees it: output 1 at once, output 2 after 12 s, output 3 after 24 s, all off after 60 s.
+mapfile -t at < <(schedule moment +0 +12 +24 +60)
 {
   echo "# The park's lights, switched on phase by phase from the start of the demo."
   echo "before 0 0 0"
-  echo "$(schedule moment +0)  1 0 0"
-  echo "$(schedule moment +12)  1 1 0"
-  echo "$(schedule moment +24)  1 1 1"
-  echo "$(schedule moment +60)  0 0 0"
+  echo "${at[0]}  1 0 0"
+  echo "${at[1]}  1 1 0"
+  echo "${at[2]}  1 1 1"
+  echo "${at[3]}  0 0 0"
 } > "$OUT/park_schedule.txt"
 schedule compile "$(winpath "$OUT/park_schedule.txt")" "$(winpath "$OUT/park_schedule.bin")" >/dev/null
 

@@ -1,12 +1,13 @@
 // The emulated cabinet: which requests it takes, what its reply carries, and each of the
 // disturbances it can be told to show. A wrong bit here makes the host simulator lie about
 // what the plug-in decodes.
+#include "tools/cabinet/cabinet_emulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "tools/cabinet/cabinet_emulator.h"
 #include "tools/cabinet/reply_frame.h"
 
 namespace {
@@ -15,7 +16,7 @@ using namespace toran::tools;
 
 // The request for address "12", number 5, 15 June 2025 12:00:00, mode 2, outputs 1 and 3 on.
 std::vector<std::uint8_t> Request12(std::uint8_t mode_outputs = 0xA2) {
-  return {0x0E, 0x02, 0x31, 0x32, 0x05, 0x00, 0x00, 0x22,
+  return {0x0E, 0x02, 0x31, 0x32, 0x05, 0x00,         0x00, 0x22,
           0x3F, 0x03, 0x07, 0x01, 0x19, mode_outputs, 0x01};
 }
 
@@ -80,8 +81,10 @@ TEST(CabinetEmulator, ClockAtTheEdgesOfTheYear) {
               {"beyond the year", 0xFFFFFFFF, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<std::uint8_t> frame = {0x0C, 0x00, 0x01, 0x00, 0x00, 0x22, 0, 0, 0, 0, 0x19, 0x00, 0x01};
-    for (int i = 0; i < 4; ++i) frame[6 + i] = static_cast<std::uint8_t>(row.seconds_left >> (8 * i));
+    std::vector<std::uint8_t> frame = {0x0C, 0x00, 0x01, 0x00, 0x00, 0x22, 0,
+                                       0,    0,    0,    0x19, 0x00, 0x01};
+    for (int i = 0; i < 4; ++i)
+      frame[6 + i] = static_cast<std::uint8_t>(row.seconds_left >> (8 * i));
     CabinetEmulator cabinet("", {});
     const auto fields = ReadReply(cabinet.Take(frame).reply);
     ASSERT_TRUE(fields.has_value());

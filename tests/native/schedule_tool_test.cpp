@@ -114,8 +114,9 @@ TEST(ScheduleText, MarksTheItemThatAppliesNow) {
   const std::uint32_t june_noon = (166u * 86400 + 12 * 3600) / 2;
   EXPECT_NE(FormatScheduleText(schedule, june_noon).find("15.06 12:00:00  1 0 1   # applies now"),
             std::string::npos);
-  EXPECT_NE(FormatScheduleText(schedule, june_noon - 1).find("29.02 18:00:00  1 1 0   # applies now"),
-            std::string::npos);
+  EXPECT_NE(
+      FormatScheduleText(schedule, june_noon - 1).find("29.02 18:00:00  1 1 0   # applies now"),
+      std::string::npos);
   EXPECT_NE(FormatScheduleText(schedule, 0).find("before 1 1 1   # applies now"),
             std::string::npos);
   EXPECT_EQ(StatesInForce(schedule, 0), (OutputStates{true, true, true}));
@@ -123,16 +124,20 @@ TEST(ScheduleText, MarksTheItemThatAppliesNow) {
 }
 
 TEST(ScheduleFile, LaysOutRecordsAndEntries) {
-  const YearSchedule schedule{{false, false, false},
-                              {{10, {true, true, true}}, {20, {false, false, false}},
-                               {30, {true, true, true}}}};
+  const YearSchedule schedule{
+      {false, false, false},
+      {{10, {true, true, true}}, {20, {false, false, false}}, {30, {true, true, true}}}};
   const std::vector<std::uint8_t> file = CompileSchedule(schedule);
-  // Two distinct states: records at 5 and 7, the table at 9.
-  const std::vector<std::uint8_t> want = {0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F, 0x00,
-                                          0x03, 0x00, 0x00, 0x00,  // EntryCount 3
-                                          0x0A, 0x00, 0x00, 0x01,  // 10, record 1
-                                          0x14, 0x00, 0x00, 0x00,  // 20, record 0
-                                          0x1E, 0x00, 0x00, 0x01};  // 30, record 1
+  const std::vector<std::uint8_t> want = {
+      0x09, 0x00, 0x00, 0x00,  // TableOffset 9
+      0x00,                    // not read
+      0x00, 0x00,              // record 0: all off, n = 0
+      0x1F, 0x00,              // record 1: state 31, all on
+      0x03, 0x00, 0x00, 0x00,  // EntryCount 3
+      0x0A, 0x00, 0x00, 0x01,  // 10, record 1
+      0x14, 0x00, 0x00, 0x00,  // 20, record 0
+      0x1E, 0x00, 0x00, 0x01,  // 30, record 1
+  };
   EXPECT_EQ(file, want);
 }
 

@@ -1,10 +1,10 @@
 // The host simulator's configuration: what a good file sets, and that every mistake is named
 // with its file and line and leaves no object configured (nothing runs half-configured).
+#include "tools/host_simulator/sim_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tools/host_simulator/sim_config.h"
 
 namespace {
 
@@ -81,8 +81,10 @@ TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
     std::string text;
     std::string message;  // the whole message
   } rows[] = {
-      {"malformed line", good + "poll 5\n", "c.conf:5: malformed line \"poll 5\" (expected key = value)"},
-      {"address too long", "[object]\nname = A\nnumber = 1\naddress = " + std::string(244, '7') + "\n",
+      {"malformed line", good + "poll 5\n",
+       "c.conf:5: malformed line \"poll 5\" (expected key = value)"},
+      {"address too long",
+       "[object]\nname = A\nnumber = 1\naddress = " + std::string(244, '7') + "\n",
        "c.conf:4: address too long (244 characters, at most 243)"},
       {"unknown key", good + "colour = red\n", "c.conf:5: unknown key \"colour\""},
       {"twice", good + "number = 2\n", "c.conf:5: \"number\" given twice for this object"},
@@ -92,10 +94,13 @@ TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
       {"number out of range", "[object]\nname = A\nnumber = 40000\naddress = 1\n",
        "c.conf:3: bad value \"40000\" for number (a whole number from -32768 to 32767)"},
       {"bad mode", good + "mode = manual\n",
-       "c.conf:5: bad value \"manual\" for mode (autonomous, coordinated, dispatcher, independent or 0 to 3)"},
-      {"bad outputs", good + "outputs = 1 1\n", "c.conf:5: bad value \"1 1\" for outputs (three states 0 or 1)"},
+       "c.conf:5: bad value \"manual\" for mode (autonomous, coordinated, dispatcher, independent "
+       "or 0 to 3)"},
+      {"bad outputs", good + "outputs = 1 1\n",
+       "c.conf:5: bad value \"1 1\" for outputs (three states 0 or 1)"},
       {"bad poll", good + "poll = 0\n", "c.conf:5: bad value \"0\" for poll (seconds, above 0)"},
-      {"unknown check", good + "check.OutD1 = 0\n", "c.conf:5: unknown check \"OutD1\" (InA ... OutC2)"},
+      {"unknown check", good + "check.OutD1 = 0\n",
+       "c.conf:5: unknown check \"OutD1\" (InA ... OutC2)"},
       {"bad link", good + "cabinet.link = flaky\n",
        "c.conf:5: bad value \"flaky\" for cabinet.link (ok, lost or lost_after N)"},
       {"unknown section", "[cabinet]\n", "c.conf:1: unknown section [cabinet] (expected [object])"},
@@ -111,8 +116,8 @@ TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
 }
 
 TEST(SimConfig, ReportsEveryMistakeNotOnlyTheFirst) {
-  const ParsedConfig parsed =
-      ParseConfig("[object]\nname = A\nnumber = x\naddress = 1\n[object]\nname = B\nnumber = 2\n", "c.conf");
+  const ParsedConfig parsed = ParseConfig(
+      "[object]\nname = A\nnumber = x\naddress = 1\n[object]\nname = B\nnumber = 2\n", "c.conf");
   ASSERT_EQ(parsed.errors.size(), 2u);
   EXPECT_EQ(parsed.errors[0].line, 3);
   EXPECT_EQ(parsed.errors[1].Text(), "c.conf:5: this [object] has no \"address\"");

@@ -8,9 +8,8 @@
 namespace toran::tools {
 namespace {
 
-constexpr std::string_view kCheckNames[12] = {"InA", "MidA", "OutA1", "OutA2",
-                                              "InB", "MidB", "OutB1", "OutB2",
-                                              "InC", "MidC", "OutC1", "OutC2"};
+constexpr std::string_view kCheckNames[12] = {"InA",   "MidA",  "OutA1", "OutA2", "InB",   "MidB",
+                                              "OutB1", "OutB2", "InC",   "MidC",  "OutC1", "OutC2"};
 // The request counts the seconds left after the current one (1 January 00:00:00 is
 // 31622399), the reply the seconds left including it (31622400 minus the seconds gone).
 constexpr std::uint32_t kRequestSecondsBase = exchange::kRequestSecondsLeftBase;
@@ -23,7 +22,9 @@ std::optional<std::uint16_t> CheckBitByName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view CheckName(int bit) { return bit >= 0 && bit < 12 ? kCheckNames[bit] : ""; }
+std::string_view CheckName(int bit) {
+  return bit >= 0 && bit < 12 ? kCheckNames[bit] : "";
+}
 
 std::uint16_t HealthyCheckWord(const Outputs& outputs) {
   std::uint16_t word = 0;
@@ -53,7 +54,8 @@ Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
   }
   ++requests_taken_;
   // A clock beyond the year's length is kept as the year's first second.
-  state_.seconds_gone = r.seconds_left <= kRequestSecondsBase ? kRequestSecondsBase - r.seconds_left : 0;
+  state_.seconds_gone =
+      r.seconds_left <= kRequestSecondsBase ? kRequestSecondsBase - r.seconds_left : 0;
   state_.year_offset = r.year_offset;
   state_.mode = r.Mode();
   const bool own_program = state_.mode == 0 && behaviour_.own_outputs.has_value();

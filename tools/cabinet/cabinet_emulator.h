@@ -24,12 +24,12 @@ using ReplyBytes = std::array<std::uint8_t, kReplySize>;
 
 // What the cabinet has been told to do, by the configuration or by the dispatcher's keys.
 struct CabinetBehaviour {
-  std::uint16_t fault_code = 0;      // reported as FaultCode; 0 is no fault
-  bool tamper_open = false;          // the tamper contact signal is set while the door is open
-  std::uint16_t failed_checks = 0;   // check-word bits whose signal is the wrong way round
-  bool link_lost = false;            // no answer at all while set
-  int answers_before_link_loss = -1; // the link is lost after this many answers; -1: never
-  int repoll_replies = 0;            // how many of the next replies ask for a repoll
+  std::uint16_t fault_code = 0;       // reported as FaultCode; 0 is no fault
+  bool tamper_open = false;           // the tamper contact signal is set while the door is open
+  std::uint16_t failed_checks = 0;    // check-word bits whose signal is the wrong way round
+  bool link_lost = false;             // no answer at all while set
+  int answers_before_link_loss = -1;  // the link is lost after this many answers; -1: never
+  int repoll_replies = 0;             // how many of the next replies ask for a repoll
   // In autonomous mode a cabinet with a program of its own keeps these outputs, whatever the
   // request carries; without one it takes the commanded outputs in every mode.
   std::optional<Outputs> own_outputs;
@@ -37,10 +37,10 @@ struct CabinetBehaviour {
 
 // What the cabinet keeps: its clock in the device year, its mode and its outputs.
 struct CabinetState {
-  std::uint8_t year_offset = 0;       // calendar year minus 2000
-  std::uint32_t seconds_gone = 0;     // seconds since 1 January 00:00:00 of the device year
-  int mode = 0;                       // 0 to 15, as commanded
-  Outputs outputs{};                  // output 1, 2, 3
+  std::uint8_t year_offset = 0;    // calendar year minus 2000
+  std::uint32_t seconds_gone = 0;  // seconds since 1 January 00:00:00 of the device year
+  int mode = 0;                    // 0 to 15, as commanded
+  Outputs outputs{};               // output 1, 2, 3
 };
 
 // The twelve check signals in the 16-bit word of reply bytes 14 and 15: per phase (A, B, C)

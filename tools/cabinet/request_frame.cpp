@@ -6,10 +6,14 @@ namespace toran::tools {
 
 std::string_view RequestFaultText(RequestFault fault) {
   switch (fault) {
-    case RequestFault::kTooShort: return "too short for a request";
-    case RequestFault::kLengthMismatch: return "length bytes disagree with the bytes received";
-    case RequestFault::kNoMarker: return "no marker 0x22 before the clock";
-    case RequestFault::kBadFiller: return "filler byte 0 or closing byte 1 wrong";
+    case RequestFault::kTooShort:
+      return "too short for a request";
+    case RequestFault::kLengthMismatch:
+      return "length bytes disagree with the bytes received";
+    case RequestFault::kNoMarker:
+      return "no marker 0x22 before the clock";
+    case RequestFault::kBadFiller:
+      return "filler byte 0 or closing byte 1 wrong";
   }
   return "unknown";
 }

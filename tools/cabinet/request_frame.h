@@ -11,8 +11,8 @@
 namespace toran::tools {
 
 struct Request {
-  std::string address;        // the address bytes, without a terminating zero
-  std::uint16_t number = 0;   // the object number, as sent (low byte first)
+  std::string address;       // the address bytes, without a terminating zero
+  std::uint16_t number = 0;  // the object number, as sent (low byte first)
   std::uint32_t seconds_left = 0;
   std::uint8_t year_offset = 0;
   std::uint8_t mode_outputs = 0;
@@ -24,16 +24,16 @@ struct Request {
 
 // Why a frame is not a request the cabinet takes.
 enum class RequestFault {
-  kTooShort,         // fewer than the 13 bytes of a frame with an empty address
-  kLengthMismatch,   // the length byte or the address length disagrees with the bytes received
-  kNoMarker,         // the clock-and-command block does not start with 0x22
-  kBadFiller,        // the zero byte before the marker or the closing byte 1 is wrong
+  kTooShort,        // fewer than the 13 bytes of a frame with an empty address
+  kLengthMismatch,  // the length byte or the address length disagrees with the bytes received
+  kNoMarker,        // the clock-and-command block does not start with 0x22
+  kBadFiller,       // the zero byte before the marker or the closing byte 1 is wrong
 };
 
 std::string_view RequestFaultText(RequestFault fault);
 
 struct ParsedRequest {
-  std::optional<Request> request;  // set when the frame was taken
+  std::optional<Request> request;                // set when the frame was taken
   RequestFault fault = RequestFault::kTooShort;  // why not, when it was not
 };
 

@@ -15,11 +15,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The coordinated object switches from 1 0 0 to 0 1 1 ten seconds from now.
-{
-  echo "before 0 0 0"
-  echo "$(schedule moment +0)  1 0 0"
-  echo "$(schedule moment +10)  0 1 1"
-} > "$WORK/e2e_schedule.txt"
+mapfile -t at < <(schedule moment +0 +10)
+printf 'before 0 0 0\n%s  1 0 0\n%s  0 1 1\n' "${at[0]}" "${at[1]}" > "$WORK/e2e_schedule.txt"
 schedule compile "$(winpath "$WORK/e2e_schedule.txt")" "$(winpath "$WORK/e2e_schedule.bin")" >/dev/null
 
 (cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \

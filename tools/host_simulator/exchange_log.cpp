@@ -39,11 +39,12 @@ std::string DescribeRequest(std::span<const std::uint8_t> frame) {
   if (!parsed.request) return "not a request: " + std::string(RequestFaultText(parsed.fault));
   const Request& r = *parsed.request;
   // The request counts the seconds left from 31622399.
-  const std::uint64_t gone = r.seconds_left <= kYearSeconds - 1 ? kYearSeconds - 1 - r.seconds_left
-                                                                : kYearSeconds;
-  return "address \"" + r.address + "\" number " + std::to_string(static_cast<std::int16_t>(r.number)) +
-         " clock " + ClockText(gone, r.year_offset) + " mode " + std::to_string(r.Mode()) +
-         " outputs " + OutputsText(r.Output(0), r.Output(1), r.Output(2));
+  const std::uint64_t gone =
+      r.seconds_left <= kYearSeconds - 1 ? kYearSeconds - 1 - r.seconds_left : kYearSeconds;
+  return "address \"" + r.address + "\" number " +
+         std::to_string(static_cast<std::int16_t>(r.number)) + " clock " +
+         ClockText(gone, r.year_offset) + " mode " + std::to_string(r.Mode()) + " outputs " +
+         OutputsText(r.Output(0), r.Output(1), r.Output(2));
 }
 
 std::string DescribeReply(std::span<const std::uint8_t> frame) {
@@ -65,8 +66,7 @@ std::string LogLine(std::string_view time, std::string_view object, std::string_
                     std::span<const std::uint8_t> bytes, std::string_view fields,
                     std::string_view verdict) {
   std::string line = std::string(time) + "  " + std::string(object) + "  " + std::string(direction);
-  if (!bytes.empty())
-    line += "  " + std::to_string(bytes.size()) + " bytes: " + HexBytes(bytes);
+  if (!bytes.empty()) line += "  " + std::to_string(bytes.size()) + " bytes: " + HexBytes(bytes);
   if (!fields.empty()) line += " | " + std::string(fields);
   if (!verdict.empty()) line += " | " + std::string(verdict);
   return line;

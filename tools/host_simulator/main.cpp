@@ -24,9 +24,10 @@ namespace {
 using namespace toran::tools;
 
 int Usage() {
-  std::fputs("usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
-             "                      [--tile-flag 0|1] [--tick MS]\n",
-             stderr);
+  std::fputs(
+      "usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
+      "                      [--tile-flag 0|1] [--tick MS]\n",
+      stderr);
   return 2;
 }
 
@@ -72,7 +73,8 @@ int Run(int argc, wchar_t** argv) {
   std::vector<PreparedObject> objects = PrepareConfiguration(options.config_path, &errors);
   if (!errors.empty()) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    std::fprintf(stderr, "host_simulator: the configuration has %zu error(s); nothing was started\n",
+    std::fprintf(stderr,
+                 "host_simulator: the configuration has %zu error(s); nothing was started\n",
                  errors.size());
     return 2;
   }

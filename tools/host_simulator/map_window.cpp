@@ -49,9 +49,11 @@ bool CaptureWindow(HWND window, const std::wstring& path) {
   if (!GetWindowRect(window, &r)) return false;
   Dib picture(r.right - r.left, r.bottom - r.top);
   if (!picture.ok()) return false;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   const WindowDc screen(nullptr);
-  BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top, SRCCOPY);
+  BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top,
+         SRCCOPY);
   return picture.SaveBmp(path);
 }
 
@@ -68,9 +70,11 @@ void SetStatus(HWND window, WindowState& state, const std::string& text) {
 void Select(HWND window, WindowState& state, int index) {
   Simulator& s = *state.simulator;
   if (s.size() == 0) return;
-  state.selected = (index % static_cast<int>(s.size()) + static_cast<int>(s.size())) % static_cast<int>(s.size());
-  SetStatus(window, state, "Selected " + s.object(state.selected).label() +
-                               ". Keys: F fault, T tamper, C check, L link, R repoll, Enter window, S save map");
+  state.selected = (index % static_cast<int>(s.size()) + static_cast<int>(s.size())) %
+                   static_cast<int>(s.size());
+  SetStatus(window, state,
+            "Selected " + s.object(state.selected).label() +
+                ". Keys: F fault, T tamper, C check, L link, R repoll, Enter window, S save map");
 }
 
 void OpenWindow(HWND window, WindowState& state, std::size_t index) {
@@ -93,8 +97,8 @@ void Finish(HWND window, WindowState& state) {
   }
   s.CloseControlWindows();
   const std::string machine = s.Summary(true);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(_wfopen(OutPath(s, L"summary.txt").c_str(), L"w"),
-                                                      &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+      _wfopen(OutPath(s, L"summary.txt").c_str(), L"w"), &std::fclose);
   if (out) std::fputs(machine.c_str(), out.get());
   std::fputs(s.Summary(false).c_str(), stdout);
   std::fflush(stdout);
@@ -111,7 +115,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       } else if (wparam == kOpenTimer) {
         KillTimer(window, kOpenTimer);
         for (std::size_t i = 0; i < s.size(); ++i)
-          if (s.object(i).config().number == s.options().open_window_number) OpenWindow(window, state, i);
+          if (s.object(i).config().number == s.options().open_window_number)
+            OpenWindow(window, state, i);
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
@@ -137,7 +142,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      const int hit = s.TileAt(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      const int hit =
+          s.TileAt(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       if (hit < 0) return 0;
       Select(window, state, hit);
       if (message == WM_LBUTTONDBLCLK) OpenWindow(window, state, static_cast<std::size_t>(hit));
@@ -145,13 +151,21 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
     }
     case WM_KEYDOWN:
       if (s.size() == 0) return 0;
-      if (wparam == VK_TAB || wparam == VK_RIGHT || wparam == VK_DOWN) Select(window, state, state.selected + 1);
-      else if (wparam == VK_LEFT || wparam == VK_UP) Select(window, state, state.selected - 1);
-      else if (wparam >= '1' && wparam <= '9') Select(window, state, static_cast<int>(wparam - '1'));
-      else if (wparam == VK_RETURN) OpenWindow(window, state, static_cast<std::size_t>(state.selected));
+      if (wparam == VK_TAB || wparam == VK_RIGHT || wparam == VK_DOWN)
+        Select(window, state, state.selected + 1);
+      else if (wparam == VK_LEFT || wparam == VK_UP)
+        Select(window, state, state.selected - 1);
+      else if (wparam >= '1' && wparam <= '9')
+        Select(window, state, static_cast<int>(wparam - '1'));
+      else if (wparam == VK_RETURN)
+        OpenWindow(window, state, static_cast<std::size_t>(state.selected));
       else if (wparam == 'S')
-        SetStatus(window, state, state.map->SaveBmp(OutPath(s, L"map.bmp")) ? "Map saved as map.bmp" : "The map could not be saved");
-      else if (const std::string told = s.Tell(static_cast<std::size_t>(state.selected), static_cast<wchar_t>(wparam)); !told.empty())
+        SetStatus(window, state,
+                  state.map->SaveBmp(OutPath(s, L"map.bmp")) ? "Map saved as map.bmp"
+                                                             : "The map could not be saved");
+      else if (const std::string told =
+                   s.Tell(static_cast<std::size_t>(state.selected), static_cast<wchar_t>(wparam));
+               !told.empty())
         SetStatus(window, state, told);
       return 0;
     case kWmFormClosed:
@@ -203,8 +217,8 @@ int RunMapWindow(Simulator& simulator) {
   RECT frame{0, 0, state.map->width(), state.map->height() + kStatusHeight};
   AdjustWindowRect(&frame, style, FALSE);
   HWND window = CreateWindowExW(0, kClassName, L"Host simulator: ТОРАН-1 cabinets", style, 0, 0,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                instance, &state);
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, instance, &state);
   if (window == nullptr) {
     std::fprintf(stderr, "host_simulator: cannot create the map window\n");
     return 1;

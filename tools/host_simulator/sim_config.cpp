@@ -71,7 +71,8 @@ class Parser {
     const std::string_view line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) return;
     if (line.front() == '[') {
-      if (line != "[object]") return Error("unknown section " + std::string(line) + " (expected [object])");
+      if (line != "[object]")
+        return Error("unknown section " + std::string(line) + " (expected [object])");
       objects_.emplace_back();
       objects_.back().line = number;
       given_.emplace_back();
@@ -84,7 +85,8 @@ class Parser {
     const std::string_view value = Trim(line.substr(equals + 1));
     if (key.empty()) return Error("malformed line: no key before \"=\"");
     if (objects_.empty()) return Error("\"" + key + "\" before the first [object]");
-    if (!given_.back().insert(key).second) return Error("\"" + key + "\" given twice for this object");
+    if (!given_.back().insert(key).second)
+      return Error("\"" + key + "\" given twice for this object");
     Set(objects_.back(), key, value);
   }
 
@@ -103,19 +105,23 @@ class Parser {
   }
 
  private:
-  void Error(std::string message) { errors_.push_back({std::string(file_), line_, std::move(message)}); }
+  void Error(std::string message) {
+    errors_.push_back({std::string(file_), line_, std::move(message)});
+  }
   void Bad(const std::string& key, std::string_view value, const char* expected) {
     Error("bad value \"" + std::string(value) + "\" for " + key + " (" + expected + ")");
   }
 
   void Set(ObjectConfig& o, const std::string& key, std::string_view value) {
     if (key == "name") {
-      if (value.size() > 255) return Error("name too long (" + std::to_string(value.size()) + " bytes)");
+      if (value.size() > 255)
+        return Error("name too long (" + std::to_string(value.size()) + " bytes)");
       o.name = value;
       o.name_line = line_;
     } else if (key == "number") {
       const auto n = Integer(value);
-      if (!n || *n < -32768 || *n > 32767) return Bad(key, value, "a whole number from -32768 to 32767");
+      if (!n || *n < -32768 || *n > 32767)
+        return Bad(key, value, "a whole number from -32768 to 32767");
       o.number = static_cast<std::int16_t>(*n);
     } else if (key == "address") {
       if (value.size() > kMaxAddressLength)
@@ -185,7 +191,8 @@ class Parser {
       }
     } else if (key == "cabinet.link") {
       const auto w = Words(value);
-      const long long after = w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]).value_or(-1) : -1;
+      const long long after =
+          w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]).value_or(-1) : -1;
       if (value == "ok") {
         o.cabinet.link_lost = false;
       } else if (value == "lost") {

@@ -40,8 +40,8 @@ namespace toran::tools {
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
 
 struct ObjectConfig {
-  int line = 0;  // the line of its "[object]"
-  std::string name;     // UTF-8
+  int line = 0;      // the line of its "[object]"
+  std::string name;  // UTF-8
   int name_line = 0;
   std::int16_t number = 0;
   std::string address;

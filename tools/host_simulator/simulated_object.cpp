@@ -20,7 +20,8 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
                                  const std::string& schedule_path,
                                  const std::string (&captions)[24])
     : config_(config),
-      label_(std::string("#").append(std::to_string(config.number)).append(" ").append(config.name)),
+      label_(
+          std::string("#").append(std::to_string(config.number)).append(" ").append(config.name)),
       cabinet_(config.address, config.cabinet) {
   PutShortString(object_.Name, name);
   PutShortString(object_.ScheduleFile, schedule_path);

@@ -12,10 +12,10 @@
 namespace toran::tools {
 
 struct LineCounts {
-  int requests = 0;     // frames ConvertToOut built
-  int taken = 0;        // replies ConvertToIn took
-  int refused = 0;      // replies ConvertToIn refused
-  int unanswered = 0;   // requests the cabinet did not answer
+  int requests = 0;    // frames ConvertToOut built
+  int taken = 0;       // replies ConvertToIn took
+  int refused = 0;     // replies ConvertToIn refused
+  int unanswered = 0;  // requests the cabinet did not answer
 };
 
 class SimulatedObject {

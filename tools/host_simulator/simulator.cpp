@@ -6,8 +6,8 @@
 #include <iterator>
 #include <span>
 
-#include "plugin/catalogue.h"
 #include "platform/win32/unique_handle.h"
+#include "plugin/catalogue.h"
 #include "tools/host_simulator/exchange_log.h"
 #include "tools/host_simulator/text_codes.h"
 #include "tools/schedule/schedule_file.h"
@@ -60,8 +60,10 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
       errors->push_back(file + ":" + std::to_string(line) + ": " + message);
     };
     PreparedObject p{c, {}, {}};
-    if (const auto name = Utf8ToWin1251(c.name)) p.name = *name;
-    else at(c.name_line, "the name has characters outside Windows-1251");
+    if (const auto name = Utf8ToWin1251(c.name))
+      p.name = *name;
+    else
+      at(c.name_line, "the name has characters outside Windows-1251");
     if (!c.schedule.empty()) {
       std::error_code ec;
       const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
@@ -78,8 +80,8 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
         else if (!path1251)
           at(c.schedule_line, "the schedule path has characters outside Windows-1251");
         else if (path1251->size() > 255)
-          at(c.schedule_line, "the schedule path is too long (" +
-                                  std::to_string(path1251->size()) + " bytes, at most 255)");
+          at(c.schedule_line, "the schedule path is too long (" + std::to_string(path1251->size()) +
+                                  " bytes, at most 255)");
         else
           p.schedule_path = *path1251;
       }
@@ -93,7 +95,9 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
     : options_(std::move(options)), prepared_(std::move(objects)) {}
 
-Simulator::~Simulator() { CloseControlWindows(); }
+Simulator::~Simulator() {
+  CloseControlWindows();
+}
 
 bool Simulator::Start(std::string* error) {
   const fs::path log_path = fs::path(options_.out_dir) / L"exchange_log.txt";
@@ -115,7 +119,8 @@ bool Simulator::Start(std::string* error) {
     for (int i = 0; i < kParamCount; ++i) captions[i] = exports_.GetParamDescription(0, i);
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     const PreparedObject& p = prepared_[i];
-    objects_.push_back(std::make_unique<SimulatedObject>(p.config, p.name, p.schedule_path, captions));
+    objects_.push_back(
+        std::make_unique<SimulatedObject>(p.config, p.name, p.schedule_path, captions));
     positions_.push_back(p.config.position.value_or(
         std::array<int, 2>{16 + 320 * static_cast<int>(i % 2), 16 + 70 * static_cast<int>(i / 2)}));
     LogEvent(objects_.back()->label(),
@@ -143,14 +148,17 @@ void Simulator::Exchange(SimulatedObject& object) {
   ++counts.requests;
   const std::string& who = object.label();
   if (length < 1 || length > static_cast<std::int32_t>(sizeof buffer)) {
-    Log(LogLine(TimeText(), who, "-> request", {}, "", "length " + std::to_string(length) + ": not sent"));
+    Log(LogLine(TimeText(), who, "-> request", {}, "",
+                "length " + std::to_string(length) + ": not sent"));
     return;
   }
   const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
   // What the request did to the count of unanswered requests and the no-link fault.
   const TParamRec& failures = Param(*record, piLinkFailures);
-  std::string count = "unanswered " + Number(failures.Value) + " of limit " + Number(failures.Setting);
-  if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting) count += ": no-link fault";
+  std::string count =
+      "unanswered " + Number(failures.Value) + " of limit " + Number(failures.Setting);
+  if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting)
+    count += ": no-link fault";
   Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), count));
 
   const Answer answer = object.cabinet().Take(request);
@@ -159,7 +167,8 @@ void Simulator::Exchange(SimulatedObject& object) {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
       if (exports_.ConvertToIn != nullptr) {
-        const bool taken = exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size())) != 0;
+        const bool taken = exports_.ConvertToIn(record, reply.data(),
+                                                static_cast<std::int32_t>(reply.size())) != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
       }
@@ -177,8 +186,9 @@ void Simulator::Exchange(SimulatedObject& object) {
       break;
     case AnswerKind::kRefused:
       ++counts.unanswered;
-      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
-                  "the cabinet refused the request: " + std::string(RequestFaultText(answer.fault))));
+      Log(LogLine(
+          TimeText(), who, "<- nothing", {}, "",
+          "the cabinet refused the request: " + std::string(RequestFaultText(answer.fault))));
       break;
   }
 }
@@ -186,14 +196,17 @@ void Simulator::Exchange(SimulatedObject& object) {
 std::vector<double> Simulator::Shown() const {
   std::vector<double> shown;
   for (const auto& o : objects_) {
-    for (const int i : {piFault, piMode, piOut1, piOut2, piOut3, piSetMode}) shown.push_back(o->Value(i));
+    for (const int i : {piFault, piMode, piOut1, piOut2, piOut3, piSetMode})
+      shown.push_back(o->Value(i));
     for (int i = piInA; i <= piOutC2; ++i) shown.push_back(Param(*o->record(), i).Alarm);
     shown.push_back(Param(*o->record(), piTamper).Alarm);
   }
   return shown;
 }
 
-bool Simulator::MapChanged() const { return Shown() != drawn_; }
+bool Simulator::MapChanged() const {
+  return Shown() != drawn_;
+}
 
 int Simulator::MapWidth() const {
   int w = 640;
@@ -254,7 +267,8 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
   std::string what;
   switch (key) {
     case 'F': {
-      const std::uint16_t configured = config.cabinet.fault_code != 0 ? config.cabinet.fault_code : 5;
+      const std::uint16_t configured =
+          config.cabinet.fault_code != 0 ? config.cabinet.fault_code : 5;
       told.fault_code = told.fault_code == 0 ? configured : 0;
       what = "reports fault code " + std::to_string(told.fault_code);
       break;
@@ -264,8 +278,9 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
       what = told.tamper_open ? "tamper contact open" : "tamper contact closed";
       break;
     case 'C': {
-      const std::uint16_t configured = config.cabinet.failed_checks != 0 ? config.cabinet.failed_checks
-                                                                          : *CheckBitByName("OutA1");
+      const std::uint16_t configured = config.cabinet.failed_checks != 0
+                                           ? config.cabinet.failed_checks
+                                           : *CheckBitByName("OutA1");
       told.failed_checks = told.failed_checks == 0 ? configured : 0;
       what = told.failed_checks != 0 ? "a phase check fails" : "all phase checks agree";
       break;
@@ -315,8 +330,10 @@ void Simulator::ControlWindowClosed(HWND window) {
 void Simulator::CloseControlWindows() {
   // Each window answers with WM_FORM_CLOSED while it closes, which takes it off the list.
   for (const HWND window : std::vector<HWND>(control_windows_)) {
-    if (IsWindow(window)) SendMessageW(window, kWmFormClosed, 0, 0);
-    else ControlWindowClosed(window);
+    if (IsWindow(window))
+      SendMessageW(window, kWmFormClosed, 0, 0);
+    else
+      ControlWindowClosed(window);
   }
 }
 
@@ -342,22 +359,24 @@ std::string Simulator::Summary(bool machine) const {
     const LineCounts& c = o->counts();
     requests += c.requests, taken += c.taken, refused += c.refused, unanswered += c.unanswered;
     const CabinetState& cab = o->cabinet().state();
-    const std::string set_outputs = States(o->Value(piSetOut1), o->Value(piSetOut2), o->Value(piSetOut3));
+    const std::string set_outputs =
+        States(o->Value(piSetOut1), o->Value(piSetOut2), o->Value(piSetOut3));
     const std::string outputs = States(o->Value(piOut1), o->Value(piOut2), o->Value(piOut3));
     const std::string cabinet_outputs = States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
       char colour[16];
       std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(o->record()->ModeColor));
-      out += "object " + std::to_string(o->config().number) + ": set_mode=" + Number(o->Value(piSetMode)) +
-             " set_outputs=" + set_outputs + " mode=" + Number(o->Value(piMode)) +
-             " outputs=" + outputs + " cabinet_mode=" + std::to_string(cab.mode) +
-             " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(piFault)) +
+      out += "object " + std::to_string(o->config().number) +
+             ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
+             " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
+             " cabinet_mode=" + std::to_string(cab.mode) + " cabinet_outputs=" + cabinet_outputs +
+             " fault=" + Number(o->Value(piFault)) +
              " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
              " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +
              " link_failures=" + Number(o->Value(piLinkFailures)) +
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
-             " refused=" + std::to_string(c.refused) + " unanswered=" + std::to_string(c.unanswered) +
-             " mode_color=" + colour + "\n";
+             " refused=" + std::to_string(c.refused) +
+             " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
     } else {
       out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
              " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +

@@ -23,8 +23,8 @@ struct SimulatorOptions {
   double seconds = 0;          // headless run time; 0: live until the window is closed
   int open_window_number = 0;  // headless: the object whose control window is opened
   bool open_window = false;
-  int tile_flag = 1;           // GetPicture's flag: alarms shown on the status square
-  int tick_ms = 100;           // how often each object is offered a chance to send
+  int tile_flag = 1;  // GetPicture's flag: alarms shown on the status square
+  int tick_ms = 100;  // how often each object is offered a chance to send
 };
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path

@@ -7,7 +7,8 @@ namespace {
 
 std::wstring ToWide(UINT code_page, std::string_view text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(n > 0 ? n : 0, L'\0');
   if (n > 0)
     MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
@@ -16,8 +17,12 @@ std::wstring ToWide(UINT code_page, std::string_view text) {
 
 }  // namespace
 
-std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
-std::wstring Win1251ToWide(std::string_view text) { return ToWide(1251, text); }
+std::wstring Utf8ToWide(std::string_view utf8) {
+  return ToWide(CP_UTF8, utf8);
+}
+std::wstring Win1251ToWide(std::string_view text) {
+  return ToWide(1251, text);
+}
 
 std::string WideToUtf8(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -30,7 +35,9 @@ std::string WideToUtf8(std::wstring_view wide) {
   return out;
 }
 
-std::string Win1251ToUtf8(std::string_view text) { return WideToUtf8(Win1251ToWide(text)); }
+std::string Win1251ToUtf8(std::string_view text) {
+  return WideToUtf8(Win1251ToWide(text));
+}
 
 std::optional<std::string> Utf8ToWin1251(std::string_view utf8) {
   const std::wstring wide = Utf8ToWide(utf8);

@@ -25,8 +25,8 @@ std::optional<std::uint32_t> ParseMoment(std::string_view text, std::string* err
     if (error != nullptr) *error = why;
     return std::nullopt;
   };
-  if ((text.size() != 11 && !with_seconds) || text[2] != '.' || text[5] != ' ' ||
-      text[8] != ':' || (with_seconds && text[11] != ':'))
+  if ((text.size() != 11 && !with_seconds) || text[2] != '.' || text[5] != ' ' || text[8] != ':' ||
+      (with_seconds && text[11] != ':'))
     return fail("a moment is written DD.MM HH:MM:SS");
   const auto day = TwoDigits(text, 0), month = TwoDigits(text, 3), hour = TwoDigits(text, 6),
              minute = TwoDigits(text, 9);
@@ -36,7 +36,8 @@ std::optional<std::uint32_t> ParseMoment(std::string_view text, std::string* err
   if (*month < 1 || *month > 12) return fail("no such month");
   if (*day < 1 || *day > kMonthDays[*month - 1]) return fail("no such day in that month");
   if (*hour > 23 || *minute > 59 || *second > 59) return fail("no such time of day");
-  if (*second % 2 != 0) return fail("the schedule counts in steps of 2 seconds: use an even second");
+  if (*second % 2 != 0)
+    return fail("the schedule counts in steps of 2 seconds: use an even second");
   std::uint32_t days = static_cast<std::uint32_t>(*day - 1);
   for (int m = 0; m < *month - 1; ++m) days += kMonthDays[m];
   return days * 86400u + static_cast<std::uint32_t>(*hour * 3600 + *minute * 60 + *second);
@@ -49,8 +50,8 @@ std::string MomentText(std::uint32_t seconds) {
   while (month < 11 && days >= static_cast<std::uint32_t>(kMonthDays[month]))
     days -= kMonthDays[month++];
   char text[32];
-  std::snprintf(text, sizeof text, "%02u.%02d %02u:%02u:%02u", days + 1, month + 1,
-                in_day / 3600, in_day / 60 % 60, in_day % 60);
+  std::snprintf(text, sizeof text, "%02u.%02d %02u:%02u:%02u", days + 1, month + 1, in_day / 3600,
+                in_day / 60 % 60, in_day % 60);
   return text;
 }
 

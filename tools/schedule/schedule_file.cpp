@@ -61,7 +61,8 @@ ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
   std::map<std::uint32_t, OutputStates> by_start;  // a later entry replaces one at its start
   for (std::int32_t i = 0; i < count; ++i) {
     const std::uint64_t at = *table + 4 + 4ull * static_cast<std::uint32_t>(i);
-    const auto entry = at < b.size() ? exchange::u32le(b, static_cast<std::size_t>(at)) : std::nullopt;
+    const auto entry =
+        at < b.size() ? exchange::u32le(b, static_cast<std::size_t>(at)) : std::nullopt;
     if (!entry) return result.error = "the table ends beyond the end of the file", result;
     const std::uint32_t start = exchange::EntryStart(*entry);
     const std::uint8_t record = exchange::EntryRecord(*entry);
@@ -71,7 +72,8 @@ ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
                             std::to_string(record) + " beyond the end of the file",
              result;
     if (start >= kYearUnits) {
-      result.notes.push_back("entry " + std::to_string(i) + " starts after the end of the year "
+      result.notes.push_back("entry " + std::to_string(i) +
+                             " starts after the end of the year "
                              "and never applies");
       continue;
     }

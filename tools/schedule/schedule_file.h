@@ -20,9 +20,9 @@ namespace toran::tools {
 std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule);
 
 struct ReadSchedule {
-  YearSchedule schedule;       // the entries as they act: by start, one per start
+  YearSchedule schedule;           // the entries as they act: by start, one per start
   std::vector<std::string> notes;  // entries that can never apply, and why
-  std::string error;           // not empty when the file cannot be read as a schedule
+  std::string error;               // not empty when the file cannot be read as a schedule
 };
 
 // Reads any schedule file, whatever its table order: among entries with the same start the

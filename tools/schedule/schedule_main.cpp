@@ -1,8 +1,9 @@
 // toran_schedule: writes and reads the year schedule files of coordinated mode.
 //   toran_schedule compile SCHEDULE.txt SCHEDULE.bin   text to the binary file
 //   toran_schedule print SCHEDULE.bin                  the file as text, marking what applies now
-//   toran_schedule moment [+SECONDS]                   the moment of the device year now (or
-//                                                      SECONDS later), to write schedules by
+//   toran_schedule moment [+SECONDS...]                the moment of the device year now, or
+//                                                      one line per offset from one reading of
+//                                                      the clock, to write schedules by
 // Moments are local standard time, the clock the plug-in follows.
 #include <chrono>
 #include <cstdio>
@@ -32,12 +33,11 @@ int Usage() {
   std::fprintf(stderr,
                "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
                "       toran_schedule print SCHEDULE.bin\n"
-               "       toran_schedule moment [+SECONDS]\n");
+               "       toran_schedule moment [+SECONDS...]\n");
   return 2;
 }
 
-std::uint32_t NowUnits(long long ahead_seconds = 0) {
-  const auto now = toran::platform::LocalStandardNow() + std::chrono::seconds{ahead_seconds};
+std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStandardNow()) {
   return toran::exchange::ScheduleTime(now);
 }
 
@@ -47,14 +47,15 @@ int Compile(const char* text_path, const char* file_path) {
     std::fprintf(stderr, "%s: cannot read the file\n", text_path);
     return 1;
   }
-  const ParsedSchedule parsed =
-      ParseScheduleText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+  const ParsedSchedule parsed = ParseScheduleText(
+      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
   for (const LineError& e : parsed.errors)
     std::fprintf(stderr, "%s:%d: %s\n", text_path, e.line, e.message.c_str());
   if (!parsed.schedule) return 1;
   const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
   std::ofstream out(file_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) {
     std::fprintf(stderr, "%s: cannot write the file\n", file_path);
     return 1;
@@ -82,14 +83,17 @@ int Print(const char* file_path) {
   return 0;
 }
 
-int Moment(const char* ahead) {
-  long long seconds = 0;
-  if (ahead != nullptr) {
+int Moment(int count, char** offsets) {
+  const auto now = toran::platform::LocalStandardNow();
+  std::vector<long long> seconds;
+  for (int i = 0; i < count; ++i) {
     char* end = nullptr;
-    seconds = std::strtoll(ahead, &end, 10);
-    if (end == ahead || *end != '\0') return Usage();
+    seconds.push_back(std::strtoll(offsets[i], &end, 10));
+    if (end == offsets[i] || *end != '\0') return Usage();
   }
-  std::printf("%s\n", MomentText(NowUnits(seconds) * 2).c_str());
+  if (seconds.empty()) seconds.push_back(0);
+  for (const long long s : seconds)
+    std::printf("%s\n", MomentText(NowUnits(now + std::chrono::seconds{s}) * 2).c_str());
   return 0;
 }
 
@@ -99,6 +103,6 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
   if (command == "print" && argc == 3) return Print(argv[2]);
-  if (command == "moment" && argc <= 3) return Moment(argc == 3 ? argv[2] : nullptr);
+  if (command == "moment") return Moment(argc - 2, argv + 2);
   return Usage();
 }

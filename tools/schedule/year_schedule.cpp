@@ -63,9 +63,12 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     const std::vector<std::string_view> words = Words(line);
     if (words[0] == "before") {
       const auto states = ParseStates(words, 1);
-      if (!states) error("expected \"before\" and three output states 0 or 1");
-      else if (have_before) error("a second \"before\" line");
-      else schedule.before = *states, have_before = true;
+      if (!states)
+        error("expected \"before\" and three output states 0 or 1");
+      else if (have_before)
+        error("a second \"before\" line");
+      else
+        schedule.before = *states, have_before = true;
       continue;
     }
     std::string moment(words[0]);
@@ -102,8 +105,8 @@ std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::
   out << "before " << StatesText(schedule.before) << (now && !current ? kNow : "") << "\n";
   for (std::size_t i = 0; i < schedule.entries.size(); ++i) {
     const ScheduleEntry& e = schedule.entries[i];
-    out << MomentText(e.start * 2) << "  " << StatesText(e.outputs)
-        << (current == i ? kNow : "") << "\n";
+    out << MomentText(e.start * 2) << "  " << StatesText(e.outputs) << (current == i ? kNow : "")
+        << "\n";
   }
   return out.str();
 }

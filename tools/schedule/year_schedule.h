@@ -27,7 +27,7 @@ struct ScheduleEntry {
 };
 
 struct YearSchedule {
-  OutputStates before{};  // applies while no entry has started
+  OutputStates before{};               // applies while no entry has started
   std::vector<ScheduleEntry> entries;  // strictly increasing starts, all below kYearUnits
   bool operator==(const YearSchedule&) const = default;
 };
