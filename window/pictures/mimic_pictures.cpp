@@ -76,6 +76,17 @@ void DashedLink(Picture& p, int top, int bottom) {
   }
 }
 
+// The contactor's mark: a small arc over the fixed contact.
+void ContactorArc(Picture& p) {
+  constexpr double cx = kContactColumn + 1.0, cy = 21.0, r = 2.4;
+  for (int i = 0; i < 8; ++i) {
+    const double a0 = std::numbers::pi * (1.0 + i / 8.0),
+                 a1 = std::numbers::pi * (1.0 + (i + 1) / 8.0);
+    Stroke(p, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+           cy + r * std::sin(a1), 1.2, kBlack);
+  }
+}
+
 void Lamp(Picture& p, bool lit) {
   constexpr double cx = 16.0, cy = 16.0, r = 8.5;
   FillRect(p, 0, 15, 8, 2, kBlack);
@@ -183,6 +194,7 @@ Picture SwitchImage(int index) {
       SwitchBase(p);
       Blade(p, closed);
       DashedLink(p, closed ? 12 : 8, closed ? 27 : 25);
+      ContactorArc(p);
       break;
     default:
       break;
