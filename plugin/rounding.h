@@ -2,26 +2,41 @@
 // Rounding of host doubles to integers: to the nearest integer, a half to the even neighbour.
 // Written by hand so that it does not depend on the FPU rounding mode the host has set. A host
 // value that is NaN gives 0; one beyond the 64-bit range saturates to the 64-bit limits.
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace toran {
 
 inline std::int64_t RoundHalfEven(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (v >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
-  if (v < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
-  // The floor through the integer conversion, not std::floor: on 32-bit x86 the C library's
-  // floor saves and restores the whole FPU environment, which costs more than the rest of a
-  // reply's decoding. Exact: within the 64-bit range the truncated value is representable.
-  std::int64_t below = static_cast<std::int64_t>(v);  // toward zero
-  if (static_cast<double>(below) > v) --below;        // a negative fraction: one lower
-  const double fraction = v - static_cast<double>(below);  // exact, in [0, 1)
-  // below + 1 cannot overflow: the largest double under 2^63 is a whole number.
-  if (fraction > 0.5 || (fraction == 0.5 && (below & 1) != 0)) ++below;
-  return below;
+  // Worked on the double's bits, with no floating-point operation: on 32-bit x86 both
+  // std::floor (which saves and restores the whole FPU environment) and a conversion to an
+  // integer (which switches the FPU's rounding mode twice) cost more than all the rest of a
+  // request's building.
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0x7FF && fraction != 0) return 0;  // NaN
+  // 2^63 and beyond (infinities too) saturate; -2^63 itself is the lower limit.
+  if (exponent >= 1023 + 63)
+    return negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
+  if (exponent < 1023 - 1) return 0;  // below one half, zero and subnormals included
+  // |v| = mantissa * 2^(exponent - 1075).
+  const std::uint64_t mantissa = fraction | std::uint64_t{1} << 52;
+  std::uint64_t magnitude;
+  if (exponent >= 1075) {
+    magnitude = mantissa << (exponent - 1075);  // a whole number below 2^63
+  } else {
+    const int shift = 1075 - exponent;  // 1 to 53
+    magnitude = mantissa >> shift;
+    const std::uint64_t rest = mantissa & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
+  }
+  return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace toran
