@@ -61,15 +61,19 @@ HIMAGELIST LoadImageList(int id, int width, int height, int count) {
 // window's colour, which the window's own erasing does not reach under them.
 LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                    DWORD_PTR) {
-  if (message == WM_ERASEBKGND) {
-    RECT client{};
-    GetClientRect(frame, &client);
-    SetDCBrushColor(reinterpret_cast<HDC>(wp), kLavender);
-    FillRect(reinterpret_cast<HDC>(wp), &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    return 1;
+  try {
+    if (message == WM_ERASEBKGND) {
+      RECT client{};
+      GetClientRect(frame, &client);
+      SetDCBrushColor(reinterpret_cast<HDC>(wp), kLavender);
+      FillRect(reinterpret_cast<HDC>(wp), &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      return 1;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, &GroundErasingProc, 0);
+    return DefSubclassProc(frame, message, wp, lp);
+  } catch (...) {
+    return 0;
   }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, &GroundErasingProc, 0);
-  return DefSubclassProc(frame, message, wp, lp);
 }
 
 HICON LoadIconSized(int size) {

@@ -149,11 +149,15 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == WM_ERASEBKGND) {
-    RECT client{};
-    GetClientRect(window, &client);
-    FillGround(reinterpret_cast<HDC>(wp), client);
-    return 1;
+  try {
+    if (message == WM_ERASEBKGND) {
+      RECT client{};
+      GetClientRect(window, &client);
+      FillGround(reinterpret_cast<HDC>(wp), client);
+      return 1;
+    }
+  } catch (...) {
+    return 0;
   }
   return DefWindowProcW(window, message, wp, lp);
 }
