@@ -434,6 +434,13 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
   EXPECT_EQ(cabinet.Value(toran::piSetMode), 2.0);
   EXPECT_EQ(cabinet.LastExchange(), 0.0);
 
+  {  // a screenshot of the window in dispatcher mode, for a look
+    POINT origin{0, 0};
+    ClientToScreen(form, &origin);
+    WritePng("control_window_dispatcher.png", 485, 262,
+             Pixels(nullptr, origin.x, origin.y, 485, 262));
+  }
+
   // the space bar toggles the box but writes nothing; the next tick puts the box back
   cabinet.SetLastExchange(LocalNow());
   {
