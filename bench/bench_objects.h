@@ -38,10 +38,11 @@ inline void SetUpQuietObject(fixture::HostObject& o, double now, int number) {
   o.SetExtCommand(-1.0);
 }
 
-// A reply in autonomous mode: clock of 15 June (YearOffset 25), output 1 on, no fault, phase A
-// checks present, the tamper contact clear, no repoll.
-inline constexpr std::array<std::uint8_t, 20> kReply = {
-    0x01, 0x02, 0x03, 0x04, 0x05, 0x22, 0x00, 0x5E, 0x11, 0x01, 25, 0x80,
-    0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00};
+// A reply in autonomous mode: clock of 15 June 2025 12:00 (166 days and 12 hours gone in the
+// device year), output 1 on, no fault, the phase A checks present, the tamper contact clear, no
+// repoll.
+inline constexpr std::array<std::uint8_t, 20> kReply = {0x01, 0x02, 0x03, 0x04, 0x05, 0x22, 0x40,
+                                                        0x03, 0x07, 0x01, 25,   0x80, 0x00, 0x00,
+                                                        0x0F, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 }  // namespace bench

@@ -20,8 +20,7 @@ inline std::string TimeText(double seconds) {
 }
 
 inline void PrintHeader() {
-  std::printf("%-52s %12s %12s %7s  %s\n", "case", "median/call", "floor/call", "ratio",
-              "floor");
+  std::printf("%-52s %12s %12s %7s  %s\n", "case", "median/call", "floor/call", "ratio", "floor");
 }
 
 // floor_seconds < 0: the case has no floor.

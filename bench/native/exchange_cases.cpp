@@ -31,14 +31,16 @@ class FixedClocks final : public toran::exchange::ExchangeClocks {
   sys_seconds LocalStandardNow() override { return kNoon; }
 };
 
-double NoonDateTime() { return toran::ToDateTime(LocalTime{kNoon}); }
+double NoonDateTime() {
+  return toran::ToDateTime(LocalTime{kNoon});
+}
 
 void DecodeCase(benchmark::State& state) {
   fixture::HostObject object;
   SetUpQuietObject(object, NoonDateTime(), 1);
   for (auto _ : state) {
-    const auto verdict = toran::exchange::DecodeReply(*object.get(), kReply.data(),
-                                                      kReply.size(), LocalTime{kNoon});
+    const auto verdict =
+        toran::exchange::DecodeReply(*object.get(), kReply.data(), kReply.size(), LocalTime{kNoon});
     benchmark::DoNotOptimize(verdict);
   }
 }

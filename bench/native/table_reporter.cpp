@@ -15,7 +15,9 @@ std::vector<CaseRow>& Rows() {
   return rows;
 }
 
-std::string FloorBenchmarkName(const std::string& name) { return name + " [floor]"; }
+std::string FloorBenchmarkName(const std::string& name) {
+  return name + " [floor]";
+}
 
 }  // namespace
 

@@ -14,7 +14,9 @@ namespace {
 
 class PlatformFormats final : public toran::TextFormats {
  public:
-  std::string LongTime(toran::DateTime v) const override { return toran::platform::LongTimeText(v); }
+  std::string LongTime(toran::DateTime v) const override {
+    return toran::platform::LongTimeText(v);
+  }
   std::string ShortDate(toran::DateTime v) const override {
     return toran::platform::ShortDateText(v);
   }

@@ -24,7 +24,9 @@ BatchPlan Plan(int calls, double scale, int batches) {
   return {std::max(1, static_cast<int>(calls * scale)), batches};
 }
 
-void Missing(const char* name) { PrintRow(name, -1, -1, "(not exported yet)"); }
+void Missing(const char* name) {
+  PrintRow(name, -1, -1, "(not exported yet)");
+}
 
 // The least a decision on the local clock costs: one reading of it.
 void ReadLocalClock() {
@@ -59,9 +61,8 @@ void CoordinatedCase(const PluginExports& dll, double scale, int batches) {
       Plan(300, scale, batches),
       [&] { not_due += dll.ConvertToOut(object.get(), &buffer, &length) == 0; },
       [&] {
-        const UniqueFile file = OpenFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr,
-                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                                     nullptr));
+        const UniqueFile file = OpenFile(CreateFileW(
+            path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD read = 0;
         ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
       });
@@ -93,9 +94,7 @@ void ReplyCase(const PluginExports& dll, double scale, int batches) {
   int refused = 0;
   const PairTimes t = TimePair(
       Plan(20000, scale, batches),
-      [&] {
-        refused += dll.ConvertToIn(object.get(), kReply.data(), kReply.size()) == 0;
-      },
+      [&] { refused += dll.ConvertToIn(object.get(), kReply.data(), kReply.size()) == 0; },
       ReadLocalClock);
   PrintRow(name, t.case_seconds, t.floor_seconds, "GetLocalTime");
   if (refused != 0) std::printf("  (note: %d replies refused)\n", refused);

@@ -26,9 +26,15 @@ class Unique {
   Handle h_ = Invalid;
 };
 
-inline void CloseFile(HANDLE h) { CloseHandle(h); }
-inline void DeleteDc(HDC dc) { DeleteDC(dc); }
-inline void DeleteBitmap(HBITMAP b) { DeleteObject(b); }
+inline void CloseFile(HANDLE h) {
+  CloseHandle(h);
+}
+inline void DeleteDc(HDC dc) {
+  DeleteDC(dc);
+}
+inline void DeleteBitmap(HBITMAP b) {
+  DeleteObject(b);
+}
 
 using UniqueFile = Unique<HANDLE, CloseFile>;
 using UniqueDc = Unique<HDC, DeleteDc>;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -76,7 +77,9 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan) {
     }
     busy_wall += WallSeconds() - round_start;
   }
-  const double cpu = ThreadSeconds() - cpu_start;
+  // The thread's CPU time moves in steps of the system's clock tick (10 ms or so): a short run
+  // may see none.
+  const double cpu = std::max(0.0, ThreadSeconds() - cpu_start);
   const double offers = static_cast<double>(plan.objects) * plan.rounds;
   const double per_offer = cpu / offers;
   char name[96];
@@ -87,13 +90,14 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan) {
     std::snprintf(name, sizeof name, "host: %d objects, a request at every offer, CPU per offer",
                   plan.objects);
   PrintRow(name, per_offer, -1, "");
-  std::printf("  %d rounds: %lld requests sent (%.1f%% of offers), %lld replies taken; "
-              "wall time per offer %s\n",
-              plan.rounds, sent, 100.0 * sent / offers, taken,
-              TimeText(busy_wall / offers).c_str());
-  std::printf("  a host offering each of %d objects a send once a second spends %.2f%% of one "
-              "core in the plug-in\n",
-              plan.objects, per_offer * plan.objects * 100.0);
+  std::printf(
+      "  %d rounds: %lld requests sent (%.1f%% of offers), %lld replies taken; "
+      "wall time per offer %s\n",
+      plan.rounds, sent, 100.0 * sent / offers, taken, TimeText(busy_wall / offers).c_str());
+  std::printf(
+      "  a host offering each of %d objects a send once a second spends %.2f%% of one "
+      "core in the plug-in\n",
+      plan.objects, per_offer * plan.objects * 100.0);
 }
 
 }  // namespace bench

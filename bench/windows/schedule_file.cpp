@@ -47,9 +47,9 @@ ScheduleFile::ScheduleFile(int entries) {
                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   DWORD wrote = 0;
-  written_ = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
-                       nullptr) &&
-             wrote == bytes.size();
+  written_ =
+      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+      wrote == bytes.size();
   size_ = static_cast<unsigned long>(bytes.size());
 }
 
