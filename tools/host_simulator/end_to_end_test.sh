@@ -20,7 +20,8 @@ printf 'before 0 0 0\n%s  1 0 0\n%s  0 1 1\n' "${at[0]}" "${at[1]}" > "$WORK/e2e
 schedule compile "$(winpath "$WORK/e2e_schedule.txt")" "$(winpath "$WORK/e2e_schedule.bin")" >/dev/null
 
 (cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \
-   --seconds "$RUN_SECONDS" --tick 50 --window 3) | tr -d '\r' > "$WORK/stdout.txt"
+   --seconds "$RUN_SECONDS" --tick 50 --window 3 --key 3:1:R --key 3:2:F --key 3:6:T --key 3:6:C) \
+  | tr -d '\r' > "$WORK/stdout.txt"
 cat "$WORK/stdout.txt"
 OUT=$WORK/out
 SUMMARY=$OUT/summary.txt LOG=$OUT/exchange_log.txt
@@ -61,6 +62,22 @@ unanswered_before=$(grep "#4 Без связи  -> request" "$LOG" | head -"${fa
 [ "${fault_line:-0}" -ge 5 ] && grep "#4 Без связи  -> request" "$LOG" | sed -n "${fault_line}p" | grep -q "unanswered 3 of limit 3" \
   || fail "the fault did not come with the third unanswered request (line $fault_line, $unanswered_before)"
 
+# Keys pressed in the map window reach the cabinets: a fault code (the square stays blue), an
+# open tamper contact and a failed check (alarms, the square red), a repoll (the next request
+# goes out at the next chance, not a poll period later).
+expect 2 fault 5 "key F: the cabinet reports fault code 5"
+expect 2 fault_alarm 1 "with its alarm"
+expect 6 tamper_alarm 1 "key T: the tamper contact is open"
+expect 6 check_alarms 1 "key C: one check is the wrong way round"
+ms() { awk -F'[:.]' '{print (($1 * 60 + $2) * 60 + $3) * 1000 + $4}' <<<"$1"; }
+repoll_at=$(grep "#1 Автономный  <- reply .* repoll 1 " "$LOG" | head -1 | cut -d' ' -f1)
+next_at=$(grep -A20 "#1 Автономный  <- reply .* repoll 1 " "$LOG" | grep "#1 Автономный  -> request" | head -1 | cut -d' ' -f1)
+if [ -z "$repoll_at" ] || [ -z "$next_at" ]; then
+  fail "object 1: no reply with the repoll flag, or no request after it"
+elif [ $(($(ms "$next_at") - $(ms "$repoll_at"))) -gt 500 ]; then
+  fail "object 1: the request after the repoll came $(($(ms "$next_at") - $(ms "$repoll_at"))) ms later"
+fi
+
 # The independent object is never polled.
 expect 5 requests 0 "independent control: the host does not exchange"
 
@@ -77,6 +94,7 @@ check_square 336 16 '#0000FF' "coordinated: blue"
 check_square 16 86 '#00FFFF' "dispatcher: cyan"
 check_square 336 86 '#00C000' "link lost after autonomous replies: still green"
 check_square 16 156 '#808080' "independent commanded: grey"
+check_square 336 156 '#FF0000' "tamper and check alarms with flag 1: red"
 [ -f "$OUT/control_window.bmp" ] || fail "no picture of the control window"
 
 # Bad configurations: a clear message naming file and line, and nothing started.

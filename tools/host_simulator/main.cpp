@@ -3,10 +3,12 @@
 // loop against an emulated cabinet per object, shows the map with the plug-in's tiles, opens
 // the plug-in's control windows, and writes the host's exchange log.
 //   host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER] [--tile-flag 0|1]
-//                  [--tick MS]
+//                  [--tick MS] [--key SECONDS:NUMBER:KEY]...
 // Without --seconds it runs until its window is closed. With it, it runs N seconds headless
 // and leaves in DIR: map.bmp, control_window.bmp (with --window: the control window of that
 // object, opened after 1.5 s), exchange_log.txt and summary.txt; a summary goes to stdout.
+// --key presses KEY (F, T, C, L or R) in the map window SECONDS into the run, with the object
+// NUMBER selected.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +41,17 @@ bool ParseNumber(const wchar_t* text, double low, double high, double* out) {
   return true;
 }
 
+// SECONDS:NUMBER:KEY, e.g. 3.5:2:T.
+bool ParseKey(const wchar_t* text, SimulatorOptions::ScriptedKey* key) {
+  double at = 0, number = 0;
+  wchar_t letter = 0, rest = 0;
+  if (std::swscanf(text, L"%lf:%lf:%lc%lc", &at, &number, &letter, &rest) != 3) return false;
+  if (!(at >= 0 && at <= 86400) || !(number >= -32768 && number <= 32767)) return false;
+  if (std::wcschr(L"FTCLR", letter) == nullptr || letter == 0) return false;
+  *key = {at, static_cast<int>(number), letter};
+  return true;
+}
+
 bool ParseArguments(int argc, wchar_t** argv, SimulatorOptions* o) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
@@ -55,6 +68,10 @@ bool ParseArguments(int argc, wchar_t** argv, SimulatorOptions* o) {
       o->tile_flag = static_cast<int>(v);
     } else if (a == L"--tick" && has_value && ParseNumber(argv[++i], 10, 10000, &v)) {
       o->tick_ms = static_cast<int>(v);
+    } else if (a == L"--key" && has_value) {
+      SimulatorOptions::ScriptedKey key;
+      if (!ParseKey(argv[++i], &key)) return false;
+      o->keys.push_back(key);
     } else if (a.starts_with(L"--") || !o->config_path.empty()) {
       return false;
     } else {

@@ -11,7 +11,7 @@
 namespace toran::tools {
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3;
+constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100;
 constexpr int kStatusHeight = 22;
 constexpr wchar_t kClassName[] = L"ToranHostSimulatorMap";
 
@@ -117,6 +117,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
         for (std::size_t i = 0; i < s.size(); ++i)
           if (s.object(i).config().number == s.options().open_window_number)
             OpenWindow(window, state, i);
+      } else if (wparam >= kFirstKeyTimer && wparam - kFirstKeyTimer < s.options().keys.size()) {
+        KillTimer(window, wparam);
+        const auto& press = s.options().keys[wparam - kFirstKeyTimer];
+        for (std::size_t i = 0; i < s.size(); ++i)
+          if (s.object(i).config().number == press.number) {
+            Select(window, state, static_cast<int>(i));
+            SendMessageW(window, WM_KEYDOWN, press.key, 0);
+          }
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
@@ -232,6 +240,9 @@ int RunMapWindow(Simulator& simulator) {
   SetTimer(window, kTickTimer, static_cast<UINT>(o.tick_ms), nullptr);
   if (o.seconds > 0) SetTimer(window, kEndTimer, static_cast<UINT>(o.seconds * 1000), nullptr);
   if (o.open_window) SetTimer(window, kOpenTimer, 1500, nullptr);
+  for (std::size_t i = 0; i < o.keys.size(); ++i)
+    SetTimer(window, kFirstKeyTimer + i, static_cast<UINT>(o.keys[i].at_seconds * 1000) + 1,
+             nullptr);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

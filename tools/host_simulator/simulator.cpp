@@ -31,6 +31,12 @@ std::string States(double a, double b, double c) {
   return std::string{s(a), s(b), s(c)};
 }
 
+int CheckAlarms(const TObjectRec& record) {
+  int n = 0;
+  for (int i = piInA; i <= piOutC2; ++i) n += Param(record, i).Alarm != 0 ? 1 : 0;
+  return n;
+}
+
 std::string Number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -373,6 +379,7 @@ std::string Simulator::Summary(bool machine) const {
              " fault=" + Number(o->Value(piFault)) +
              " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
              " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +
+             " check_alarms=" + std::to_string(CheckAlarms(*o->record())) +
              " link_failures=" + Number(o->Value(piLinkFailures)) +
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +

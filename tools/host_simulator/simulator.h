@@ -25,6 +25,13 @@ struct SimulatorOptions {
   bool open_window = false;
   int tile_flag = 1;  // GetPicture's flag: alarms shown on the status square
   int tick_ms = 100;  // how often each object is offered a chance to send
+  // Keys pressed in the map window at given times of a run, as a dispatcher would press them.
+  struct ScriptedKey {
+    double at_seconds = 0;
+    int number = 0;  // the object selected first
+    wchar_t key = 0;
+  };
+  std::vector<ScriptedKey> keys;
 };
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
