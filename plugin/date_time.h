@@ -16,27 +16,32 @@ inline constexpr std::chrono::sys_days kDateTimeEpoch =
 
 inline constexpr double kSecondsPerDay = 86400.0;
 
-// A wall-clock reading to the millisecond as a date-time.
+// A wall-clock reading to the millisecond as a date-time. Before the epoch the whole part
+// still names the day and the fraction the time of day: 29 December 1899 06:00 is -1.25.
 inline DateTime ToDateTime(std::chrono::sys_time<std::chrono::milliseconds> t) {
   const auto since = t - kDateTimeEpoch;
   const auto days = std::chrono::floor<std::chrono::days>(since);
-  const auto rest = std::chrono::duration<double>(since - days).count();
-  return static_cast<double>(days.count()) + rest / kSecondsPerDay;
+  const double fraction = std::chrono::duration<double>(since - days).count() / kSecondsPerDay;
+  const double day = static_cast<double>(days.count());
+  return day >= 0.0 ? day + fraction : day - fraction;
 }
 
 inline DateTime ToDateTime(std::chrono::sys_days d) {
   return static_cast<double>((d - kDateTimeEpoch).count());
 }
 
-// A date-time as a wall-clock reading to the millisecond (rounded to the nearest); nothing for
-// NaN, infinities, and values outside years 1 to 9999, which no platform conversion accepts.
+// A date-time as a wall-clock reading to the millisecond (rounded to the nearest): the whole
+// part is the day, the fraction (taken without its sign) the time of day, so -0.75 is
+// 30 December 1899 18:00. Nothing for NaN, infinities, and days outside years 1 to 9999,
+// which no platform conversion accepts.
 inline std::optional<std::chrono::sys_time<std::chrono::milliseconds>> FromDateTime(DateTime v) {
   // 1 January 0001 is day -693593, 31 December 9999 day 2958465.
-  if (!std::isfinite(v) || v < -693593.0 || v >= 2958466.0) return std::nullopt;
-  const double day = std::floor(v);
-  const auto ms = static_cast<long long>(std::llround((v - day) * kSecondsPerDay * 1000.0));
+  if (!std::isfinite(v) || v <= -693594.0 || v >= 2958466.0) return std::nullopt;
+  const double day = std::trunc(v);
+  const auto ms = static_cast<long long>(std::llround(std::fabs(v - day) * kSecondsPerDay * 1000.0));
   auto t = kDateTimeEpoch + std::chrono::days{static_cast<long long>(day)} +
            std::chrono::milliseconds{ms};
+  // A fraction that rounds up to a whole day must not carry the date past 9999.
   if (std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(t)}.year() >
       std::chrono::year{9999})
     return std::nullopt;

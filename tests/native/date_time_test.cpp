@@ -34,15 +34,37 @@ TEST(DateTime, DayNumbers) {
   EXPECT_EQ(toran::ToDateTime(sys_days{year{2025} / June / 15} + hours{12}), 45823.5);
 }
 
+// Before the epoch the whole part is the day and the fraction, without its sign, the time of
+// day, both ways.
+TEST(DateTime, BeforeTheEpoch) {
+  struct Row {
+    const char* name;
+    double value;
+    sys_time<milliseconds> reading;
+  } rows[] = {
+      {"30 December 1899 18:00", -0.75, sys_days{year{1899} / December / 30} + hours{18}},
+      {"29 December 1899 06:00", -1.25, sys_days{year{1899} / December / 29} + hours{6}},
+      {"29 December 1899 00:00", -1.0, sys_days{year{1899} / December / 29} + hours{0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto back = toran::FromDateTime(row.value);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, row.reading);
+    if (row.value <= -1.0) EXPECT_EQ(toran::ToDateTime(row.reading), row.value);
+  }
+}
+
 TEST(DateTime, OutsideWhatThePlatformConverts) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  for (double v : {nan, inf, -inf, 2958466.0, 1e300, -693594.0}) {
+  for (double v : {nan, inf, -inf, 2958466.0, 1e300, -693594.0, -1e300}) {
     SCOPED_TRACE(v);
     EXPECT_FALSE(toran::FromDateTime(v).has_value());
   }
   EXPECT_TRUE(toran::FromDateTime(2958465.999).has_value());   // 31 December 9999
   EXPECT_TRUE(toran::FromDateTime(-693593.0).has_value());     // 1 January 0001
+  EXPECT_TRUE(toran::FromDateTime(-693593.5).has_value());     // noon that day
 }
 
 // Halves go to the even neighbour; NaN is 0; beyond 64 bits saturates.
