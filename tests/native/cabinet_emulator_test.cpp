@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/cabinet/reply_frame.h"
+#include "exchange/reply.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(CabinetEmulator, ClockAtTheEdgesOfTheYear) {
     for (int i = 0; i < 4; ++i)
       frame[6 + i] = static_cast<std::uint8_t>(row.seconds_left >> (8 * i));
     CabinetEmulator cabinet("", {});
-    const auto fields = ReadReply(cabinet.Take(frame).reply);
+    const auto fields = toran::exchange::ParseReplyFrame(cabinet.Take(frame).reply);
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(cabinet.state().seconds_gone, row.gone);
     EXPECT_EQ(fields->seconds_left, kDeviceYearSeconds - row.gone);
@@ -124,14 +124,14 @@ TEST(CabinetEmulator, ShowsTheDisturbancesItIsToldOf) {
   told.failed_checks = *CheckBitByName("OutA1") | *CheckBitByName("InC");
   told.repoll_replies = 1;
   CabinetEmulator cabinet("12", told);
-  const auto first = ReadReply(cabinet.Take(Request12()).reply);
+  const auto first = toran::exchange::ParseReplyFrame(cabinet.Take(Request12()).reply);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->fault_code, 0x0105);
-  EXPECT_TRUE(first->tamper);
+  EXPECT_EQ(first->tamper_flags, 1);
   EXPECT_EQ(first->checks, HealthyCheckWord({true, false, true}) ^ 0x104);
-  EXPECT_TRUE(first->repoll);
-  const auto second = ReadReply(cabinet.Take(Request12()).reply);
-  EXPECT_FALSE(second->repoll);  // one reply was asked for
+  EXPECT_EQ(first->repoll_flag, 1);
+  const auto second = toran::exchange::ParseReplyFrame(cabinet.Take(Request12()).reply);
+  EXPECT_EQ(second->repoll_flag, 0);  // one reply was asked for
 
   cabinet.behaviour().link_lost = true;
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kSilent);

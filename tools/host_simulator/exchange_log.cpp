@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "exchange/reply.h"
 #include "tools/cabinet/cabinet_emulator.h"
-#include "tools/cabinet/reply_frame.h"
 #include "tools/cabinet/request_frame.h"
 #include "tools/schedule/device_year_moment.h"
 
@@ -48,7 +48,7 @@ std::string DescribeRequest(std::span<const std::uint8_t> frame) {
 }
 
 std::string DescribeReply(std::span<const std::uint8_t> frame) {
-  const auto f = ReadReply(frame);
+  const auto f = exchange::ParseReplyFrame(frame);
   if (!f) return frame.size() < kReplySize ? "shorter than a reply" : "no marker 0x22 at byte 5";
   const std::uint64_t gone = static_cast<std::uint32_t>(kYearSeconds - f->seconds_left);
   std::string checks;
@@ -56,10 +56,11 @@ std::string DescribeReply(std::span<const std::uint8_t> frame) {
     checks += phase == 0 ? "A:" : phase == 1 ? " B:" : " C:";
     for (int bit = 0; bit < 4; ++bit) checks += (f->checks >> (4 * phase + bit) & 1) ? '1' : '0';
   }
-  return "clock " + ClockText(gone, f->year_offset) + " mode " + std::to_string(f->Mode()) +
-         " outputs " + OutputsText(f->Output(0), f->Output(1), f->Output(2)) + " fault " +
-         std::to_string(f->fault_code) + " checks " + checks + " tamper " +
-         (f->tamper ? "1" : "0") + " repoll " + (f->repoll ? "1" : "0");
+  return "clock " + ClockText(gone, f->year_offset) + " mode " +
+         std::to_string(f->mode_outputs & 0x0F) + " outputs " +
+         OutputsText(f->mode_outputs & 0x80, f->mode_outputs & 0x40, f->mode_outputs & 0x20) +
+         " fault " + std::to_string(f->fault_code) + " checks " + checks + " tamper " +
+         ((f->tamper_flags & 1) != 0 ? "1" : "0") + " repoll " + (f->repoll_flag != 0 ? "1" : "0");
 }
 
 std::string LogLine(std::string_view time, std::string_view object, std::string_view direction,
