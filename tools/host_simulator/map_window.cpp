@@ -114,17 +114,22 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
         if (s.MapChanged()) RedrawMap(window, state);
       } else if (wparam == kOpenTimer) {
         KillTimer(window, kOpenTimer);
+        const int wanted = s.options().open_window_number;
+        bool found = false;
         for (std::size_t i = 0; i < s.size(); ++i)
-          if (s.object(i).config().number == s.options().open_window_number)
-            OpenWindow(window, state, i);
+          if (s.object(i).config().number == wanted) found = true, OpenWindow(window, state, i);
+        if (!found) s.LogEvent("host", "--window: no object numbered " + std::to_string(wanted));
       } else if (wparam >= kFirstKeyTimer && wparam - kFirstKeyTimer < s.options().keys.size()) {
         KillTimer(window, wparam);
         const auto& press = s.options().keys[wparam - kFirstKeyTimer];
+        bool found = false;
         for (std::size_t i = 0; i < s.size(); ++i)
           if (s.object(i).config().number == press.number) {
+            found = true;
             Select(window, state, static_cast<int>(i));
             SendMessageW(window, WM_KEYDOWN, press.key, 0);
           }
+        if (!found) s.LogEvent("host", "--key: no object numbered " + std::to_string(press.number));
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
