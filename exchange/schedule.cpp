@@ -1,14 +1,20 @@
 #include "exchange/schedule.h"
 
+#include <bit>
+#include <cstring>
+
 #include "exchange/byte_order.h"
 
 namespace toran::exchange {
 namespace {
 
-// An entry of the table, little-endian; the caller keeps p + 4 within the table.
+// An entry of the table as it lies in memory: little-endian, as on the x86 targets, read as one
+// 32-bit load. The caller keeps p + 4 within the table.
+static_assert(std::endian::native == std::endian::little);
 inline std::uint32_t EntryAt(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  std::uint32_t entry;
+  std::memcpy(&entry, p, sizeof entry);
+  return entry;
 }
 
 }  // namespace
@@ -19,22 +25,22 @@ std::uint32_t ChooseEntryInBytes(std::span<const std::uint8_t> table, std::uint3
   if (EntryStart(best) > t) return best;
   // EntryTakesOver as one unsigned comparison: with best starting at or before t, an entry
   // takes over exactly when t minus its start is at most t minus best's start (an entry that
-  // starts after t wraps to 2^32 - 2^24 or more). With the bounds test and the two comparisons
-  // out of the loop the compiler keeps it in registers: the pass costs about 1.5 times a plain
-  // pass over the table, not 5 times.
+  // starts after t wraps to 2^32 - 2^24 or more). The loop keeps only that span and where the
+  // winner stands, and reads the winner once at the end: with the bounds test and the two
+  // comparisons out of it, it costs about 1.5 times a plain pass over the table, sorted or not,
+  // not 5 times.
   std::uint32_t span = t - EntryStart(best);
-  const std::uint8_t* p = table.data();
-  const std::size_t whole = table.size() / 4 * 4;
+  const std::uint8_t* winner = nullptr;
+  const std::uint8_t* const end = table.data() + table.size() / 4 * 4;  // whole entries only
 #pragma GCC unroll 4
-  for (std::size_t at = 0; at < whole; at += 4) {
-    const std::uint32_t entry = EntryAt(p + at);  // in bounds: at + 4 <= whole
-    const std::uint32_t d = t - EntryStart(entry);
+  for (const std::uint8_t* p = table.data(); p != end; p += 4) {
+    const std::uint32_t d = t - EntryStart(EntryAt(p));
     if (d <= span) {
-      best = entry;
+      winner = p;
       span = d;
     }
   }
-  return best;
+  return winner != nullptr ? EntryAt(winner) : best;
 }
 
 std::optional<std::uint8_t> FindStateValue(std::span<const std::uint8_t> file, std::uint8_t k) {
