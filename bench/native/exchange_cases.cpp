@@ -1,5 +1,6 @@
 // Exchange cases: decoding a reply, building a request without a schedule, and choosing the
 // schedule entry in tables of 1, 1000 and 50000 entries held in memory.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -77,12 +78,17 @@ void RequestFloor(benchmark::State& state) {
   FrameBytes(state, *object.get(), NoonDateTime());
 }
 
-// A table of n entries with start times spread over the device year, in no order.
-std::vector<std::uint32_t> ScheduleEntries(int n) {
+// A table of n entries with start times spread over the device year: sorted by start time, as
+// a schedule tool writes them, or in no order.
+std::vector<std::uint32_t> ScheduleEntries(int n, bool sorted) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::uint32_t> start(0, 31622400 / 2 - 1), record(0, 9);
   std::vector<std::uint32_t> entries(n);
   for (auto& e : entries) e = start(random) | record(random) << 24;
+  if (sorted)
+    std::sort(entries.begin(), entries.end(), [](std::uint32_t a, std::uint32_t b) {
+      return toran::exchange::EntryStart(a) < toran::exchange::EntryStart(b);
+    });
   return entries;
 }
 
@@ -107,10 +113,19 @@ void RegisterExchangeCases() {
                "the same fields stored straight from frame bytes", DecodeFloor);
   RegisterCase("request built, no schedule (BuildRequest)", RequestCase,
                "the frame's bytes copied from the record", RequestFloor);
-  for (int n : {1, 1000, 50000}) {
-    auto entries = std::make_shared<std::vector<std::uint32_t>>(ScheduleEntries(n));
+  struct Table {
+    int entries;
+    bool sorted;
+  };
+  for (const Table table :
+       {Table{1, true}, Table{1000, true}, Table{50000, true}, Table{1000, false}}) {
+    auto entries =
+        std::make_shared<std::vector<std::uint32_t>>(ScheduleEntries(table.entries, table.sorted));
     RegisterCase(
-        "schedule entry chosen, " + std::to_string(n) + (n == 1 ? " entry" : " entries"),
+        "schedule entry chosen, " + std::to_string(table.entries) +
+            (table.entries == 1 ? " entry"
+             : table.sorted     ? " entries"
+                                : " entries, no order"),
         [entries](benchmark::State& s) { ChoiceCase(s, *entries); },
         "one pass over the same 32-bit values",
         [entries](benchmark::State& s) { PlainPass(s, *entries); });
