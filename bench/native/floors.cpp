@@ -7,13 +7,28 @@ namespace bench {
 using toran::Param;
 using toran::TObjectRec;
 
+namespace {
+
+// A function of its own, as the entry choice is a call into the exchange library: at one entry
+// both pay a call, and the ratio compares the passes. A scalar pass, one read and one add a
+// value, the shape of the choice's loop: summed with SSE2 vectors it runs about 10 times faster
+// than any per-entry test, and would measure the vector unit rather than the pass.
+[[gnu::noinline]] std::uint32_t SumOfValues(const std::uint32_t* p, std::size_t n) {
+  std::uint32_t folded = 0;
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+  for (std::size_t i = 0; i < n; ++i) folded += p[i];
+  return folded;
+}
+
+}  // namespace
+
 void PlainPass(benchmark::State& state, const std::vector<std::uint32_t>& values) {
-  const std::size_t n = values.size();
   for (auto _ : state) {
     const std::uint32_t* p = values.data();
     benchmark::DoNotOptimize(p);
-    std::uint32_t folded = 0;
-    for (std::size_t i = 0; i < n; ++i) folded += p[i];
+    const std::uint32_t folded = SumOfValues(p, values.size());
     benchmark::DoNotOptimize(folded);
   }
 }
