@@ -1,0 +1,146 @@
+// The Win32 schedule file access: the existence test opens the file and the open that follows
+// takes it; every other answer is the one an attribute query gives. Reads at the file pointer
+// and at other offsets give the file's bytes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/schedule_files.h"
+
+namespace {
+
+using toran::platform::SystemScheduleFiles;
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder, n) + name;
+}
+
+// The temporary folder's path is plain ASCII: its Windows-1251 bytes are its characters.
+std::string HostPath(const std::wstring& path) {
+  return std::string(path.begin(), path.end());
+}
+
+class ScheduleFilesWin32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes_.resize(300000);
+    std::mt19937 random(5);
+    for (auto& b : bytes_) b = static_cast<std::uint8_t>(random());
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(h, bytes_.data(), static_cast<DWORD>(bytes_.size()), &wrote, nullptr);
+    CloseHandle(h);
+  }
+  void TearDown() override { DeleteFileW(path_.c_str()); }
+
+  // Whether another program could open the file now.
+  bool OthersCanOpen() const {
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  }
+
+  const std::wstring path_ = TempPath(L"toran_schedule_files_test.bin");
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Guards the existence test against answering otherwise than the attributes did.
+TEST_F(ScheduleFilesWin32, ExistsAnswersAsTheAttributes) {
+  const struct {
+    const char* name;
+    std::string path;
+    bool exists;
+  } kRows[] = {
+      {"existing file", HostPath(path_), true},
+      {"missing file", HostPath(TempPath(L"toran_no_such_schedule.bin")), false},
+      {"missing folder", HostPath(TempPath(L"toran_no_such_folder\\schedule.bin")), false},
+      {"folder", HostPath(TempPath(L"")), false},
+      {"folder without a slash", "C:\\windows", false},
+      {"wildcard", HostPath(TempPath(L"toran_*.bin")), false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    SystemScheduleFiles files;
+    EXPECT_EQ(files.Exists(row.path), row.exists);
+  }
+}
+
+TEST_F(ScheduleFilesWin32, OpenTakesTheFileTheTestOpened) {
+  {
+    SystemScheduleFiles files;
+    ASSERT_TRUE(files.Exists(HostPath(path_)));
+    EXPECT_FALSE(OthersCanOpen());  // held without sharing from the test on
+    auto opened = files.Open(HostPath(path_));
+    ASSERT_NE(opened.file, nullptr);
+    EXPECT_EQ(opened.error, 0u);
+    EXPECT_FALSE(OthersCanOpen());
+  }
+  EXPECT_TRUE(OthersCanOpen());
+  {
+    SystemScheduleFiles files;  // tested, never opened: closed with the object
+    ASSERT_TRUE(files.Exists(HostPath(path_)));
+  }
+  EXPECT_TRUE(OthersCanOpen());
+  SystemScheduleFiles files;  // an open of another path opens that path
+  ASSERT_TRUE(files.Exists(HostPath(path_)));
+  EXPECT_NE(files.Open("C:\\windows\\win.ini").file, nullptr);
+}
+
+TEST_F(ScheduleFilesWin32, FileHeldByAnotherProgramExistsButDoesNotOpen) {
+  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  SystemScheduleFiles files;
+  EXPECT_TRUE(files.Exists(HostPath(path_)));
+  auto opened = files.Open(HostPath(path_));
+  CloseHandle(held);
+  EXPECT_EQ(opened.file, nullptr);
+  EXPECT_EQ(opened.error, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+}
+
+// Guards the plain read at the file pointer against reading anywhere but where it was asked.
+TEST_F(ScheduleFilesWin32, ReadsGiveTheBytesAtTheirOffsets) {
+  SystemScheduleFiles files;
+  auto opened = files.Open(HostPath(path_));
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.file->Size(), bytes_.size());
+  const struct {
+    const char* name;
+    std::uint64_t offset;
+    std::size_t length;
+  } kRows[] = {
+      {"head", 0, 4096},
+      {"right after it", 4096, 100},
+      {"back to the start", 0, 10},
+      {"far on", 200000, 5000},
+      {"right after a read at an offset", 205000, 700},
+      {"past the pointer", 250000, 8},
+      {"up to the end", 299990, 100},
+      {"at the end", 300000, 4},
+      {"after the end", 300010, 4},
+      {"after a short read", 12, 3},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint8_t> into(row.length);
+    const std::size_t want =
+        row.offset >= bytes_.size()
+            ? 0
+            : std::min<std::size_t>(row.length,
+                                    bytes_.size() - static_cast<std::size_t>(row.offset));
+    ASSERT_EQ(opened.file->ReadAt(row.offset, into), want);
+    EXPECT_TRUE(std::equal(into.begin(), into.begin() + want, bytes_.begin() + row.offset));
+  }
+}
+
+}  // namespace
