@@ -133,6 +133,10 @@ TEST(CabinetEmulator, ShowsTheDisturbancesItIsToldOf) {
   const auto second = toran::exchange::ParseReplyFrame(cabinet.Take(Request12()).reply);
   EXPECT_EQ(second->repoll_flag, 0);  // one reply was asked for
 
+  cabinet.behaviour().garbled_replies = 1;
+  EXPECT_NE(cabinet.Take(Request12()).reply[5], 0x22);
+  EXPECT_EQ(cabinet.Take(Request12()).reply[5], 0x22);
+
   cabinet.behaviour().link_lost = true;
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kSilent);
 }

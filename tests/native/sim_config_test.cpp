@@ -32,6 +32,7 @@ TEST(SimConfig, ReadsEveryKey) {
       "cabinet.fail_check = OutA1 InC\n"
       "cabinet.link = lost_after 3\n"
       "cabinet.repoll = 2\n"
+      "cabinet.garble = 1\n"
       "cabinet.own_outputs = 0 1 0\n"
       "\n"
       "[object]\n"
@@ -63,6 +64,7 @@ TEST(SimConfig, ReadsEveryKey) {
   EXPECT_EQ(park.cabinet.answers_before_link_loss, 3);
   EXPECT_FALSE(park.cabinet.link_lost);
   EXPECT_EQ(park.cabinet.repoll_replies, 2);
+  EXPECT_EQ(park.cabinet.garbled_replies, 1);
   EXPECT_EQ(park.cabinet.own_outputs, (Outputs{false, true, false}));
 
   const ObjectConfig& store = parsed.objects[1];

@@ -94,6 +94,10 @@ ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number) {
     b[19] = 1;
     --behaviour_.repoll_replies;
   }
+  if (behaviour_.garbled_replies > 0) {
+    b[5] = 0x00;  // noise on the line where the marker should be
+    --behaviour_.garbled_replies;
+  }
   return b;
 }
 

@@ -2,7 +2,8 @@
 // An emulated cabinet on the end of the host's line. It takes each request frame, checks it,
 // sets its clock, mode and three outputs as the request commands, and answers with a 20-byte
 // reply whose twelve check signals agree with its outputs. It can be told to report a fault
-// code, open its tamper contact, fail checks, stop answering (link loss) and ask for a repoll.
+// code, open its tamper contact, fail checks, stop answering (link loss), ask for a repoll, and
+// garble a reply (a line fault the host must refuse).
 // Platform-neutral and without a clock of its own: it sets its clock from each request.
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ struct CabinetBehaviour {
   bool link_lost = false;             // no answer at all while set
   int answers_before_link_loss = -1;  // the link is lost after this many answers; -1: never
   int repoll_replies = 0;             // how many of the next replies ask for a repoll
+  int garbled_replies = 0;            // how many of the next replies lose their marker 0x22
   // In autonomous mode a cabinet with a program of its own keeps these outputs, whatever the
   // request carries; without one it takes the commanded outputs in every mode.
   std::optional<Outputs> own_outputs;

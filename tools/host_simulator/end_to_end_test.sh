@@ -19,17 +19,26 @@ mapfile -t at < <(schedule moment +0 +10)
 printf 'before 0 0 0\n%s  1 0 0\n%s  0 1 1\n' "${at[0]}" "${at[1]}" > "$WORK/e2e_schedule.txt"
 schedule compile "$(winpath "$WORK/e2e_schedule.txt")" "$(winpath "$WORK/e2e_schedule.bin")" >/dev/null
 
+set +e
 (cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \
-   --seconds "$RUN_SECONDS" --tick 50 --window 3 --key 3:1:R --key 3:2:F --key 3:6:T --key 3:6:C) \
-  | tr -d '\r' > "$WORK/stdout.txt"
+   --seconds "$RUN_SECONDS" --tick 50 --window 3 --key 3:1:R --key 3:2:F --key 3:6:T --key 3:6:C \
+   --key 5:3:G) > "$WORK/stdout_crlf.txt" 2> "$WORK/stderr_crlf.txt"
+rc=$?
+set -e
+tr -d '\r' < "$WORK/stdout_crlf.txt" > "$WORK/stdout.txt"
 cat "$WORK/stdout.txt"
+if [ $rc -ne 0 ]; then
+  echo "FAIL: host_simulator exited with $rc:"
+  tr -d '\r' < "$WORK/stderr_crlf.txt"
+  exit 1
+fi
 OUT=$WORK/out
 SUMMARY=$OUT/summary.txt LOG=$OUT/exchange_log.txt
 [ -f "$SUMMARY" ] && [ -f "$LOG" ] || { echo "FAIL: no summary or log in $OUT"; exit 1; }
 grep -q missing_export "$SUMMARY" && fail "the DLL lacks exports: $(grep missing_export "$SUMMARY" | tr '\n' ' ')"
 
 field() {  # field OBJECT KEY: the value in the summary
-  grep "^object $1:" "$SUMMARY" | tr ' ' '\n' | sed -n "s/^$2=//p"
+  grep "^object $1:" "$SUMMARY" | tr ' ' '\n' | sed -n "s/^$2=//p" || true
 }
 expect() {  # expect OBJECT KEY VALUE WHY
   local got; got=$(field "$1" "$2")
@@ -46,9 +55,9 @@ expect 1 set_outputs 011 "and followed by the commanded outputs"
 # The coordinated object follows its schedule: first 1 0 0, then 0 1 1.
 grep -q "#2 По плану  <- reply .* mode 1 outputs 1 0 0 .*taken" "$LOG" || fail "object 2 never reported 1 0 0"
 grep -q "#2 По плану  <- reply .* mode 1 outputs 0 1 1 .*taken" "$LOG" || fail "object 2 never reported 0 1 1"
-first_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | head -1 | cut -d: -f1)
-last_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | tail -1 | cut -d: -f1)
-first_next=$(grep -n "#2 По плану  <- reply .* outputs 0 1 1" "$LOG" | head -1 | cut -d: -f1)
+first_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | sed -n 1p | cut -d: -f1 || true)
+last_on=$(grep -n "#2 По плану  <- reply .* outputs 1 0 0" "$LOG" | tail -1 | cut -d: -f1 || true)
+first_next=$(grep -n "#2 По плану  <- reply .* outputs 0 1 1" "$LOG" | sed -n 1p | cut -d: -f1 || true)
 [ -n "$first_next" ] && [ -n "$last_on" ] && [ "$last_on" -lt "$first_next" ] || fail "object 2 did not switch once, in order"
 expect 2 cabinet_outputs 011 "the schedule's outputs in the cabinet at the end"
 expect 2 outputs 011 "reported at the end"
@@ -57,8 +66,8 @@ expect 2 outputs 011 "reported at the end"
 expect 4 taken 2 "it answered twice"
 expect 4 fault 1 "the no-link fault"
 expect 4 fault_alarm 1 "with its alarm"
-fault_line=$(grep "#4 Без связи  -> request" "$LOG" | grep -n "no-link fault" | head -1 | cut -d: -f1)
-unanswered_before=$(grep "#4 Без связи  -> request" "$LOG" | head -"${fault_line:-0}" | grep -c "unanswered [123] of limit 3" || true)
+fault_line=$(grep "#4 Без связи  -> request" "$LOG" | grep -n "no-link fault" | sed -n 1p | cut -d: -f1 || true)
+unanswered_before=$(grep "#4 Без связи  -> request" "$LOG" | sed -n "1,${fault_line:-0}p" | grep -c "unanswered [123] of limit 3" || true)
 [ "${fault_line:-0}" -ge 5 ] && grep "#4 Без связи  -> request" "$LOG" | sed -n "${fault_line}p" | grep -q "unanswered 3 of limit 3" \
   || fail "the fault did not come with the third unanswered request (line $fault_line, $unanswered_before)"
 
@@ -69,9 +78,12 @@ expect 2 fault 5 "key F: the cabinet reports fault code 5"
 expect 2 fault_alarm 1 "with its alarm"
 expect 6 tamper_alarm 1 "key T: the tamper contact is open"
 expect 6 check_alarms 1 "key C: one check is the wrong way round"
+expect 3 refused 1 "key G: the garbled reply is refused by ConvertToIn"
+grep -q "#3 Диспетчер  <- reply .* | no marker 0x22 at byte 5 | refused by ConvertToIn" "$LOG" \
+  || fail "object 3: the garbled reply is not logged as refused"
 ms() { awk -F'[:.]' '{print (($1 * 60 + $2) * 60 + $3) * 1000 + $4}' <<<"$1"; }
-repoll_at=$(grep "#1 Автономный  <- reply .* repoll 1 " "$LOG" | head -1 | cut -d' ' -f1)
-next_at=$(grep -A20 "#1 Автономный  <- reply .* repoll 1 " "$LOG" | grep "#1 Автономный  -> request" | head -1 | cut -d' ' -f1)
+repoll_at=$(grep "#1 Автономный  <- reply .* repoll 1 " "$LOG" | sed -n 1p | cut -d' ' -f1 || true)
+next_at=$(grep -A20 "#1 Автономный  <- reply .* repoll 1 " "$LOG" | grep "#1 Автономный  -> request" | sed -n 1p | cut -d' ' -f1 || true)
 if [ -z "$repoll_at" ] || [ -z "$next_at" ]; then
   fail "object 1: no reply with the repoll flag, or no request after it"
 elif [ $(($(ms "$next_at") - $(ms "$repoll_at"))) -gt 500 ]; then

@@ -7,7 +7,7 @@
 // Without --seconds it runs until its window is closed. With it, it runs N seconds headless
 // and leaves in DIR: map.bmp, control_window.bmp (with --window: the control window of that
 // object, opened after 1.5 s), exchange_log.txt and summary.txt; a summary goes to stdout.
-// --key presses KEY (F, T, C, L or R) in the map window SECONDS into the run, with the object
+// --key presses KEY (F, T, C, L, R or G) in the map window SECONDS into the run, with the object
 // NUMBER selected.
 #include <windows.h>
 
@@ -47,7 +47,7 @@ bool ParseKey(const wchar_t* text, SimulatorOptions::ScriptedKey* key) {
   wchar_t letter = 0, rest = 0;
   if (std::swscanf(text, L"%lf:%lf:%lc%lc", &at, &number, &letter, &rest) != 3) return false;
   if (!(at >= 0 && at <= 86400) || !(number >= -32768 && number <= 32767)) return false;
-  if (std::wcschr(L"FTCLR", letter) == nullptr || letter == 0) return false;
+  if (std::wcschr(L"FTCLRG", letter) == nullptr || letter == 0) return false;
   *key = {at, static_cast<int>(number), letter};
   return true;
 }

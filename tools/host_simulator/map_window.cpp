@@ -74,7 +74,8 @@ void Select(HWND window, WindowState& state, int index) {
                    static_cast<int>(s.size());
   SetStatus(window, state,
             "Selected " + s.object(state.selected).label() +
-                ". Keys: F fault, T tamper, C check, L link, R repoll, Enter window, S save map");
+                ". Keys: F fault, T tamper, C check, L link, R repoll, G garble, Enter window, "
+                "S save map");
 }
 
 void OpenWindow(HWND window, WindowState& state, std::size_t index) {

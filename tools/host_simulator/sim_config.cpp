@@ -207,6 +207,10 @@ class Parser {
       const auto n = Integer(value);
       if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
       o.cabinet.repoll_replies = static_cast<int>(*n);
+    } else if (key == "cabinet.garble") {
+      const auto n = Integer(value);
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      o.cabinet.garbled_replies = static_cast<int>(*n);
     } else if (key == "cabinet.own_outputs") {
       const auto s = ThreeStates(value);
       if (!s) return Bad(key, value, "three states 0 or 1");

@@ -25,6 +25,7 @@
 //   cabinet.fail_check = OutA2 OutB1   checks whose signal is the wrong way round
 //   cabinet.link = ok         ok, lost (never answers), or "lost_after N" (answers N requests)
 //   cabinet.repoll = 1        how many of its first replies ask for a repoll
+//   cabinet.garble = 1        how many of its first replies lose their marker (refused)
 //   cabinet.own_outputs = 1 1 0   outputs its own program keeps in autonomous mode
 #include <array>
 #include <cstdint>

@@ -300,6 +300,10 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
       ++told.repoll_replies;
       what = "its next reply asks for a repoll";
       break;
+    case 'G':
+      ++told.garbled_replies;
+      what = "its next reply is garbled on the line";
+      break;
     default:
       return {};
   }

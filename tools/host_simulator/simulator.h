@@ -69,7 +69,8 @@ class Simulator {
   RECT TileRect(std::size_t object) const;
 
   // A key of the dispatcher's window tells the object's cabinet: F fault, T tamper contact,
-  // C a failed check, L link, R a repoll. Returns what was done, for the status line.
+  // C a failed check, L link, R a repoll, G a garbled reply. Returns what was done, for the
+  // status line.
   std::string Tell(std::size_t object, wchar_t key);
 
   HWND OpenControlWindow(std::size_t object, HWND host);
