@@ -51,15 +51,20 @@ void CoordinatedCase(const PluginExports& dll, double scale, int batches) {
   std::int32_t length = 0;
   // The first call takes the commanded outputs from the schedule; reported alike, they make
   // nothing due, so every call costs the schedule and the decision alone.
+  for (int k = 0; k < 3; ++k) object.SetValue(piSetOut1 + k, -1.0);
   dll.ConvertToOut(object.get(), &buffer, &length);
-  for (int k = 0; k < 3; ++k) object.SetValue(piOut1 + k, object.Value(piSetOut1 + k));
+  for (int k = 0; k < 3; ++k) {
+    if (object.Value(piSetOut1 + k) == -1.0)
+      return PrintRow(name, -1, -1, "(the schedule was not applied)");
+    object.SetValue(piOut1 + k, object.Value(piSetOut1 + k));
+  }
 
   std::vector<std::uint8_t> bytes(schedule.size() + 4096);
   const std::wstring& path = schedule.path();
-  int not_due = 0;
+  int sent = 0;
   const PairTimes t = TimePair(
       Plan(300, scale, batches),
-      [&] { not_due += dll.ConvertToOut(object.get(), &buffer, &length) == 0; },
+      [&] { sent += dll.ConvertToOut(object.get(), &buffer, &length) != 0; },
       [&] {
         const UniqueFile file = OpenFile(CreateFileW(
             path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -67,7 +72,7 @@ void CoordinatedCase(const PluginExports& dll, double scale, int batches) {
         ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
       });
   PrintRow(name, t.case_seconds, t.floor_seconds, "CreateFileW, one ReadFile, CloseHandle");
-  if (not_due == 0) std::printf("  (note: every call built a request)\n");
+  if (sent != 0) std::printf("  (note: %d calls built a request)\n", sent);
 }
 
 void NothingDueCase(const PluginExports& dll, double scale, int batches) {
