@@ -39,31 +39,38 @@ constexpr auto kSetOut3 = win1251(u8"Изменить состояние вых�
 constexpr auto kTamper = win1251(u8"Вскрытие");
 
 constexpr const char* kCaptions[27] = {
-    kPack0.c_str(),  kExtCommand.c_str(), kEmpty,           kTime.c_str(),
-    kFault.c_str(),  kMode.c_str(),       kOut1.c_str(),    kOut2.c_str(),
-    kOut3.c_str(),   kInA.c_str(),        kInB.c_str(),     kInC.c_str(),
-    kMidA.c_str(),   kMidB.c_str(),       kMidC.c_str(),    kOutA1.c_str(),
-    kOutA2.c_str(),  kOutB1.c_str(),      kOutB2.c_str(),   kOutC1.c_str(),
-    kOutC2.c_str(),  kLinkFailures.c_str(), kSetMode.c_str(), kSetOut1.c_str(),
-    kSetOut2.c_str(), kSetOut3.c_str(),   kTamper.c_str(),
+    kPack0.c_str(),   kExtCommand.c_str(),   kEmpty,           kTime.c_str(),    kFault.c_str(),
+    kMode.c_str(),    kOut1.c_str(),         kOut2.c_str(),    kOut3.c_str(),    kInA.c_str(),
+    kInB.c_str(),     kInC.c_str(),          kMidA.c_str(),    kMidB.c_str(),    kMidC.c_str(),
+    kOutA1.c_str(),   kOutA2.c_str(),        kOutB1.c_str(),   kOutB2.c_str(),   kOutC1.c_str(),
+    kOutC2.c_str(),   kLinkFailures.c_str(), kSetMode.c_str(), kSetOut1.c_str(), kSetOut2.c_str(),
+    kSetOut3.c_str(), kTamper.c_str(),
 };
 
 constexpr int kFirstParamCaption = 3;
 
-bool IsParam(int pack, int index) { return pack == 0 && index >= 0 && index < kParamCount; }
+bool IsParam(int pack, int index) {
+  return pack == 0 && index >= 0 && index < kParamCount;
+}
 
 }  // namespace
 
-const char* DeviceTypeText() { return kDeviceType.c_str(); }
+const char* DeviceTypeText() {
+  return kDeviceType.c_str();
+}
 
-const char* PackDescription(int pack) { return pack == 0 ? kCaptions[0] : kEmpty; }
+const char* PackDescription(int pack) {
+  return pack == 0 ? kCaptions[0] : kEmpty;
+}
 
 const char* ExtParamDescription(int index) {
   // Index 1 answers with the table's empty entry although there is one external parameter.
   return index == 0 || index == 1 ? kCaptions[1 + index] : kEmpty;
 }
 
-int ParamCount(int pack) { return pack == 0 ? kParamCount : 0; }
+int ParamCount(int pack) {
+  return pack == 0 ? kParamCount : 0;
+}
 
 const char* ParamDescription(int pack, int index) {
   return IsParam(pack, index) ? kCaptions[kFirstParamCaption + index] : kEmpty;

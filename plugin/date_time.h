@@ -38,7 +38,8 @@ inline std::optional<std::chrono::sys_time<std::chrono::milliseconds>> FromDateT
   // 1 January 0001 is day -693593, 31 December 9999 day 2958465.
   if (!std::isfinite(v) || v <= -693594.0 || v >= 2958466.0) return std::nullopt;
   const double day = std::trunc(v);
-  const auto ms = static_cast<long long>(std::llround(std::fabs(v - day) * kSecondsPerDay * 1000.0));
+  const auto ms =
+      static_cast<long long>(std::llround(std::fabs(v - day) * kSecondsPerDay * 1000.0));
   auto t = kDateTimeEpoch + std::chrono::days{static_cast<long long>(day)} +
            std::chrono::milliseconds{ms};
   // A fraction that rounds up to a whole day must not carry the date past 9999.

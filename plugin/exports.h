@@ -13,8 +13,8 @@
 #endif
 
 namespace toran {
-using HostWindow = void*;   // HWND of the host or of a control window
-using HostMapDc = void*;    // HDC of a memory device context holding the host's map bitmap
+using HostWindow = void*;  // HWND of the host or of a control window
+using HostMapDc = void*;   // HDC of a memory device context holding the host's map bitmap
 }  // namespace toran
 
 extern "C" {

@@ -5,21 +5,29 @@
 
 extern "C" {
 
-const char* TORAN_STDCALL GetDescription() { return toran::DeviceTypeText(); }
+const char* TORAN_STDCALL GetDescription() {
+  return toran::DeviceTypeText();
+}
 
-std::int32_t TORAN_STDCALL GetPackCount() { return 1; }
+std::int32_t TORAN_STDCALL GetPackCount() {
+  return 1;
+}
 
 const char* TORAN_STDCALL GetPackDescription(std::int32_t pack) {
   return toran::PackDescription(pack);
 }
 
-std::int32_t TORAN_STDCALL GetExtParamCount() { return 1; }
+std::int32_t TORAN_STDCALL GetExtParamCount() {
+  return 1;
+}
 
 const char* TORAN_STDCALL GetExtParamDescription(std::int32_t index) {
   return toran::ExtParamDescription(index);
 }
 
-std::int32_t TORAN_STDCALL GetParamCount(std::int32_t pack) { return toran::ParamCount(pack); }
+std::int32_t TORAN_STDCALL GetParamCount(std::int32_t pack) {
+  return toran::ParamCount(pack);
+}
 
 const char* TORAN_STDCALL GetParamDescription(std::int32_t pack, std::int32_t index) {
   return toran::ParamDescription(pack, index);

@@ -54,8 +54,8 @@ struct TObjectRec {
   std::uint8_t host827[4];
   TParamRec** ExtParams;  // may be null, and so may the pointer it leads to
   std::uint8_t host835[4];
-  std::uint32_t ModeColor;    // 0x00BBGGRR
-  std::uint32_t OutputColor;  // 0x00BBGGRR
+  std::uint32_t ModeColor;       // 0x00BBGGRR
+  std::uint32_t OutputColor;     // 0x00BBGGRR
   std::uint8_t ExchangeEnabled;  // 0 or 255
   std::uint8_t host848[48];
 };
@@ -87,7 +87,9 @@ static_assert(offsetof(TObjectRec, OutputColor) == 843);
 static_assert(offsetof(TObjectRec, ExchangeEnabled) == 847);
 
 // Pack 0, the device's one pack.
-inline TPackRec& Pack0(const TObjectRec& object) { return object.Packs[0]; }
+inline TPackRec& Pack0(const TObjectRec& object) {
+  return object.Packs[0];
+}
 
 // Parameter i (piTime to piTamper) of pack 0.
 inline TParamRec& Param(const TObjectRec& object, int index) {

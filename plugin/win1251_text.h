@@ -39,10 +39,14 @@ consteval Win1251Text<N> win1251(const char8_t (&utf8)[N]) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
     char32_t c = 0;
     std::size_t extra = 0;
-    if (lead < 0x80) c = lead;
-    else if ((lead & 0xE0) == 0xC0) c = lead & 0x1F, extra = 1;
-    else if ((lead & 0xF0) == 0xE0) c = lead & 0x0F, extra = 2;
-    else throw "unsupported UTF-8 sequence";
+    if (lead < 0x80)
+      c = lead;
+    else if ((lead & 0xE0) == 0xC0)
+      c = lead & 0x1F, extra = 1;
+    else if ((lead & 0xF0) == 0xE0)
+      c = lead & 0x0F, extra = 2;
+    else
+      throw "unsupported UTF-8 sequence";
     for (std::size_t k = 1; k <= extra; ++k)
       c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += extra + 1;

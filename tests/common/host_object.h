@@ -26,9 +26,9 @@ inline constexpr int Caption = 4, Value = 268, Setting = 276, Alarm = 292;
 }  // namespace off
 
 inline constexpr const char* kParamNames[kParams] = {
-    "piTime",  "piFault", "piMode",  "piOut1",  "piOut2",  "piOut3",
-    "piInA",   "piInB",   "piInC",   "piMidA",  "piMidB",  "piMidC",
-    "piOutA1", "piOutA2", "piOutB1", "piOutB2", "piOutC1", "piOutC2",
+    "piTime",         "piFault",   "piMode",    "piOut1",    "piOut2",    "piOut3",
+    "piInA",          "piInB",     "piInC",     "piMidA",    "piMidB",    "piMidC",
+    "piOutA1",        "piOutA2",   "piOutB1",   "piOutB2",   "piOutC1",   "piOutC2",
     "piLinkFailures", "piSetMode", "piSetOut1", "piSetOut2", "piSetOut3", "piTamper"};
 
 class HostObject {
@@ -133,7 +133,10 @@ class HostObject {
   }
 
   static std::string ObjectField(std::size_t b) {
-    struct Range { std::size_t from, to; const char* name; };
+    struct Range {
+      std::size_t from, to;
+      const char* name;
+    };
     static constexpr Range kFields[] = {
         {off::ModeColor, off::ModeColor + 4, "ModeColor"},
         {off::OutputColor, off::OutputColor + 4, "OutputColor"},

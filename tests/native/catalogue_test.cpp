@@ -7,7 +7,9 @@
 
 namespace {
 
-TEST(Catalogue, DeviceType) { EXPECT_STREQ(toran::DeviceTypeText(), expected::kDeviceType); }
+TEST(Catalogue, DeviceType) {
+  EXPECT_STREQ(toran::DeviceTypeText(), expected::kDeviceType);
+}
 
 TEST(Catalogue, EveryParameterOfPack0) {
   for (int i = 0; i < 24; ++i) {

@@ -1,10 +1,11 @@
 // Date-times against the host's day numbering, and the half-even rounding with its limits.
+#include "plugin/date_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "plugin/date_time.h"
 #include "plugin/rounding.h"
 
 namespace {
@@ -62,9 +63,9 @@ TEST(DateTime, OutsideWhatThePlatformConverts) {
     SCOPED_TRACE(v);
     EXPECT_FALSE(toran::FromDateTime(v).has_value());
   }
-  EXPECT_TRUE(toran::FromDateTime(2958465.999).has_value());   // 31 December 9999
-  EXPECT_TRUE(toran::FromDateTime(-693593.0).has_value());     // 1 January 0001
-  EXPECT_TRUE(toran::FromDateTime(-693593.5).has_value());     // noon that day
+  EXPECT_TRUE(toran::FromDateTime(2958465.999).has_value());  // 31 December 9999
+  EXPECT_TRUE(toran::FromDateTime(-693593.0).has_value());    // 1 January 0001
+  EXPECT_TRUE(toran::FromDateTime(-693593.5).has_value());    // noon that day
 }
 
 // Halves go to the even neighbour; NaN is 0; beyond 64 bits saturates.
@@ -73,8 +74,17 @@ TEST(Rounding, HalfEvenAndLimits) {
     double v;
     std::int64_t expected;
   } rows[] = {
-      {0.5, 0},     {1.5, 2},    {2.5, 2},     {-0.5, 0},    {-1.5, -2},   {-2.5, -2},
-      {2.6, 3},     {2.4, 2},    {-2.6, -3},   {767.4, 767}, {0.49999999999999994, 0},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.6, 3},
+      {2.4, 2},
+      {-2.6, -3},
+      {767.4, 767},
+      {0.49999999999999994, 0},
       {4503599627370497.0, 4503599627370497},  // 2^52 + 1: already whole
       {std::numeric_limits<double>::quiet_NaN(), 0},
       {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::max()},

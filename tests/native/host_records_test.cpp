@@ -1,9 +1,10 @@
 // The plug-in's view of the host's records against a host laid out by byte offsets:
 // a wrong offset or a missing packing reads or writes the wrong bytes.
 // Packed fields are read by value (double{...}): binding a reference to one is misaligned.
+#include "plugin/host_records.h"
+
 #include <gtest/gtest.h>
 
-#include "plugin/host_records.h"
 #include "tests/common/host_object.h"
 
 namespace {
@@ -15,8 +16,8 @@ TEST(HostRecords, ReadsTheFieldsTheHostWrote) {
   host.SetName("Cab 7");
   host.SetScheduleFile("C:\\plan.bin");
   host.SetNumber(-1);
-  host.SetValue(23, 1.0);  // piTamper
-  host.SetSetting(18, 3.0);                    // piLinkFailures
+  host.SetValue(23, 1.0);    // piTamper
+  host.SetSetting(18, 3.0);  // piLinkFailures
   host.SetAlarm(12, 1);
   host.SetLastExchange(45000.5);
   host.SetPollPeriod(1.0 / 1440);

@@ -11,7 +11,9 @@ namespace {
 using wine_host::PluginLibrary;
 using wine_host::Word;
 
-const char* Text(const wine_host::CallOutcome& r) { return reinterpret_cast<const char*>(r.eax); }
+const char* Text(const wine_host::CallOutcome& r) {
+  return reinterpret_cast<const char*>(r.eax);
+}
 
 class Description : public ::testing::Test {
  protected:

@@ -34,7 +34,9 @@ inline std::vector<std::uint32_t> DoubleWords(double v) {
 inline std::uint32_t Word(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
-inline std::uint32_t Word(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+inline std::uint32_t Word(std::int32_t v) {
+  return static_cast<std::uint32_t>(v);
+}
 
 class PluginLibrary {
  public:

@@ -20,7 +20,8 @@ std::string Utf8(const char* win1251) {
   const int wide_length = MultiByteToWideChar(1251, 0, win1251, -1, nullptr, 0);
   std::wstring wide(wide_length, L'\0');
   MultiByteToWideChar(1251, 0, win1251, -1, wide.data(), wide_length);
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(length, '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), length, nullptr, nullptr);
   out.resize(length > 0 ? length - 1 : 0);
