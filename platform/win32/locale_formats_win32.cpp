@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/locale_formats.h"
+#include "platform/win32/win1251_conversion.h"
 
 namespace toran::platform {
 namespace {
@@ -30,30 +31,20 @@ std::optional<SYSTEMTIME> ToSystemTime(DateTime v) {
   return st;
 }
 
-// UTF-16 (length without the terminating zero) to Windows-1251; a character that the code page
-// lacks becomes its default character.
-std::string ToWin1251(const wchar_t* text, int length) {
-  if (length <= 0) return {};
-  const int size = WideCharToMultiByte(1251, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(1251, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 // Calls format(buffer, capacity) -> characters written including the zero, 0 on failure; a
 // text longer than the stack buffer is formatted again into one of the size the API asks for.
 template <typename Format>
 std::string FormatToWin1251(Format format) {
   wchar_t small[80];
   int written = format(small, static_cast<int>(std::size(small)));
-  if (written > 0) return ToWin1251(small, written - 1);
+  if (written > 0) return Win1251FromWide({small, static_cast<std::size_t>(written - 1)});
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
   const int needed = format(nullptr, 0);
   if (needed <= 0) return {};
   std::wstring large(static_cast<std::size_t>(needed), L'\0');
   written = format(large.data(), needed);
-  return written > 0 ? ToWin1251(large.data(), written - 1) : std::string{};
+  return written > 0 ? Win1251FromWide({large.data(), static_cast<std::size_t>(written - 1)})
+                     : std::string{};
 }
 
 }  // namespace

@@ -4,24 +4,13 @@
 
 #include "platform/schedule_files.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/win1251_conversion.h"
 
 namespace toran::platform {
 namespace {
 
 // CreateFileW gives INVALID_HANDLE_VALUE on failure; the owner holds only real handles.
 using UniqueFile = UniqueHandle<HANDLE, &CloseHandle>;
-
-// The host's path bytes are Windows-1251 text, converted explicitly, never through the ANSI
-// code page. Empty when the text cannot be converted.
-std::wstring WidePath(std::string_view path) {
-  if (path.empty()) return {};
-  const int length = static_cast<int>(path.size());
-  const int wide = MultiByteToWideChar(1251, 0, path.data(), length, nullptr, 0);
-  if (wide <= 0) return {};
-  std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(1251, 0, path.data(), length, result.data(), wide);
-  return result;
-}
 
 class Win32ScheduleFile final : public exchange::ScheduleFile {
  public:
@@ -82,7 +71,7 @@ exchange::OpenedScheduleFile OpenForReading(const std::wstring& wide) {
 bool SystemScheduleFiles::Exists(std::string_view path) {
   tested_file_.reset();
   tested_path_.clear();
-  const std::wstring wide = WidePath(path);
+  const std::wstring wide = WideFromWin1251(path);
   if (wide.empty()) return false;
   exchange::OpenedScheduleFile opened = OpenForReading(wide);
   if (opened.file) {
@@ -100,7 +89,7 @@ exchange::OpenedScheduleFile SystemScheduleFiles::Open(std::string_view path) {
     tested_path_.clear();
     return {std::move(tested_file_), 0};
   }
-  const std::wstring wide = WidePath(path);
+  const std::wstring wide = WideFromWin1251(path);
   if (wide.empty()) return {nullptr, ERROR_FILE_NOT_FOUND};
   return OpenForReading(wide);
 }

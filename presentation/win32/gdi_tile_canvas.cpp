@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/win32/win1251_conversion.h"
+
 namespace toran {
 namespace {
 
@@ -15,16 +17,6 @@ platform::UniqueFont MakeFont(const wchar_t* face, int points) {
                                           FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
                                           CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                                           DEFAULT_PITCH | FF_SWISS, face));
-}
-
-std::wstring FromWin1251(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int wide = MultiByteToWideChar(1251, 0, text.data(), size, nullptr, 0);
-  if (wide <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(1251, 0, text.data(), size, out.data(), wide);
-  return out;
 }
 
 void Fill(HDC dc, const RECT& r, Colour colour) {
@@ -58,7 +50,7 @@ int GdiTileCanvas::TextHeight(TileFont font, std::string_view) {
 void GdiTileCanvas::Text(int x, int y, std::string_view text, TileFont font, Colour ink,
                          Colour box) {
   const platform::SelectedObject selected(dc_, Font(font));
-  const std::wstring wide = FromWin1251(text);
+  const std::wstring wide = platform::WideFromWin1251(text);
   SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   SetTextColor(dc_, ink);
   SetBkColor(dc_, box);

@@ -6,13 +6,13 @@
 
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
+#include "platform/win32/win1251_conversion.h"
 #include "plugin/catalogue.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"
 #include "window/resource_ids.h"
 #include "window/win32/simple_controls.h"
-#include "window/win32/wide_text.h"
 
 namespace toran::window {
 namespace {
@@ -32,7 +32,7 @@ struct CreateParams {
 };
 
 HFONT MakeFont(int weight) {
-  const std::wstring face = WideFrom1251(kFontFace);
+  const std::wstring face = platform::WideFromWin1251(kFontFace);
   // the texts are Russian: ask for the face's Cyrillic variant
   return CreateFontW(-kFontHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -107,7 +107,7 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
   if (window == nullptr) return nullptr;
   TMyForm& form = *params.form;
 
-  SetWindowTextW(window, WideFrom1251(WindowTitle(*object)).c_str());
+  SetWindowTextW(window, platform::WideFromWin1251(WindowTitle(*object)).c_str());
   form.ObjectRec = object;
   form.HostWnd = host_wnd;
   ShowWindow(window, SW_SHOW);
@@ -246,7 +246,8 @@ bool TMyForm::CreateControls() {
   SetWindowPos(PageControl1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   for (std::string_view item : ModeItems())
-    SendMessageW(ComboBox1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom1251(item).c_str()));
+    SendMessageW(ComboBox1, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(platform::WideFromWin1251(item).c_str()));
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, kComboItemHeight);
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kComboItemHeight);
 
@@ -311,7 +312,7 @@ HWND TMyForm::CreateControl(const ControlLayout& row) {
       break;
   }
   const std::wstring text =
-      row.kind == ControlKind::TabSheet ? std::wstring() : WideFrom1251(row.text);
+      row.kind == ControlKind::TabSheet ? std::wstring() : platform::WideFromWin1251(row.text);
   HWND control =
       CreateWindowExW(0, window_class, text.c_str(), style, left, top, width, height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), ThisModule(), nullptr);
@@ -320,7 +321,7 @@ HWND TMyForm::CreateControl(const ControlLayout& row) {
   if (row.kind == ControlKind::Label) SetLabelColour(control, row.colour);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (row.kind == ControlKind::PageControl) {
-    std::wstring caption = WideFrom1251(row.text);
+    std::wstring caption = platform::WideFromWin1251(row.text);
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
     tab.pszText = caption.data();
@@ -418,7 +419,7 @@ void TMyForm::ShowControls(const ControlStates& states, bool set_mode) {
 }
 
 void TMyForm::SetLabel(HWND label, const std::string& text) {
-  const std::wstring wide = WideFrom1251(text);
+  const std::wstring wide = platform::WideFromWin1251(text);
   std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
   shown.resize(static_cast<std::size_t>(
       GetWindowTextW(label, shown.data(), static_cast<int>(shown.size()))));
