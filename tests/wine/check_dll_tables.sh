@@ -4,7 +4,8 @@
 #  - every imported DLL is a Windows system DLL (the C++ runtime is linked in).
 set -euo pipefail
 dll=$1 expected=$2
-dump=$(i686-w64-mingw32-objdump -p "$dll")
+# objdump translates its headings: read them in the C locale.
+dump=$(LC_ALL=C i686-w64-mingw32-objdump -p "$dll")
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[[:space:]]*\[/{print $NF; next} on{on=0}' <<<"$dump" | sort)
 want=$(sort "$expected")
