@@ -160,8 +160,8 @@ TEST(Pictures, InstrumentFacesAndPointers) {
     EXPECT_EQ(p.At(10, 15), row.face);  // lower half of the dial
     EXPECT_EQ(p.At(7, 6) == kBlackPixel, row.left);
     EXPECT_EQ(p.At(12, 6) == kBlackPixel, row.right);
-    EXPECT_NE(p.At(9, 22), kLavender);  // the stem reaches the bottom edge
-    EXPECT_NE(p.At(10, 23), kLavender);
+    EXPECT_EQ(p.At(9, 22), row.face);  // the stem, in the circle's colour, reaches the bottom
+    EXPECT_EQ(p.At(10, 23), row.face);
     EXPECT_EQ(p.At(8, 23), kLavender);  // and is 2 pixels wide
     EXPECT_EQ(p.At(11, 23), kLavender);
   }

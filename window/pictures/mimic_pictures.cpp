@@ -105,7 +105,7 @@ void Lamp(Picture& p, bool lit) {
 constexpr double kDialX = 10.0, kDialY = 9.5, kDialRadius = 8.6;
 
 void Instrument(Picture& p, Colour face, int pointer /* 0 none, -1 left, +1 right */) {
-  FillRect(p, 9, 17, 2, kInstrumentHeight - 17, face == kInstrumentWhite ? 0x909090 : face);
+  FillRect(p, 9, 17, 2, kInstrumentHeight - 17, face);  // the stem, in the circle's colour
   FillDisc(p, kDialX, kDialY, kDialRadius, face);
   Ring(p, kDialX, kDialY, kDialRadius - 0.5, 1.1, 0x303030);
   // two grey scale marks in the upper half
