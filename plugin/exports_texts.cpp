@@ -3,23 +3,11 @@
 // usual texts cost no allocation. Any failure gives the empty text.
 #include <string>
 
-#include "platform/locale_formats.h"
 #include "plugin/exports.h"
 #include "presentation/param_text_rules.h"
+#include "presentation/system_text_formats.h"
 
 namespace {
-
-// The user's regional formats, read from the platform when a text needs them.
-class PlatformTextFormats final : public toran::TextFormats {
- public:
-  std::string LongTime(toran::DateTime v) const override {
-    return toran::platform::LongTimeText(v);
-  }
-  std::string ShortDate(toran::DateTime v) const override {
-    return toran::platform::ShortDateText(v);
-  }
-  std::string DecimalSeparator() const override { return toran::platform::DecimalSeparator(); }
-};
 
 constexpr char kEmpty[] = "";
 
@@ -34,7 +22,7 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
                                    std::int32_t index) {
   try {
     if (object == nullptr) return kEmpty;
-    toran::BuildParamText(*object, pack, index, PlatformTextFormats{}, param_text);
+    toran::BuildParamText(*object, pack, index, toran::SystemTextFormats{}, param_text);
     return param_text.c_str();
   } catch (...) {
     return kEmpty;
@@ -43,7 +31,7 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
 
 const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value) {
   try {
-    toran::BuildParamStringText(pack, index, value, PlatformTextFormats{}, param_string_text);
+    toran::BuildParamStringText(pack, index, value, toran::SystemTextFormats{}, param_string_text);
     return param_string_text.c_str();
   } catch (...) {
     return kEmpty;

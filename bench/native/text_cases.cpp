@@ -6,22 +6,11 @@
 #include "bench/native/cases.h"
 #include "bench/native/floors.h"
 #include "bench/native/table_reporter.h"
-#include "platform/locale_formats.h"
 #include "presentation/param_text_rules.h"
+#include "presentation/system_text_formats.h"
 
 namespace bench {
 namespace {
-
-class PlatformFormats final : public toran::TextFormats {
- public:
-  std::string LongTime(toran::DateTime v) const override {
-    return toran::platform::LongTimeText(v);
-  }
-  std::string ShortDate(toran::DateTime v) const override {
-    return toran::platform::ShortDateText(v);
-  }
-  std::string DecimalSeparator() const override { return toran::platform::DecimalSeparator(); }
-};
 
 constexpr double kClockValue = 45823.5;  // 15 June 2025 12:00
 
@@ -29,7 +18,7 @@ void ParamTextCase(benchmark::State& state, int index) {
   fixture::HostObject object;
   SetUpQuietObject(object, kClockValue, 1);
   object.SetValue(toran::piTime, kClockValue);
-  const PlatformFormats formats;
+  const toran::SystemTextFormats formats;
   std::string text;
   for (auto _ : state) {
     toran::BuildParamText(*object.get(), 0, index, formats, text);
@@ -46,7 +35,7 @@ void CheckFloor(benchmark::State& state) {
 
 // The clock's text costs at least its two conversions in the user's formats.
 void ClockFloor(benchmark::State& state) {
-  const PlatformFormats formats;
+  const toran::SystemTextFormats formats;
   for (auto _ : state) {
     double v = kClockValue;
     benchmark::DoNotOptimize(v);
