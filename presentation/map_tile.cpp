@@ -77,7 +77,7 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
   if (!flag) lines.SetInk(tile::kRed);
 
   const double fault = Param(object, piFault).Value;
-  if (fault > 0.0) lines.Add(FaultTextView(fault));
+  if (fault > 0.0) lines.Add(FaultText(fault));
   bool alarm_line = false;
   if (Param(object, piTamper).Alarm != 0) {
     lines.Add(kTamperLine);

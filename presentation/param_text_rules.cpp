@@ -62,9 +62,9 @@ void BuildParamText(const TObjectRec& object, int pack, int index, const TextFor
     out += kTimePrefix.view();
     AppendDateTimeText(value, formats, out);
   } else if (index == piFault) {
-    out += FaultTextView(value);
+    out += FaultText(value);
   } else if (index == piMode) {
-    out += ModeTextView(value);
+    out += ModeText(value);
   } else if (index >= piOut1 && index <= piOut3) {
     out += value == 0.0 ? kOutputOff[index - piOut1] : kOutputOn[index - piOut1];
   } else {
@@ -82,15 +82,15 @@ void BuildParamStringText(int pack, int index, double v, const TextFormats& form
   if (pack != 0) return AppendNumber(v, formats, out);
   if (index == piTime) return AppendDateTimeText(v, formats, out);
   if (index == piFault) {
-    out += FaultTextView(v);
+    out += FaultText(v);
   } else if (index == piMode) {
-    out += ModeTextView(v);
+    out += ModeText(v);
   } else if (index >= piOut1 && index <= piOut3) {
     out += v == 0.0 ? kOff.view() : kOn.view();
   } else if (IsCheck(index)) {
     out += v == 0.0 ? kAbsent.view() : kPresent.view();
   } else if (index == piSetMode) {
-    out += CommandTextView(v);
+    out += CommandText(v);
   } else if (index >= piSetOut1 && index <= piSetOut3) {
     out += v == 0.0 ? kSwitchOff.view() : kSwitchOn.view();
   } else {  // the failure count, the tamper contact, and indices outside the catalogue

@@ -28,7 +28,7 @@ constexpr auto kUnknownCommand = win1251(u8"Неизвестный!");
 
 }  // namespace
 
-std::string_view FaultTextView(double value) {
+std::string_view FaultText(double value) {
   // -1.0, "no value", reads as no fault
   if (value == 0.0 || value == -1.0) return kNoErrors;
   if (value == 1.0) return kNoLink;
@@ -39,7 +39,7 @@ std::string_view FaultTextView(double value) {
   return kUnknownError;
 }
 
-std::string_view ModeTextView(double value) {
+std::string_view ModeText(double value) {
   if (value == 0.0) return kAutonomous;
   if (value == 1.0) return kCoordinated;
   if (value == 2.0) return kDispatcher;
@@ -48,20 +48,13 @@ std::string_view ModeTextView(double value) {
 }
 
 // The words of the commands are the cabinet's own: mode 0 is "local" and mode 3 "autonomous".
-std::string_view CommandTextView(double value) {
+std::string_view CommandText(double value) {
   if (value == -1.0) return kNotChanged;
   if (value == 0.0) return kSetLocal;
   if (value == 1.0) return kSetCoordinated;
   if (value == 2.0) return kSetDispatcher;
   if (value == 3.0) return kSetAutonomous;
   return kUnknownCommand;
-}
-
-std::string FaultText(double value) {
-  return std::string(FaultTextView(value));
-}
-std::string ModeText(double value) {
-  return std::string(ModeTextView(value));
 }
 
 }  // namespace toran

@@ -1,20 +1,15 @@
 #pragma once
-// Texts of the device's coded values, as Windows-1251 strings that the caller owns.
+// Texts of the device's coded values, as Windows-1251 views of the plug-in's constant data.
 // Comparisons are exact: a value is not brought to an integer first.
-#include <string>
 #include <string_view>
 
 namespace toran {
 
 // The text of a fault code (the value of piFault).
-std::string FaultText(double value);
+std::string_view FaultText(double value);
 // The text of a control mode (the value of piMode).
-std::string ModeText(double value);
-
-// The same texts as views of the plug-in's constant data, for callers that only copy them.
-std::string_view FaultTextView(double value);
-std::string_view ModeTextView(double value);
+std::string_view ModeText(double value);
 // The text of a commanded mode (the value of piSetMode); -1.0 is "no change made".
-std::string_view CommandTextView(double value);
+std::string_view CommandText(double value);
 
 }  // namespace toran

@@ -41,7 +41,6 @@ TEST(ParamTexts, FaultText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(toran::FaultText(c.value), c.text);
-    EXPECT_EQ(toran::FaultTextView(c.value), c.text);
   }
 }
 
@@ -56,7 +55,6 @@ TEST(ParamTexts, ModeText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(toran::ModeText(c.value), c.text);
-    EXPECT_EQ(toran::ModeTextView(c.value), c.text);
   }
 }
 
@@ -76,7 +74,7 @@ TEST(ParamTexts, CommandText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::CommandTextView(c.value), c.text);
+    EXPECT_EQ(toran::CommandText(c.value), c.text);
   }
 }
 
