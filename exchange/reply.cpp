@@ -131,16 +131,14 @@ void ApplyReplyFrame(TObjectRec& object, const ReplyFrame& frame, LocalTime loca
   mode.Value = static_cast<double>(reported_mode);
   mode.Alarm = AlarmByte(static_cast<double>(reported_mode) != commanded_mode);
 
-  constexpr int kOutputs[] = {piOut1, piOut2, piOut3};
-  constexpr int kCommanded[] = {piSetOut1, piSetOut2, piSetOut3};
   constexpr std::uint8_t kOutputBits[] = {0x80, 0x40, 0x20};
   const std::int64_t m = RoundHalfEven(commanded_mode);
   for (int i = 0; i < 3; ++i) {
-    TParamRec& out = Param(object, kOutputs[i]);
+    TParamRec& out = Param(object, kOutputParams[i]);
     const double reported = TwoState((frame.mode_outputs & kOutputBits[i]) != 0);
     out.Value = reported;
     out.Alarm = 0;
-    TParamRec& commanded = Param(object, kCommanded[i]);
+    TParamRec& commanded = Param(object, kSetOutParams[i]);
     // Coordinated and dispatcher control: an output in alarm while it differs from its command.
     if (m == 1 || m == 2) out.Alarm = AlarmByte(reported != double{commanded.Value});
     // Autonomous control: the commanded states follow the reported ones.

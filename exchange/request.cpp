@@ -56,10 +56,9 @@ bool CommandPending(const TObjectRec& object) {
   const double mode = Param(object, piMode).Value;
   if (set_mode >= 0.0 && set_mode != mode) return true;
   if (set_mode != 1.0 && set_mode != 2.0) return false;
-  constexpr int kCommanded[] = {piSetOut1, piSetOut2, piSetOut3};
-  constexpr int kReported[] = {piOut1, piOut2, piOut3};
   for (int i = 0; i < 3; ++i)
-    if (double{Param(object, kCommanded[i]).Value} != double{Param(object, kReported[i]).Value})
+    if (double{Param(object, kSetOutParams[i]).Value} !=
+        double{Param(object, kOutputParams[i]).Value})
       return true;
   return false;
 }

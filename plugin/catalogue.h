@@ -34,6 +34,10 @@ enum ParamIndex : int {
 
 inline constexpr int kParamCount = 24;
 
+// The three outputs as the device reports them and as they are commanded, output 1 first.
+inline constexpr ParamIndex kOutputParams[3] = {piOut1, piOut2, piOut3};
+inline constexpr ParamIndex kSetOutParams[3] = {piSetOut1, piSetOut2, piSetOut3};
+
 // Control modes, numbered alike in piSetMode, piMode, the frames and the window's chooser.
 enum class ControlMode : int { Autonomous = 0, Coordinated = 1, Dispatcher = 2, Independent = 3 };
 

@@ -19,7 +19,6 @@ constexpr TileRect kStatusSquare{0, 0, 19, 19};
 constexpr int kNumberX = 1, kNumberY = 1;
 constexpr TileRect kOutputStrip{1, 12, 18, 18};
 constexpr TileRect kOutputBars[] = {{1, 12, 6, 18}, {7, 12, 12, 18}, {13, 12, 18, 18}};
-constexpr int kOutputParams[] = {piOut1, piOut2, piOut3};
 
 // The text lines beside the square: each drawn on a box of the ground's colour, the next one
 // a pixel higher than the text's height (lines overlap by one pixel).

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kDispatcherItem = static_cast<int>(ControlMode::Dispatcher);
 constexpr int kIndependentItem = static_cast<int>(ControlMode::Independent);
-constexpr ParamIndex kSetOuts[3] = {piSetOut1, piSetOut2, piSetOut3};
 constexpr double kTenSeconds = 10.0 / kSecondsPerDay;
 constexpr double kOverdueMark = 1.0;
 
@@ -34,7 +33,8 @@ bool OutputTickedOf(double set_out) {
 ControlStates ControlStatesOf(const TObjectRec& object) {
   ControlStates states;
   states.mode_index = ModeItemOf(Param(object, piSetMode).Value);
-  for (int n = 0; n < 3; ++n) states.outputs[n] = OutputTickedOf(Param(object, kSetOuts[n]).Value);
+  for (int n = 0; n < 3; ++n)
+    states.outputs[n] = OutputTickedOf(Param(object, kSetOutParams[n]).Value);
   return states;
 }
 
@@ -44,7 +44,8 @@ bool OutputBoxesEnabledAtOpening(const ControlStates& opening) {
 
 void ApplyControls(TObjectRec& object, const ControlStates& controls) {
   Param(object, piSetMode).Value = static_cast<double>(controls.mode_index);
-  for (int n = 0; n < 3; ++n) Param(object, kSetOuts[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
+  for (int n = 0; n < 3; ++n)
+    Param(object, kSetOutParams[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
   Pack0(object).LastExchange = 0.0;
 }
 
