@@ -5,30 +5,14 @@
 #include <set>
 #include <utility>
 
+#include "tools/text_words.h"
+
 namespace toran::tools {
 namespace {
 
 // The twelve checks in the order of their parameters, piInA to piOutC2.
 constexpr std::string_view kChecks[12] = {"InA",   "InB",   "InC",   "MidA",  "MidB",  "MidC",
                                           "OutA1", "OutA2", "OutB1", "OutB2", "OutC1", "OutC2"};
-
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    const std::size_t begin = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-    if (i > begin) words.push_back(s.substr(begin, i - begin));
-  }
-  return words;
-}
 
 std::optional<long long> Integer(std::string_view s) {
   long long v = 0;
