@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
@@ -23,6 +21,7 @@
 #include "plugin/date_time.h"
 #include "plugin/rounding.h"
 #include "tests/common/host_object.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
@@ -38,15 +37,6 @@ template <std::size_t N>
 double Pick(const double (&table)[N], std::uint8_t selector) {
   return table[selector % N];
 }
-
-// A failed check names its line and stops the run, so that libFuzzer keeps the input.
-#define Require(holds)                                                         \
-  do {                                                                         \
-    if (!(holds)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #holds); \
-      std::abort();                                                            \
-    }                                                                          \
-  } while (false)
 
 bool TwoState(double v) {
   return v == 0.0 || v == 1.0;

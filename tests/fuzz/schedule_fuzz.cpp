@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,20 +18,12 @@
 #include "plugin/catalogue.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
 using namespace std::chrono;
 using namespace toran;
-
-// A failed check names its line and stops the run, so that libFuzzer keeps the input.
-#define Require(holds)                                                         \
-  do {                                                                         \
-    if (!(holds)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #holds); \
-      std::abort();                                                            \
-    }                                                                          \
-  } while (false)
 
 std::optional<std::uint32_t> Word(const std::vector<std::uint8_t>& file, std::uint64_t at) {
   if (at + 4 > file.size()) return std::nullopt;
