@@ -38,22 +38,14 @@ inline constexpr bool EntryTakesOver(std::uint32_t entry, std::uint32_t best, st
 // part of the same table, so a table can be passed in pieces.
 inline std::uint32_t ChooseEntry(std::span<const std::uint32_t> entries, std::uint32_t t,
                                  std::uint32_t best = 0) {
-  // EntryTakesOver as one comparison (see ChooseEntryInBytes): the branch is taken only when a
-  // new best appears, so it stays predictable however the start times lie.
-  if (EntryStart(best) > t) return best;
-  std::uint32_t span = t - EntryStart(best);
-  for (const std::uint32_t entry : entries) {
-    const std::uint32_t d = t - EntryStart(entry);
-    if (d <= span) {
-      best = entry;
-      span = d;
-    }
-  }
+  for (const std::uint32_t entry : entries)
+    if (EntryTakesOver(entry, best, t)) best = entry;
   return best;
 }
 
 // The same over the table's bytes as they stand in the file (little-endian entries); a trailing
-// part of an entry is ignored.
+// part of an entry is ignored. The reader's path, written for speed; ChooseEntry is its plain
+// definition.
 std::uint32_t ChooseEntryInBytes(std::span<const std::uint8_t> table, std::uint32_t t,
                                  std::uint32_t best = 0);
 
