@@ -65,8 +65,7 @@ LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM l
     if (message == WM_ERASEBKGND) {
       RECT client{};
       GetClientRect(frame, &client);
-      SetDCBrushColor(reinterpret_cast<HDC>(wp), kLavender);
-      FillRect(reinterpret_cast<HDC>(wp), &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      FillGround(reinterpret_cast<HDC>(wp), client);
       return 1;
     }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, &GroundErasingProc, 0);

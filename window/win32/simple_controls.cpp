@@ -14,11 +14,6 @@ namespace {
 constexpr int kSlotObject = 0;
 constexpr int kSlotColour = static_cast<int>(sizeof(LONG_PTR));
 
-void FillGround(HDC dc, const RECT& r) {
-  SetDCBrushColor(dc, kLavender);
-  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
 std::vector<std::wstring> Lines(const std::wstring& text) {
   std::vector<std::wstring> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -174,6 +169,11 @@ WNDCLASSEXW ClassOf(const wchar_t* name, WNDPROC proc, int extra) {
 }
 
 }  // namespace
+
+void FillGround(HDC dc, const RECT& r) {
+  SetDCBrushColor(dc, kLavender);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
 
 bool EnsureWindowClass(const WNDCLASSEXW& wanted) {
   WNDCLASSEXW existing{};

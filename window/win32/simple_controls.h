@@ -23,6 +23,9 @@ void SetImageBitmap(HWND image, HBITMAP bitmap);
 // The text colour of a label, 0x00BBGGRR.
 void SetLabelColour(HWND label, std::uint32_t colour);
 
+// Fills r with the window's ground colour.
+void FillGround(HDC dc, const RECT& r);
+
 // Registers a class of this module, replacing a stale registration left by an earlier load of
 // the library at another address.
 bool EnsureWindowClass(const WNDCLASSEXW& wanted);
