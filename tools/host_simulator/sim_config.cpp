@@ -80,6 +80,7 @@ class Parser {
         if (given_[i].count(required) == 0)
           errors_.push_back({std::string(file_), objects_[i].line,
                              std::string("this [object] has no \"") + required + "\""});
+    CheckSharedLines();
     if (objects_.empty() && errors_.empty())
       errors_.push_back({std::string(file_), 0, "no [object] in the file"});
     ParsedConfig out;
@@ -91,6 +92,20 @@ class Parser {
  private:
   void Error(std::string message) {
     errors_.push_back({std::string(file_), line_, std::move(message)});
+  }
+  // Objects on one port must agree on its baud rate and format.
+  void CheckSharedLines() {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) {
+        const LineConfig &a = objects_[i].link, &b = objects_[j].link;
+        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !(a == b)) {
+          std::string message = "the port's settings disagree with line ";
+          message.append(std::to_string(objects_[j].link_line)).append(": ").append(a.Text());
+          message.append(" against ").append(b.Text());
+          errors_.push_back({std::string(file_), objects_[i].link_line, std::move(message)});
+          break;
+        }
+      }
   }
   void Bad(const std::string& key, std::string_view value, const char* expected) {
     Error("bad value \"" + std::string(value) + "\" for " + key + " (" + expected + ")");
@@ -199,6 +214,16 @@ class Parser {
       const auto s = ThreeStates(value);
       if (!s) return Bad(key, value, "three states 0 or 1");
       o.cabinet.own_outputs = *s;
+    } else if (key == "link") {
+      ParsedLink link = ParseLink(value);
+      if (!link.line) return Bad(key, value, link.error.c_str());
+      o.link = *link.line;
+      o.link_line = line_;
+    } else if (key == "reply_timeout" || key == "gap_limit") {
+      const auto n = Integer(value);
+      if (!n || *n < 1 || *n > 60000) return Bad(key, value, "milliseconds from 1 to 60000");
+      (key == "reply_timeout" ? o.timing.reply_timeout_ms : o.timing.gap_limit_ms) =
+          static_cast<int>(*n);
     } else {
       Error("unknown key \"" + key + "\"");
     }

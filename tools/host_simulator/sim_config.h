@@ -19,6 +19,8 @@
 //   check.OutA2 = 2           check mode of one check (InA, MidA, OutA1, OutA2, InB ... OutC2)
 //   tamper = 0                tamper mode: 0 alarm when open, 1 when closed, 2 off
 //   command = 517             the external command's value; "none" (default) is -1
+//   link = serial COM3 9600 8N1   the cabinet's line: emulator (default), serial or tcp, and
+//   reply_timeout, gap_limit      how a reply is framed on it (tools/lines/line_config.h)
 // and the emulated cabinet's behaviour:
 //   cabinet.fault = 5         fault code it reports (default 0)
 //   cabinet.tamper = open     its tamper contact: open or closed (default)
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "tools/cabinet/cabinet_emulator.h"
+#include "tools/lines/line_config.h"
 
 namespace toran::tools {
 
@@ -57,6 +60,9 @@ struct ObjectConfig {
   double tamper_setting = 0;
   double command = -1.0;
   CabinetBehaviour cabinet;
+  LineConfig link;  // the built-in emulator unless a real line is given
+  int link_line = 0;
+  ReplyTiming timing;
 };
 
 struct ConfigError {

@@ -13,9 +13,6 @@
 #include "tools/schedule/schedule_file.h"
 
 namespace toran::tools {
-namespace {
-
-namespace fs = std::filesystem;
 
 std::string TimeText() {
   SYSTEMTIME t;
@@ -25,6 +22,10 @@ std::string TimeText() {
                 t.wMilliseconds);
   return text;
 }
+
+namespace {
+
+namespace fs = std::filesystem;
 
 std::string States(double a, double b, double c) {
   const auto s = [](double v) { return v == 1.0 ? '1' : v == 0.0 ? '0' : '-'; };
@@ -103,6 +104,7 @@ Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objec
 
 Simulator::~Simulator() {
   CloseControlWindows();
+  lines_.reset();  // its thread stops before the objects go
 }
 
 bool Simulator::Start(std::string* error) {
@@ -133,19 +135,24 @@ bool Simulator::Start(std::string* error) {
              "configured: address \"" + p.config.address + "\", mode " +
                  std::to_string(p.config.mode) + ", poll " + Number(p.config.poll_seconds) +
                  " s, failure limit " + Number(p.config.failure_limit) +
-                 (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)));
+                 (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)) +
+                 (p.config.link.kind == LineKind::kEmulator ? "" : ", line " + p.config.link.Text()));
   }
+  StartLines();
   return true;
 }
 
 void Simulator::Tick() {
+  TakeLineReports();
   if (exports_.ConvertToOut == nullptr) return;
-  for (auto& object : objects_) Exchange(*object);
+  for (std::size_t i = 0; i < objects_.size(); ++i) Exchange(i);
 }
 
-void Simulator::Exchange(SimulatedObject& object) {
+void Simulator::Exchange(std::size_t index) {
+  SimulatedObject& object = *objects_[index];
   TObjectRec* record = object.record();
   if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
+  if (LineBusy(index)) return;  // one request at a time on a line: the plug-in is not offered
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
@@ -166,6 +173,7 @@ void Simulator::Exchange(SimulatedObject& object) {
   if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting)
     count += ": no-link fault";
   Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), count));
+  if (OnRealLine(index)) return SendOnLine(index, request);
 
   const Answer answer = object.cabinet().Take(request);
   switch (answer.kind) {
@@ -268,6 +276,11 @@ void Simulator::DrawMap(HDC map, int width, int height) {
 
 std::string Simulator::Tell(std::size_t index, wchar_t key) {
   SimulatedObject& object = *objects_[index];
+  if (OnRealLine(index)) {
+    LogEvent(object.label(), "key " + std::string(1, static_cast<char>(key)) +
+                                 ": the cabinet is on a real line, not the built-in emulator");
+    return object.label() + ": on a real line; the keys tell the built-in emulator only";
+  }
   CabinetBehaviour& told = object.cabinet().behaviour();
   const ObjectConfig& config = object.config();
   std::string what;
@@ -372,14 +385,18 @@ std::string Simulator::Summary(bool machine) const {
     const std::string set_outputs =
         States(o->Value(piSetOut1), o->Value(piSetOut2), o->Value(piSetOut3));
     const std::string outputs = States(o->Value(piOut1), o->Value(piOut2), o->Value(piOut3));
-    const std::string cabinet_outputs = States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
+    // A cabinet on a real line is not seen from here.
+    const bool real = OnRealLine(static_cast<std::size_t>(&o - objects_.data()));
+    const std::string cabinet_outputs =
+        real ? "---" : States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
       char colour[16];
       std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(o->record()->ModeColor));
       out += "object " + std::to_string(o->config().number) +
              ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
              " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
-             " cabinet_mode=" + std::to_string(cab.mode) + " cabinet_outputs=" + cabinet_outputs +
+             " cabinet_mode=" + (real ? "-" : std::to_string(cab.mode)) +
+             " cabinet_outputs=" + cabinet_outputs +
              " fault=" + Number(o->Value(piFault)) +
              " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
              " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tools/host_simulator/plugin_exports.h"
 #include "tools/host_simulator/simulated_object.h"
+#include "tools/lines/lines.h"
 
 namespace toran::tools {
 
@@ -33,6 +35,9 @@ struct SimulatorOptions {
   };
   std::vector<ScriptedKey> keys;
 };
+
+// The host's time of day for its log, "HH:MM:SS.mmm".
+std::string TimeText();
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
 // absolute.
@@ -90,7 +95,13 @@ class Simulator {
   std::string Summary(bool machine) const;
 
  private:
-  void Exchange(SimulatedObject& object);
+  void Exchange(std::size_t index);
+  // Real lines (simulator_lines.cpp): objects whose cabinet is on a serial port or a TCP line.
+  void StartLines();
+  bool OnRealLine(std::size_t index) const { return line_of_[index] >= 0; }
+  bool LineBusy(std::size_t index) const;
+  void SendOnLine(std::size_t index, std::span<const std::uint8_t> request);
+  void TakeLineReports();
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
@@ -101,6 +112,8 @@ class Simulator {
   std::vector<HWND> control_windows_;
   std::vector<double> drawn_;  // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
+  std::vector<int> line_of_;     // per object: its real line in lines_, or -1 for the emulator
+  std::unique_ptr<Lines> lines_;  // after log_: its thread stops before the log closes
 };
 
 }  // namespace toran::tools

@@ -1,0 +1,88 @@
+#include "tools/cabinet_emulator/cabinet_bus.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "tools/cabinet/cabinet_keys.h"
+#include "tools/cabinet/request_frame.h"
+#include "tools/host_simulator/exchange_log.h"
+#include "tools/text_words.h"
+
+namespace toran::tools {
+
+std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<ObjectConfig>& objects,
+                                             std::string* error) {
+  auto bus = std::make_unique<CabinetBus>();
+  for (const ObjectConfig& o : objects) {
+    for (const Cabinet& c : bus->cabinets_)
+      if (c.config.address == o.address) {
+        *error = std::string("the [object]s of lines ")
+                     .append(std::to_string(c.config.line))
+                     .append(" and ")
+                     .append(std::to_string(o.line))
+                     .append(" have the same address \"")
+                     .append(o.address)
+                     .append("\"");
+        return nullptr;
+      }
+    bus->cabinets_.push_back(
+        {o, std::string("#").append(std::to_string(o.number)).append(" ").append(o.name),
+         CabinetEmulator(o.address, o.cabinet)});
+  }
+  return bus;
+}
+
+CabinetBus::Outcome CabinetBus::Take(std::span<const std::uint8_t> frame, std::string_view time,
+                                     std::string_view from) {
+  Outcome out;
+  const ParsedRequest parsed = ParseRequest(frame);
+  const std::string fields = DescribeRequest(frame);
+  Cabinet* cabinet = nullptr;
+  if (parsed.request)
+    for (Cabinet& c : cabinets_)
+      if (c.config.address == parsed.request->address) cabinet = &c;
+  if (cabinet == nullptr) {
+    const std::string why = parsed.request ? "no cabinet has this address: silent" : "ignored";
+    out.log.push_back(LogLine(time, from, "<- request", frame, fields, why));
+    return out;
+  }
+  const Answer answer = cabinet->emulator.Take(frame);
+  if (answer.kind != AnswerKind::kReplied) {
+    out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
+                              "the cabinet is silent (link lost)"));
+    return out;
+  }
+  out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
+                            "taken from " + std::string(from)));
+  out.log.push_back(LogLine(time, cabinet->label, "-> reply  ", answer.reply,
+                            DescribeReply(answer.reply), ""));
+  out.reply = answer.reply;
+  return out;
+}
+
+std::string CabinetBus::Control(std::string_view line) {
+  const auto words = Words(Trim(line));
+  if (words.empty() || words.size() > 2 || words[0].size() != 1)
+    return "controls: KEY [NUMBER], KEY one of F fault, T tamper, C check, L link, R repoll, "
+           "G garbled reply; quit ends the emulator";
+  const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0])));
+  Cabinet* cabinet = nullptr;
+  if (words.size() == 2) {
+    int number = 0;
+    const auto [end, ec] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), number);
+    if (ec == std::errc{} && end == words[1].data() + words[1].size())
+      for (Cabinet& c : cabinets_)
+        if (c.config.number == number) cabinet = &c;
+    if (cabinet == nullptr)
+      return std::string("no cabinet has the object number ").append(words[1]);
+  } else if (cabinets_.size() == 1) {
+    cabinet = &cabinets_.front();
+  } else {
+    return "which cabinet? give its object number after the key";
+  }
+  const auto done = TellCabinet(cabinet->emulator.behaviour(), cabinet->config.cabinet, key);
+  if (!done) return std::string("unknown key ").append(1, key).append(" (F, T, C, L, R or G)");
+  return cabinet->label + ": " + *done;
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,290 @@
+#include "tools/cabinet_emulator/emulator_server.h"
+
+#include <asio.hpp>
+#include <csignal>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "tools/cabinet_emulator/request_assembler.h"
+#include "tools/host_simulator/exchange_log.h"
+#include "tools/lines/system_reason.h"
+#include "tools/text_words.h"
+
+namespace toran::tools {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kReopenAfter{3000};
+
+std::string ClockText() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                local.tm_sec, static_cast<int>(ms));
+  return text;
+}
+
+class Logger {
+ public:
+  explicit Logger(std::FILE* out) : out_(out) {}
+  void Line(const std::string& line) {
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+  }
+  void Event(const std::string& who, const std::string& what) {
+    Line(ClockText() + "  " + who + "  event | " + what);
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+// Reads requests from one stream and answers them; Stream is a serial port or a TCP socket.
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+ public:
+  Session(Stream stream, std::string name, CabinetBus& bus, Logger& log, milliseconds gap,
+          std::function<void(const asio::error_code&)> lost)
+      : stream_(std::move(stream)),
+        name_(std::move(name)),
+        bus_(bus),
+        log_(log),
+        assembler_(gap),
+        lost_(std::move(lost)) {}
+
+  void Start() { Read(); }
+  void Stop() {
+    asio::error_code ignored;
+    stream_.close(ignored);
+  }
+
+ private:
+  void Read() {
+    stream_.async_read_some(asio::buffer(in_), [self = this->shared_from_this()](
+                                                   const asio::error_code& ec, std::size_t n) {
+      if (ec) return self->Lost(ec);
+      self->Received(std::span<const std::uint8_t>(self->in_.data(), n));
+      self->Read();
+    });
+  }
+
+  void Lost(const asio::error_code& ec) {
+    if (done_) return;
+    done_ = true;
+    Stop();
+    if (ec != asio::error::operation_aborted) lost_(ec);
+  }
+
+  void Received(std::span<const std::uint8_t> bytes) {
+    RequestAssembler::Fed fed = assembler_.Feed(bytes, RequestAssembler::Clock::now());
+    const std::string time = ClockText();
+    if (!fed.dropped.empty())
+      log_.Event(name_, std::to_string(fed.dropped.size()) +
+                            " bytes of an unfinished frame dropped after the gap limit: " +
+                            HexBytes(fed.dropped));
+    for (const auto& frame : fed.frames) {
+      CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);
+      for (const std::string& line : outcome.log) log_.Line(line);
+      if (outcome.reply) Write(std::vector<std::uint8_t>(outcome.reply->begin(), outcome.reply->end()));
+    }
+  }
+
+  // Replies go out one after another, in the order of their requests.
+  void Write(std::vector<std::uint8_t> bytes) {
+    out_.push_back(std::move(bytes));
+    if (out_.size() == 1) WriteFront();
+  }
+  void WriteFront() {
+    asio::async_write(stream_, asio::buffer(out_.front()),
+                      [self = this->shared_from_this()](const asio::error_code& ec, std::size_t) {
+                        if (ec) return self->Lost(ec);
+                        self->out_.pop_front();
+                        if (!self->out_.empty()) self->WriteFront();
+                      });
+  }
+
+  Stream stream_;
+  std::string name_;
+  CabinetBus& bus_;
+  Logger& log_;
+  RequestAssembler assembler_;
+  std::function<void(const asio::error_code&)> lost_;
+  std::array<std::uint8_t, 512> in_{};
+  std::deque<std::vector<std::uint8_t>> out_;
+  bool done_ = false;
+};
+
+class Server {
+ public:
+  Server(const EmulatorOptions& o, CabinetBus& bus, std::FILE* log)
+      : o_(o), bus_(bus), log_(log), retry_(io_), end_(io_), signals_(io_, SIGINT, SIGTERM) {}
+
+  int Run() {
+    signals_.async_wait([this](const asio::error_code& ec, int) {
+      if (!ec) Quit("ended by a signal");
+    });
+    if (o_.seconds > 0) {
+      end_.expires_after(milliseconds(static_cast<long long>(o_.seconds * 1000)));
+      end_.async_wait([this](const asio::error_code& ec) {
+        if (!ec) Quit("the run time is over");
+      });
+    }
+    for (const auto& key : o_.keys) {
+      auto timer = std::make_shared<asio::steady_timer>(io_);
+      timer->expires_after(milliseconds(static_cast<long long>(key.at_seconds * 1000)));
+      timer->async_wait([this, timer, control = key.control](const asio::error_code& ec) {
+        if (!ec) log_.Event("control", control + ": " + bus_.Control(control));
+      });
+    }
+    if (o_.serial.kind == LineKind::kSerial) {
+      OpenSerial();
+    } else if (!Listen()) {
+      return 1;
+    }
+    ReadControls();
+    io_.run();
+    return 0;
+  }
+
+ private:
+  void Quit(const std::string& why) {
+    log_.Event("emulator", why);
+    io_.stop();
+  }
+
+  void OpenSerial() {
+    const std::string name = "serial " + o_.serial.device;
+    asio::serial_port port(io_);
+    asio::error_code ec;
+    port.open(o_.serial.device, ec);
+    using P = asio::serial_port_base;
+    const auto parity = o_.serial.parity == Parity::kNone   ? P::parity::none
+                        : o_.serial.parity == Parity::kEven ? P::parity::even
+                                                            : P::parity::odd;
+    if (!ec) port.set_option(P::baud_rate(o_.serial.baud), ec);
+    if (!ec) port.set_option(P::character_size(o_.serial.data_bits), ec);
+    if (!ec) port.set_option(P::parity(parity), ec);
+    if (!ec)
+      port.set_option(P::stop_bits(o_.serial.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one),
+                      ec);
+    if (!ec) port.set_option(P::flow_control(P::flow_control::none), ec);
+    if (ec) {
+      const std::string what = "cannot open: " + SystemReason(ec);
+      if (what != last_failure_) log_.Event(name, what + "; trying again every 3 s");
+      last_failure_ = what;
+      return ReopenLater();
+    }
+    last_failure_.clear();
+    log_.Event(name, "open: " + o_.serial.Text() + ", serving " + std::to_string(bus_.size()) +
+                         " cabinet(s)");
+    auto session = std::make_shared<Session<asio::serial_port>>(
+        std::move(port), name, bus_, log_, o_.gap_limit, [this, name](const asio::error_code& e) {
+          log_.Event(name, "port lost: " + SystemReason(e) + "; opening it again");
+          ReopenLater();
+        });
+    session->Start();
+  }
+
+  void ReopenLater() {
+    retry_.expires_after(kReopenAfter);
+    retry_.async_wait([this](const asio::error_code& ec) {
+      if (!ec) OpenSerial();
+    });
+  }
+
+  bool Listen() {
+    asio::error_code ec;
+    const auto address = asio::ip::make_address(o_.listen_host, ec);
+    const std::string name = "tcp " + o_.listen_host + ":" + std::to_string(o_.listen_port);
+    if (ec) {
+      log_.Event(name, "no address to listen on: " + SystemReason(ec));
+      return false;
+    }
+    const asio::ip::tcp::endpoint at(address, static_cast<unsigned short>(o_.listen_port));
+    acceptor_.emplace(io_);
+    acceptor_->open(at.protocol(), ec);
+    if (!ec) acceptor_->set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor_->bind(at, ec);
+    if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      log_.Event(name, "cannot listen: " + SystemReason(ec));
+      return false;
+    }
+    log_.Event(name, "listening, serving " + std::to_string(bus_.size()) + " cabinet(s)");
+    Accept();
+    return true;
+  }
+
+  void Accept() {
+    acceptor_->async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+      if (ec) {
+        log_.Event("tcp", "accept failed: " + SystemReason(ec));
+      } else {
+        asio::error_code e;
+        const auto peer = socket.remote_endpoint(e);
+        const std::string name =
+            "client " + (e ? std::string("?") : peer.address().to_string() + ":" +
+                                                    std::to_string(peer.port()));
+        socket.set_option(asio::ip::tcp::no_delay(true), e);
+        log_.Event(name, "connected");
+        auto session = std::make_shared<Session<asio::ip::tcp::socket>>(
+            std::move(socket), name, bus_, log_, o_.gap_limit,
+            [this, name](const asio::error_code& why) {
+              log_.Event(name, "gone: " + SystemReason(why));
+            });
+        session->Start();
+      }
+      Accept();
+    });
+  }
+
+  // Standard input is read on a thread of its own (a console cannot be read asynchronously on
+  // every system); each line is carried over to the I/O thread. The thread is left to the end
+  // of the process: it may be blocked in a read that nothing can cut short.
+  void ReadControls() {
+    std::thread([this] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        asio::post(io_, [this, line] {
+          if (Trim(line) == "quit") return Quit("quit");
+          if (!Trim(line).empty()) log_.Event("control", std::string(Trim(line)) + ": " + bus_.Control(line));
+        });
+      }
+    }).detach();
+  }
+
+  const EmulatorOptions& o_;
+  CabinetBus& bus_;
+  Logger log_;
+  asio::io_context io_;
+  asio::steady_timer retry_, end_;
+  asio::signal_set signals_;
+  std::optional<asio::ip::tcp::acceptor> acceptor_;
+  std::string last_failure_;
+};
+
+}  // namespace
+
+int RunEmulator(const EmulatorOptions& options, CabinetBus& bus, std::FILE* log) {
+  // The server and its I/O context stay to the end of the process, which ends without running
+  // destructors: the control thread may still post to them.
+  static std::optional<Server> server;
+  server.emplace(options, bus, log);
+  return server->Run();
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,30 @@
+#pragma once
+// Request frames out of the bytes of a line, as a cabinet takes them: a frame is its first byte
+// plus 1 bytes long. Bytes of a frame that stopped for longer than the gap limit are dropped as
+// noise when the next bytes come, so that the next frame is read from its own first byte.
+// Platform-neutral: the caller passes the time each piece arrived.
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace toran::tools {
+
+class RequestAssembler {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit RequestAssembler(std::chrono::milliseconds gap_limit) : gap_limit_(gap_limit) {}
+
+  struct Fed {
+    std::vector<std::uint8_t> dropped;             // the stale start of a frame, if any
+    std::vector<std::vector<std::uint8_t>> frames;  // the frames now whole, in order
+  };
+  Fed Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);
+
+ private:
+  std::chrono::milliseconds gap_limit_;
+  std::vector<std::uint8_t> partial_;
+  Clock::time_point last_{};
+};
+
+}  // namespace toran::tools

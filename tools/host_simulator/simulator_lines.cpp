@@ -1,0 +1,65 @@
+// The host simulator's real lines: objects whose cabinet hangs on a serial port or a TCP line
+// send their requests there and get back exactly the bytes the line delivered.
+#include <string>
+
+#include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/simulator.h"
+
+namespace toran::tools {
+
+void Simulator::StartLines() {
+  line_of_.assign(objects_.size(), -1);
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    const LineConfig& link = objects_[i]->config().link;
+    if (link.kind == LineKind::kEmulator) continue;
+    if (!lines_) lines_ = std::make_unique<Lines>(&TimeText);
+    line_of_[i] = static_cast<int>(lines_->Add(link));
+  }
+  if (lines_) lines_->Start();
+}
+
+bool Simulator::LineBusy(std::size_t index) const {
+  return OnRealLine(index) && lines_->Busy(static_cast<std::size_t>(line_of_[index]));
+}
+
+void Simulator::SendOnLine(std::size_t index, std::span<const std::uint8_t> request) {
+  lines_->Send(static_cast<std::size_t>(line_of_[index]), static_cast<int>(index), request,
+               objects_[index]->config().timing);
+}
+
+// What the lines reported since the last tick, in the order it happened: their events, and
+// each finished exchange, whose bytes go to ConvertToIn as they came.
+void Simulator::TakeLineReports() {
+  if (!lines_) return;
+  for (const LineReport& r : lines_->Take()) {
+    if (r.object < 0 || static_cast<std::size_t>(r.object) >= objects_.size()) {
+      Log(r.time + "  line " + r.line + "  event | " + r.event);
+      continue;
+    }
+    SimulatedObject& object = *objects_[static_cast<std::size_t>(r.object)];
+    LineCounts& counts = object.counts();
+    const std::string why =
+        r.end == ExchangeEnd::kComplete ? "" : " (" + std::string(ExchangeEndText(r.end)) + ")";
+    if (r.reply.empty()) {
+      ++counts.unanswered;
+      const std::string silence =
+          r.end == ExchangeEnd::kTimeout
+              ? "silence: no reply within " +
+                    std::to_string(object.config().timing.reply_timeout_ms) + " ms"
+              : "silence: " + std::string(ExchangeEndText(r.end));
+      Log(LogLine(r.time, object.label(), "<- nothing", {}, "", silence + " on " + r.line));
+      continue;
+    }
+    std::string verdict = "not handed over: the DLL has no ConvertToIn";
+    if (exports_.ConvertToIn != nullptr) {
+      const bool taken = exports_.ConvertToIn(object.record(), r.reply.data(),
+                                              static_cast<std::int32_t>(r.reply.size())) != 0;
+      ++(taken ? counts.taken : counts.refused);
+      verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+    }
+    Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
+                verdict + why));
+  }
+}
+
+}  // namespace toran::tools
