@@ -39,7 +39,7 @@ void Simulator::TakeLineReports() {
     SimulatedObject& object = *objects_[static_cast<std::size_t>(r.object)];
     LineCounts& counts = object.counts();
     const std::string why =
-        r.end == ExchangeEnd::kComplete ? "" : " (" + std::string(ExchangeEndText(r.end)) + ")";
+        r.end == ExchangeEnd::kComplete ? "" : "; " + std::string(ExchangeEndText(r.end));
     if (r.reply.empty()) {
       ++counts.unanswered;
       const std::string silence =

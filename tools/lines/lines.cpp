@@ -14,9 +14,9 @@ std::string_view ExchangeEndText(ExchangeEnd end) {
   switch (end) {
     case ExchangeEnd::kComplete: return "complete";
     case ExchangeEnd::kTimeout: return "the reply timeout ran out";
-    case ExchangeEnd::kGap: return "the line fell silent within the reply (gap limit)";
+    case ExchangeEnd::kGap: return "the gap limit ran out within the reply";
     case ExchangeEnd::kLineLost: return "the line was lost";
-    case ExchangeEnd::kNotOpen: return "the line is not open: not sent";
+    case ExchangeEnd::kNotOpen: return "the line is not open: nothing was sent";
   }
   return "";
 }
@@ -38,6 +38,7 @@ class Line {
         retry_timer_(io),
         reply_timer_(io),
         gap_timer_(io),
+        stray_timer_(io),
         resolver_(io) {}
 
   void Open() {
@@ -55,6 +56,7 @@ class Line {
   };
 
   void Begin(Request request) {
+    ReportStray();
     if (!open_) return Finished(request.object, {}, ExchangeEnd::kNotOpen);
     request_ = std::move(request);
     reply_.clear();
@@ -151,6 +153,7 @@ class Line {
   }
 
   void Lost(const asio::error_code& ec) {
+    ReportStray();
     const bool was_active = active_;
     Close();
     last_failure_.clear();
@@ -204,10 +207,20 @@ class Line {
       }
     }
     if (used < bytes.size()) {
-      const auto stray = bytes.subspan(used);
-      Event(std::to_string(stray.size()) + " bytes between exchanges, discarded: " +
-            HexBytes(stray));
+      // Stray bytes come in bursts: reported once the line has been quiet for the gap limit.
+      stray_.insert(stray_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+      stray_timer_.expires_after(milliseconds(request_.timing.gap_limit_ms));
+      stray_timer_.async_wait([this](const asio::error_code& e) {
+        if (!e) ReportStray();
+      });
     }
+  }
+
+  void ReportStray() {
+    if (stray_.empty()) return;
+    Event(std::to_string(stray_.size()) + " bytes between exchanges, discarded: " +
+          HexBytes(stray_));
+    stray_.clear();
   }
 
   bool Whole() const { return !reply_.empty() && ReplyComplete(reply_.size(), reply_[0]); }
@@ -228,7 +241,7 @@ class Line {
   Reporter report_;
   std::optional<asio::serial_port> serial_;
   std::optional<asio::ip::tcp::socket> socket_;
-  asio::steady_timer retry_timer_, reply_timer_, gap_timer_;
+  asio::steady_timer retry_timer_, reply_timer_, gap_timer_, stray_timer_;
   asio::ip::tcp::resolver resolver_;
   std::array<std::uint8_t, 512> in_{};
   unsigned epoch_ = 0;     // a handler of an earlier opening finds it changed and does nothing
@@ -238,6 +251,7 @@ class Line {
   std::string last_failure_;
   Request request_;
   std::vector<std::uint8_t> reply_;
+  std::vector<std::uint8_t> stray_;  // received between exchanges, not yet reported
 };
 
 }  // namespace

@@ -1,0 +1,249 @@
+// The host's real lines against a small scripted peer on 127.0.0.1: how a reply is framed
+// (its length byte, the gap limit, the reply timeout), that stray bytes never reach the next
+// exchange, and that a lost or unopenable line is reported and opened again.
+#include "tools/lines/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace toran::tools;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// A request as the plug-in builds it, address "01".
+const Bytes kRequest = {0x0E, 0x02, 0x30, 0x31, 0x01, 0x00, 0x00, 0x22,
+                        0x3F, 0x03, 0x07, 0x01, 0x19, 0xA2, 0x01};
+
+Bytes Reply(std::size_t size, std::uint8_t first) {
+  Bytes b(size, 0xA5);
+  if (size > 0) b[0] = first;
+  return b;
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What the peer does after it has read one request: pieces written with pauses between them.
+struct Piece {
+  Bytes bytes;
+  std::chrono::milliseconds pause_before{0};
+};
+using Script = std::vector<Piece>;
+
+// Accepts connections on an ephemeral port of 127.0.0.1; on each it answers requests by the
+// scripts in turn. close_after ends a connection after that many requests.
+class ScriptedPeer {
+ public:
+  ScriptedPeer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {}
+  ~ScriptedPeer() {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    if (socket_) socket_->close(ignored);
+    if (thread_.joinable()) thread_.join();
+  }
+  unsigned port() const { return acceptor_.local_endpoint().port(); }
+
+  void Serve(std::vector<Script> scripts, int close_after = -1) {
+    thread_ = std::thread([this, scripts, close_after] {
+      std::size_t next = 0;
+      while (next < scripts.size()) {
+        asio::error_code ec;
+        socket_.emplace(io_);
+        acceptor_.accept(*socket_, ec);
+        if (ec) return;
+        socket_->set_option(asio::ip::tcp::no_delay(true));
+        for (int served = 0; next < scripts.size() && served != close_after; ++served) {
+          Bytes request(1);
+          if (asio::read(*socket_, asio::buffer(request), ec) != 1) return;
+          request.resize(1u + request[0]);
+          asio::read(*socket_, asio::buffer(request.data() + 1, request[0]), ec);
+          if (ec) return;
+          requests_.push_back(request);
+          for (const Piece& piece : scripts[next]) {
+            std::this_thread::sleep_for(piece.pause_before);
+            asio::write(*socket_, asio::buffer(piece.bytes), ec);
+          }
+          ++next;
+        }
+        socket_->close(ec);
+      }
+    });
+  }
+  const std::vector<Bytes>& requests() const { return requests_; }  // after the peer is done
+
+ private:
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::optional<asio::ip::tcp::socket> socket_;
+  std::thread thread_;
+  std::vector<Bytes> requests_;
+};
+
+LineConfig Tcp(unsigned port) {
+  return *ParseLink("tcp 127.0.0.1:" + std::to_string(port)).line;
+}
+
+// Collects reports until done says so or the time is up.
+std::vector<LineReport> Collect(Lines& lines, const std::function<bool(const std::vector<LineReport>&)>& done,
+                                std::chrono::milliseconds limit = 3000ms) {
+  std::vector<LineReport> all;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done(all) && std::chrono::steady_clock::now() < until) {
+    lines.Wait(20ms);
+    for (LineReport& r : lines.Take()) all.push_back(std::move(r));
+  }
+  return all;
+}
+bool HasEvent(const std::vector<LineReport>& reports, const std::string& part) {
+  for (const LineReport& r : reports)
+    if (r.object < 0 && r.event.find(part) != std::string::npos) return true;
+  return false;
+}
+int Exchanges(const std::vector<LineReport>& reports) {
+  int n = 0;
+  for (const LineReport& r : reports) n += r.object >= 0 ? 1 : 0;
+  return n;
+}
+const LineReport* NthExchange(const std::vector<LineReport>& reports, int n) {
+  for (const LineReport& r : reports)
+    if (r.object >= 0 && n-- == 0) return &r;
+  return nullptr;
+}
+
+std::string Clock() { return "t"; }
+
+// Each row: what the peer sends after the request, and what the host must get: exactly those
+// bytes up to the reply's end, and why it ended. Split replies below the gap limit are taken
+// whole; a pause above it cuts the reply short; a short reply that announces more ends at the
+// gap; bytes after a whole reply are dropped and reported, and the next exchange is clean.
+TEST(Lines, FramesEachReplyByItsLengthByteGapAndTimeout) {
+  const ReplyTiming timing{400, 100};
+  Script split;
+  for (std::uint8_t b : Reply(20, 19)) split.push_back({{b}, 15ms});
+  struct Case {
+    const char* name;
+    Script script;
+    Bytes expected;
+    ExchangeEnd end;
+    const char* stray;  // an event expected after the reply, or ""
+  } cases[] = {
+      {"whole reply in one piece", {{Reply(20, 19)}}, Reply(20, 19), ExchangeEnd::kComplete, ""},
+      {"split into single bytes below the gap limit", split, Reply(20, 19), ExchangeEnd::kComplete, ""},
+      {"a pause above the gap limit", {{Reply(10, 19)}, {Reply(10, 0xA5), 250ms}}, Reply(10, 19),
+       ExchangeEnd::kGap, "10 bytes between exchanges, discarded"},
+      {"trailing bytes after a whole reply", {{Cat(Reply(20, 19), {1, 2, 3})}}, Reply(20, 19),
+       ExchangeEnd::kComplete, "3 bytes between exchanges, discarded: 01 02 03"},
+      {"5 bytes that announce 20", {{Reply(5, 19)}}, Reply(5, 19), ExchangeEnd::kGap, ""},
+      {"5 bytes that announce 5", {{Reply(5, 4)}}, Reply(5, 4), ExchangeEnd::kComplete, ""},
+      {"a longer reply than 20 bytes, as announced", {{Reply(26, 25)}}, Reply(26, 25),
+       ExchangeEnd::kComplete, ""},
+      {"no reply", {}, {}, ExchangeEnd::kTimeout, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPeer peer;
+    // The second exchange of every case gets a clean reply: nothing of the first may reach it.
+    peer.Serve({c.script, {{Reply(20, 19)}}});
+    Lines lines(&Clock, 100ms);
+    const std::size_t line = lines.Add(Tcp(peer.port()));
+    lines.Start();
+    auto reports = Collect(lines, [](const auto& r) { return HasEvent(r, "connected to"); });
+    ASSERT_TRUE(HasEvent(reports, "connected to 127.0.0.1:"));
+
+    ASSERT_TRUE(lines.Send(line, 7, kRequest, timing));
+    EXPECT_TRUE(lines.Busy(line));
+    EXPECT_FALSE(lines.Send(line, 8, kRequest, timing)) << "one request at a time";
+    reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+    const LineReport* first = NthExchange(reports, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->object, 7);
+    EXPECT_EQ(first->reply, c.expected);
+    EXPECT_EQ(first->end, c.end) << ExchangeEndText(first->end);
+    EXPECT_FALSE(lines.Busy(line));
+
+    if (*c.stray != '\0') {
+      reports = Collect(lines, [&](const auto& r) { return HasEvent(r, c.stray); }, 1000ms);
+      EXPECT_TRUE(HasEvent(reports, c.stray));
+    }
+    ASSERT_TRUE(lines.Send(line, 9, kRequest, timing));
+    reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+    const LineReport* second = NthExchange(reports, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->reply, Reply(20, 19));
+    EXPECT_EQ(second->end, ExchangeEnd::kComplete);
+    ASSERT_FALSE(peer.requests().empty());
+    EXPECT_EQ(peer.requests().front(), kRequest) << "the request's bytes as given";
+  }
+}
+
+// The peer drops the connection after one reply and takes the next one: the line is reported
+// lost, a request meanwhile is not sent, and the line connects again by itself.
+TEST(Lines, ReconnectsALostTcpLine) {
+  ScriptedPeer peer;
+  peer.Serve({{{Reply(20, 19)}}, {{Reply(20, 19)}}}, 1);
+  Lines lines(&Clock, 200ms);
+  const std::size_t line = lines.Add(Tcp(peer.port()));
+  lines.Start();
+  Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
+  ASSERT_TRUE(lines.Send(line, 1, kRequest, {}));
+  auto reports = Collect(lines, [](const auto& r) { return HasEvent(r, "line lost"); });
+  ASSERT_TRUE(HasEvent(reports, "line lost")) << "the peer closed its end";
+  ASSERT_EQ(Exchanges(reports), 1);
+  EXPECT_EQ(NthExchange(reports, 0)->end, ExchangeEnd::kComplete);
+
+  reports = Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
+  ASSERT_TRUE(HasEvent(reports, "connected to 127.0.0.1:"));
+  ASSERT_TRUE(lines.Send(line, 2, kRequest, {}));
+  reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+  ASSERT_EQ(Exchanges(reports), 1);
+  EXPECT_EQ(NthExchange(reports, 0)->reply, Reply(20, 19));
+}
+
+// Nothing listens, no such port: each is reported with the system's reason, once while the
+// reason stays the same, and an exchange on it ends at once, unsent.
+TEST(Lines, ReportsALineThatCannotBeOpened) {
+  unsigned closed_port = 0;
+  {
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    closed_port = probe.local_endpoint().port();
+  }
+  LineConfig serial = *ParseLink("serial /dev/no_such_tty_for_the_test 9600 8N1").line;
+  Lines lines(&Clock, 100ms);
+  const std::size_t tcp = lines.Add(Tcp(closed_port));
+  const std::size_t port = lines.Add(serial);
+  lines.Start();
+  auto reports = Collect(lines, [](const auto& r) {
+    return HasEvent(r, "cannot connect") && HasEvent(r, "cannot open");
+  });
+  EXPECT_TRUE(HasEvent(reports, "cannot connect: Connection refused"));
+  EXPECT_TRUE(HasEvent(reports, "cannot open: No such file or directory"));
+  std::this_thread::sleep_for(350ms);  // a few retries, not reported again
+  reports = Collect(lines, [](const auto&) { return false; }, 50ms);
+  EXPECT_FALSE(HasEvent(reports, "cannot"));
+
+  ASSERT_TRUE(lines.Send(tcp, 3, kRequest, {}));
+  ASSERT_TRUE(lines.Send(port, 4, kRequest, {}));
+  reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 2; });
+  ASSERT_EQ(Exchanges(reports), 2);
+  EXPECT_EQ(NthExchange(reports, 0)->end, ExchangeEnd::kNotOpen);
+  EXPECT_EQ(NthExchange(reports, 1)->end, ExchangeEnd::kNotOpen);
+}
+
+TEST(Lines, ObjectsOnOneLineShareIt) {
+  Lines lines(&Clock);
+  EXPECT_EQ(lines.Add(*ParseLink("tcp 10.0.0.1:4001").line), 0u);
+  EXPECT_EQ(lines.Add(*ParseLink("serial COM3 9600").line), 1u);
+  EXPECT_EQ(lines.Add(*ParseLink("tcp 10.0.0.1:4001").line), 0u);
+  EXPECT_EQ(lines.Add(*ParseLink("tcp 10.0.0.1:4002").line), 2u);
+}
+
+}  // namespace
