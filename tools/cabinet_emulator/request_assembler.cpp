@@ -5,8 +5,10 @@ namespace toran::tools {
 RequestAssembler::Fed RequestAssembler::Feed(std::span<const std::uint8_t> bytes,
                                              Clock::time_point now) {
   Fed fed;
-  if (!partial_.empty() && now - last_ > gap_limit_) fed.dropped = std::move(partial_);
-  partial_.clear();
+  if (!partial_.empty() && now - last_ > gap_limit_) {
+    fed.dropped = std::move(partial_);
+    partial_.clear();
+  }
   last_ = now;
   partial_.insert(partial_.end(), bytes.begin(), bytes.end());
   std::size_t start = 0;
