@@ -37,10 +37,19 @@ TEST(RequestAssembler, CutsFramesByTheirLengthByteAndDropsStalePieces) {
   } rows[] = {
       {"one piece", {{k01, 0ms}}, {k01}, {}},
       {"split below the gap limit", {{Part(k01, 0, 4), 0ms}, {Part(k01, 4, 15), 150ms}}, {k01}, {}},
-      {"two frames in one piece", {{[] { Bytes b = k01; b.insert(b.end(), k02.begin(), k02.end()); return b; }(), 0ms}},
-       {k01, k02}, {}},
+      {"two frames in one piece",
+       {{[] {
+           Bytes b = k01;
+           b.insert(b.end(), k02.begin(), k02.end());
+           return b;
+         }(),
+         0ms}},
+       {k01, k02},
+       {}},
       {"a stale start dropped, the next frame taken",
-       {{Part(k02, 0, 6), 0ms}, {k01, 500ms}}, {k01}, Part(k02, 0, 6)},
+       {{Part(k02, 0, 6), 0ms}, {k01, 500ms}},
+       {k01},
+       Part(k02, 0, 6)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -76,8 +85,10 @@ TEST(CabinetBus, EachCabinetAnswersItsOwnAddressOnly) {
   EXPECT_EQ((*one.reply)[2], 1) << "the object number of the request";
   EXPECT_EQ((*one.reply)[12], 0);
   ASSERT_EQ(one.log.size(), 2u);
-  EXPECT_NE(one.log[0].find("#1 A  <- request  15 bytes: 0E 02 30 31"), std::string::npos) << one.log[0];
-  EXPECT_NE(one.log[1].find("#1 A  -> reply    20 bytes: 13 00 01 00 00 22"), std::string::npos) << one.log[1];
+  EXPECT_NE(one.log[0].find("#1 A  <- request  15 bytes: 0E 02 30 31"), std::string::npos)
+      << one.log[0];
+  EXPECT_NE(one.log[1].find("#1 A  -> reply    20 bytes: 13 00 01 00 00 22"), std::string::npos)
+      << one.log[1];
 
   const auto two = bus->Take(k02, "t", "serial X");
   ASSERT_TRUE(two.reply.has_value());
@@ -120,7 +131,8 @@ TEST(CabinetBus, ControlsTellTheCabinetOfTheirNumber) {
 
 TEST(CabinetBus, RefusesTwoCabinetsWithOneAddress) {
   const ParsedConfig parsed = ParseConfig(
-      "[object]\nname = A\nnumber = 1\naddress = 01\n[object]\nname = B\nnumber = 2\naddress = 01\n",
+      "[object]\nname = A\nnumber = 1\naddress = 01\n[object]\nname = B\nnumber = 2\naddress = "
+      "01\n",
       "bus.conf");
   std::string error;
   EXPECT_EQ(CabinetBus::Make(parsed.objects, &error), nullptr);

@@ -92,7 +92,8 @@ LineConfig Tcp(unsigned port) {
 }
 
 // Collects reports until done says so or the time is up.
-std::vector<LineReport> Collect(Lines& lines, const std::function<bool(const std::vector<LineReport>&)>& done,
+std::vector<LineReport> Collect(Lines& lines,
+                                const std::function<bool(const std::vector<LineReport>&)>& done,
                                 std::chrono::milliseconds limit = 3000ms) {
   std::vector<LineReport> all;
   const auto until = std::chrono::steady_clock::now() + limit;
@@ -118,7 +119,9 @@ const LineReport* NthExchange(const std::vector<LineReport>& reports, int n) {
   return nullptr;
 }
 
-std::string Clock() { return "t"; }
+std::string Clock() {
+  return "t";
+}
 
 // Each row: what the peer sends after the request, and what the host must get: exactly those
 // bytes up to the reply's end, and why it ended. Split replies below the gap limit are taken
@@ -136,15 +139,25 @@ TEST(Lines, FramesEachReplyByItsLengthByteGapAndTimeout) {
     const char* stray;  // an event expected after the reply, or ""
   } cases[] = {
       {"whole reply in one piece", {{Reply(20, 19)}}, Reply(20, 19), ExchangeEnd::kComplete, ""},
-      {"split into single bytes below the gap limit", split, Reply(20, 19), ExchangeEnd::kComplete, ""},
-      {"a pause above the gap limit", {{Reply(10, 19)}, {Reply(10, 0xA5), 250ms}}, Reply(10, 19),
-       ExchangeEnd::kGap, "10 bytes between exchanges, discarded"},
-      {"trailing bytes after a whole reply", {{Cat(Reply(20, 19), {1, 2, 3})}}, Reply(20, 19),
-       ExchangeEnd::kComplete, "3 bytes between exchanges, discarded: 01 02 03"},
+      {"split into single bytes below the gap limit", split, Reply(20, 19), ExchangeEnd::kComplete,
+       ""},
+      {"a pause above the gap limit",
+       {{Reply(10, 19)}, {Reply(10, 0xA5), 250ms}},
+       Reply(10, 19),
+       ExchangeEnd::kGap,
+       "10 bytes between exchanges, discarded"},
+      {"trailing bytes after a whole reply",
+       {{Cat(Reply(20, 19), {1, 2, 3})}},
+       Reply(20, 19),
+       ExchangeEnd::kComplete,
+       "3 bytes between exchanges, discarded: 01 02 03"},
       {"5 bytes that announce 20", {{Reply(5, 19)}}, Reply(5, 19), ExchangeEnd::kGap, ""},
       {"5 bytes that announce 5", {{Reply(5, 4)}}, Reply(5, 4), ExchangeEnd::kComplete, ""},
-      {"a longer reply than 20 bytes, as announced", {{Reply(26, 25)}}, Reply(26, 25),
-       ExchangeEnd::kComplete, ""},
+      {"a longer reply than 20 bytes, as announced",
+       {{Reply(26, 25)}},
+       Reply(26, 25),
+       ExchangeEnd::kComplete,
+       ""},
       {"no reply", {}, {}, ExchangeEnd::kTimeout, ""},
   };
   for (const Case& c : cases) {
@@ -170,7 +183,8 @@ TEST(Lines, FramesEachReplyByItsLengthByteGapAndTimeout) {
     EXPECT_FALSE(lines.Busy(line));
 
     if (*c.stray != '\0') {
-      reports = Collect(lines, [&](const auto& r) { return HasEvent(r, c.stray); }, 1000ms);
+      reports = Collect(
+          lines, [&](const auto& r) { return HasEvent(r, c.stray); }, 1000ms);
       EXPECT_TRUE(HasEvent(reports, c.stray));
     }
     ASSERT_TRUE(lines.Send(line, 9, kRequest, timing));
@@ -227,7 +241,8 @@ TEST(Lines, ReportsALineThatCannotBeOpened) {
   EXPECT_TRUE(HasEvent(reports, "cannot connect: Connection refused"));
   EXPECT_TRUE(HasEvent(reports, "cannot open: No such file or directory"));
   std::this_thread::sleep_for(350ms);  // a few retries, not reported again
-  reports = Collect(lines, [](const auto&) { return false; }, 50ms);
+  reports = Collect(
+      lines, [](const auto&) { return false; }, 50ms);
   EXPECT_FALSE(HasEvent(reports, "cannot"));
 
   ASSERT_TRUE(lines.Send(tcp, 3, kRequest, {}));

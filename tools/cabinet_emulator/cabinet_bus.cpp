@@ -54,8 +54,8 @@ CabinetBus::Outcome CabinetBus::Take(std::span<const std::uint8_t> frame, std::s
   }
   out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
                             "taken from " + std::string(from)));
-  out.log.push_back(LogLine(time, cabinet->label, "-> reply  ", answer.reply,
-                            DescribeReply(answer.reply), ""));
+  out.log.push_back(
+      LogLine(time, cabinet->label, "-> reply  ", answer.reply, DescribeReply(answer.reply), ""));
   out.reply = answer.reply;
   return out;
 }
@@ -69,7 +69,8 @@ std::string CabinetBus::Control(std::string_view line) {
   Cabinet* cabinet = nullptr;
   if (words.size() == 2) {
     int number = 0;
-    const auto [end, ec] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), number);
+    const auto [end, ec] =
+        std::from_chars(words[1].data(), words[1].data() + words[1].size(), number);
     if (ec == std::errc{} && end == words[1].data() + words[1].size())
       for (Cabinet& c : cabinets_)
         if (c.config.number == number) cabinet = &c;

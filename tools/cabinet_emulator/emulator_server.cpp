@@ -32,8 +32,8 @@ std::string ClockText() {
   localtime_r(&t, &local);
 #endif
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<int>(ms));
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(ms));
   return text;
 }
 
@@ -99,7 +99,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     for (const auto& frame : fed.frames) {
       CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);
       for (const std::string& line : outcome.log) log_.Line(line);
-      if (outcome.reply) Write(std::vector<std::uint8_t>(outcome.reply->begin(), outcome.reply->end()));
+      if (outcome.reply)
+        Write(std::vector<std::uint8_t>(outcome.reply->begin(), outcome.reply->end()));
     }
   }
 
@@ -179,8 +180,8 @@ class Server {
     if (!ec) port.set_option(P::character_size(o_.serial.data_bits), ec);
     if (!ec) port.set_option(P::parity(parity), ec);
     if (!ec)
-      port.set_option(P::stop_bits(o_.serial.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one),
-                      ec);
+      port.set_option(
+          P::stop_bits(o_.serial.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one), ec);
     if (!ec) port.set_option(P::flow_control(P::flow_control::none), ec);
     if (ec) {
       const std::string what = "cannot open: " + SystemReason(ec);
@@ -237,8 +238,8 @@ class Server {
         asio::error_code e;
         const auto peer = socket.remote_endpoint(e);
         const std::string name =
-            "client " + (e ? std::string("?") : peer.address().to_string() + ":" +
-                                                    std::to_string(peer.port()));
+            "client " +
+            (e ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port()));
         socket.set_option(asio::ip::tcp::no_delay(true), e);
         log_.Event(name, "connected");
         auto session = std::make_shared<Session<asio::ip::tcp::socket>>(
@@ -261,7 +262,8 @@ class Server {
       while (std::getline(std::cin, line)) {
         asio::post(io_, [this, line] {
           if (Trim(line) == "quit") return Quit("quit");
-          if (!Trim(line).empty()) log_.Event("control", std::string(Trim(line)) + ": " + bus_.Control(line));
+          if (!Trim(line).empty())
+            log_.Event("control", std::string(Trim(line)) + ": " + bus_.Control(line));
         });
       }
     }).detach();

@@ -15,7 +15,7 @@ namespace toran::tools {
 
 struct EmulatorOptions {
   std::string config_path;
-  LineConfig serial;       // kind kSerial: serve this port
+  LineConfig serial;        // kind kSerial: serve this port
   std::string listen_host;  // else listen for TCP clients here ("0.0.0.0": everywhere)
   unsigned listen_port = 0;
   struct TimedKey {

@@ -68,10 +68,12 @@ int Run(int argc, char** argv) {
       o.listen_port = static_cast<unsigned>(v);
       o.listen_host = colon > 3 ? std::string(value.substr(4, colon - 4)) : "0.0.0.0";
     } else if (a == "--seconds") {
-      if (!Number(argv[++i], 0.1, 864000, &v)) return Fail(std::string("--seconds ") + argv[i] + ": not a number of seconds");
+      if (!Number(argv[++i], 0.1, 864000, &v))
+        return Fail(std::string("--seconds ") + argv[i] + ": not a number of seconds");
       o.seconds = v;
     } else if (a == "--gap-limit") {
-      if (!Number(argv[++i], 1, 60000, &v)) return Fail(std::string("--gap-limit ") + argv[i] + ": not 1 to 60000 ms");
+      if (!Number(argv[++i], 1, 60000, &v))
+        return Fail(std::string("--gap-limit ") + argv[i] + ": not 1 to 60000 ms");
       o.gap_limit = std::chrono::milliseconds(static_cast<long long>(v));
     } else if (a == "--key") {
       const std::string_view key = argv[++i];
@@ -80,8 +82,10 @@ int Run(int argc, char** argv) {
       if (c1 == c2 || c2 + 2 != key.size() || !Number(key.substr(0, c1), 0, 864000, &at) ||
           !Number(key.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, &number) ||
           std::string_view(kCabinetKeys).find(key.back()) == std::string_view::npos)
-        return Fail("--key " + std::string(key) + ": expected SECONDS:NUMBER:KEY, KEY one of F T C L R G");
-      o.keys.push_back({at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
+        return Fail("--key " + std::string(key) +
+                    ": expected SECONDS:NUMBER:KEY, KEY one of F T C L R G");
+      o.keys.push_back(
+          {at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
     } else if (a.starts_with("--") || !o.config_path.empty()) {
       return Fail(std::string(a) + ": unknown argument");
     } else {

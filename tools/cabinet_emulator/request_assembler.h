@@ -16,7 +16,7 @@ class RequestAssembler {
   explicit RequestAssembler(std::chrono::milliseconds gap_limit) : gap_limit_(gap_limit) {}
 
   struct Fed {
-    std::vector<std::uint8_t> dropped;             // the stale start of a frame, if any
+    std::vector<std::uint8_t> dropped;              // the stale start of a frame, if any
     std::vector<std::vector<std::uint8_t>> frames;  // the frames now whole, in order
   };
   Fed Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);

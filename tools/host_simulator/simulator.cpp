@@ -131,12 +131,13 @@ bool Simulator::Start(std::string* error) {
         std::make_unique<SimulatedObject>(p.config, p.name, p.schedule_path, captions));
     positions_.push_back(p.config.position.value_or(
         std::array<int, 2>{16 + 320 * static_cast<int>(i % 2), 16 + 70 * static_cast<int>(i / 2)}));
-    LogEvent(objects_.back()->label(),
-             "configured: address \"" + p.config.address + "\", mode " +
-                 std::to_string(p.config.mode) + ", poll " + Number(p.config.poll_seconds) +
-                 " s, failure limit " + Number(p.config.failure_limit) +
-                 (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)) +
-                 (p.config.link.kind == LineKind::kEmulator ? "" : ", line " + p.config.link.Text()));
+    LogEvent(
+        objects_.back()->label(),
+        "configured: address \"" + p.config.address + "\", mode " + std::to_string(p.config.mode) +
+            ", poll " + Number(p.config.poll_seconds) + " s, failure limit " +
+            Number(p.config.failure_limit) +
+            (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)) +
+            (p.config.link.kind == LineKind::kEmulator ? "" : ", line " + p.config.link.Text()));
   }
   StartLines();
   return true;
@@ -396,8 +397,7 @@ std::string Simulator::Summary(bool machine) const {
              ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
              " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
              " cabinet_mode=" + (real ? "-" : std::to_string(cab.mode)) +
-             " cabinet_outputs=" + cabinet_outputs +
-             " fault=" + Number(o->Value(piFault)) +
+             " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(piFault)) +
              " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
              " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +
              " check_alarms=" + std::to_string(CheckAlarms(*o->record())) +

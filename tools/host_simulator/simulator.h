@@ -112,7 +112,7 @@ class Simulator {
   std::vector<HWND> control_windows_;
   std::vector<double> drawn_;  // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
-  std::vector<int> line_of_;     // per object: its real line in lines_, or -1 for the emulator
+  std::vector<int> line_of_;      // per object: its real line in lines_, or -1 for the emulator
   std::unique_ptr<Lines> lines_;  // after log_: its thread stops before the log closes
 };
 

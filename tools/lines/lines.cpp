@@ -12,11 +12,16 @@ namespace toran::tools {
 
 std::string_view ExchangeEndText(ExchangeEnd end) {
   switch (end) {
-    case ExchangeEnd::kComplete: return "complete";
-    case ExchangeEnd::kTimeout: return "the reply timeout ran out";
-    case ExchangeEnd::kGap: return "the gap limit ran out within the reply";
-    case ExchangeEnd::kLineLost: return "the line was lost";
-    case ExchangeEnd::kNotOpen: return "the line is not open: nothing was sent";
+    case ExchangeEnd::kComplete:
+      return "complete";
+    case ExchangeEnd::kTimeout:
+      return "the reply timeout ran out";
+    case ExchangeEnd::kGap:
+      return "the gap limit ran out within the reply";
+    case ExchangeEnd::kLineLost:
+      return "the line was lost";
+    case ExchangeEnd::kNotOpen:
+      return "the line is not open: nothing was sent";
   }
   return "";
 }
@@ -104,8 +109,7 @@ class Line {
     const char* step = "cannot open";
     if (!ec) step = "cannot set its baud rate", serial_->set_option(P::baud_rate(config_.baud), ec);
     if (!ec)
-      step = "cannot set its format",
-      serial_->set_option(P::character_size(config_.data_bits), ec);
+      step = "cannot set its format", serial_->set_option(P::character_size(config_.data_bits), ec);
     if (!ec) serial_->set_option(P::parity(parity), ec);
     if (!ec)
       serial_->set_option(
@@ -218,8 +222,8 @@ class Line {
 
   void ReportStray() {
     if (stray_.empty()) return;
-    Event(std::to_string(stray_.size()) + " bytes between exchanges, discarded: " +
-          HexBytes(stray_));
+    Event(std::to_string(stray_.size()) +
+          " bytes between exchanges, discarded: " + HexBytes(stray_));
     stray_.clear();
   }
 
@@ -278,8 +282,8 @@ std::size_t Lines::Add(const LineConfig& config) {
     if (configs_[i].Name() == config.Name()) return i;
   configs_.push_back(config);
   busy_.push_back(false);
-  engine_->lines.push_back(std::make_unique<Line>(
-      engine_->io, config, retry_, [this](LineReport r) { Report(std::move(r)); }));
+  engine_->lines.push_back(std::make_unique<Line>(engine_->io, config, retry_,
+                                                  [this](LineReport r) { Report(std::move(r)); }));
   return configs_.size() - 1;
 }
 
@@ -315,8 +319,9 @@ bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> req
     busy_[line] = true;
   }
   Line::Request r{object, {request.begin(), request.end()}, timing};
-  asio::post(engine_->io,
-             [l = engine_->lines[line].get(), r = std::move(r)]() mutable { l->Begin(std::move(r)); });
+  asio::post(engine_->io, [l = engine_->lines[line].get(), r = std::move(r)]() mutable {
+    l->Begin(std::move(r));
+  });
   return true;
 }
 

@@ -35,10 +35,10 @@ std::string_view ExchangeEndText(ExchangeEnd end);
 
 // What a line has to tell the host, in the order it happened.
 struct LineReport {
-  std::string time;  // from the host's clock text, taken when it happened
-  std::string line;  // the line's name
-  int object = -1;   // -1: an event of the line; else the exchange of this object has finished
-  std::string event;                // for an event: what happened, in words
+  std::string time;   // from the host's clock text, taken when it happened
+  std::string line;   // the line's name
+  int object = -1;    // -1: an event of the line; else the exchange of this object has finished
+  std::string event;  // for an event: what happened, in words
   std::vector<std::uint8_t> reply;  // for an exchange: exactly the bytes received
   ExchangeEnd end = ExchangeEnd::kComplete;
 };

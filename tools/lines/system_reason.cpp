@@ -43,8 +43,8 @@ std::string SystemReason(const std::error_code& ec) {
 #else
   std::string text = ec.message();
 #endif
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
-                           text.back() == ' '))
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
     text.pop_back();
   if (text.empty()) text = "system error";
   return text + " (system error " + std::to_string(ec.value()) + ")";
