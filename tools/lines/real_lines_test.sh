@@ -95,17 +95,24 @@ link = serial COM9 9600 8N1
 cabinet.fault = 7
 cabinet.own_outputs = 0 1 1
 CONF
+# Controls reach the emulator on its standard input (here a pipe) and as timed keys.
+mkfifo "$WORK/controls"
 "$EMULATOR" "$WORK/serial.conf" --serial "$WORK/com_cabinet" --baud 9600 --seconds 90 --key 4:2:T \
-  < /dev/null > "$WORK/serial_emulator.log" 2>&1 &
+  < "$WORK/controls" > "$WORK/serial_emulator.log" 2>&1 &
 PIDS+=($!)
+exec 4> "$WORK/controls"
 until_ok 10 grep -q "event | open:" "$WORK/serial_emulator.log" || fail "the emulator did not open its port"
+echo "F 1" >&4
+until_ok 10 grep -q "control  event | F 1: #1 Шкаф 1: reports fault code 5" "$WORK/serial_emulator.log" \
+  || fail "the control on standard input did not reach cabinet 1"
 simulate "$WORK/serial.conf" "$WORK/serial" 10
 S=$WORK/serial
 has "$S/exchange_log.txt" "line serial COM9  event \| open: serial COM9 9600 8N1" "the COM port opened"
-has "$S/exchange_log.txt" '#1 Шкаф 1  <- reply    20 bytes: .* mode 2 outputs 1 0 1 fault 0 .* taken by ConvertToIn' "cabinet 1's reply"
+has "$S/exchange_log.txt" '#1 Шкаф 1  <- reply    20 bytes: .* mode 2 outputs 1 0 1 fault 5 .* taken by ConvertToIn' "cabinet 1's reply"
 has "$S/exchange_log.txt" '#2 Шкаф 2  <- reply    20 bytes: .* mode 0 outputs 0 1 1 fault 7 .*tamper 1 .* taken by ConvertToIn' "cabinet 2's reply with its door opened"
 expect "$S/summary.txt" 1 outputs 101 "commanded outputs reported back over the line"
 expect "$S/summary.txt" 1 unanswered 0 "every request answered"
+expect "$S/summary.txt" 1 fault 5 "the fault code told on the emulator's standard input"
 expect "$S/summary.txt" 2 fault 7 "the fault code of cabinet 2"
 expect "$S/summary.txt" 2 outputs 011 "its own program's outputs"
 expect "$S/summary.txt" 2 tamper_alarm 1 "the emulator's key T opened its door"
@@ -116,6 +123,7 @@ has "$WORK/serial_emulator.log" '#2 Шкаф 2  -> reply    20 bytes: 13 00 02 0
 has "$WORK/serial_emulator.log" 'control  event \| T 2: #2 Шкаф 2: tamper contact open' "the timed key"
 all_accounted "$S" "#1 Шкаф 1" 1
 all_accounted "$S" "#2 Шкаф 2" 2
+exec 4>&-
 stop_all; PIDS=()
 
 # --- 2. TCP: the emulator killed in the middle of the run, then started again ---------------
@@ -142,6 +150,14 @@ sleep 9
 (cd "$BIN" && exec wine cabinet_emulator.exe "$(winpath "$WORK/tcp.conf")" --listen "tcp:127.0.0.1:$PORT" --seconds 40) \
   < /dev/null > "$WORK/tcp_emulator_2.log" 2>&1 &
 PIDS+=($!)
+# A second client beside the simulator gets its own reply.
+if until_ok 20 grep -q "listening" "$WORK/tcp_emulator_2.log"; then
+  reply=$(printf '\x0e\x02\x30\x31\x01\x00\x00\x22\x3F\x03\x07\x01\x19\xA2\x01' \
+    | timeout 10 socat -t2 - "tcp:127.0.0.1:$PORT" | od -An -tx1 | tr -d ' \n')
+  [ "${reply:0:12}" = "130001000022" ] && [ ${#reply} -eq 40 ] || fail "tcp: a second client got '$reply'"
+else
+  fail "the Windows emulator does not listen on $PORT"
+fi
 wait "$SIM" || true
 T=$WORK/tcp
 [ -f "$T/summary.txt" ] || fail "tcp: the simulator left no summary: $(tr -d '\r' < "$T.stdout")"
