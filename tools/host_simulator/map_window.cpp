@@ -254,6 +254,7 @@ int RunMapWindow(Simulator& simulator) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    simulator.NoteWindowWrites();  // a control window writes the records in its handlers
   }
   // Closed control windows are released after their close handling: let that run before the
   // DLL that owns their code is unloaded.

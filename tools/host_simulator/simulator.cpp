@@ -9,6 +9,8 @@
 #include "platform/win32/unique_handle.h"
 #include "plugin/catalogue.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/record_changes.h"
+#include "tools/host_simulator/system_message.h"
 #include "tools/host_simulator/text_codes.h"
 #include "tools/schedule/schedule_file.h"
 
@@ -139,8 +141,23 @@ bool Simulator::Start(std::string* error) {
 }
 
 void Simulator::Tick() {
+  NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   if (exports_.ConvertToOut == nullptr) return;
   for (auto& object : objects_) Exchange(*object);
+}
+
+void Simulator::LogConclusion(SimulatedObject& object, const std::string& call,
+                              const std::string& result, bool always) {
+  const RecordSnapshot now = TakeSnapshot(*object.record());
+  const std::string changes = DescribeChanges(object.logged(), now);
+  object.logged() = now;
+  if (changes.empty() && !always) return;
+  Log(TimeText() + "  " + object.label() + "  " + call + " " + result + " | " +
+      (changes.empty() ? "nothing changed" : "changed " + changes));
+}
+
+void Simulator::NoteWindowWrites() {
+  for (auto& object : objects_) LogConclusion(*object, "control window", "wrote", false);
 }
 
 void Simulator::Exchange(SimulatedObject& object) {
@@ -149,7 +166,16 @@ void Simulator::Exchange(SimulatedObject& object) {
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
-  if (exports_.ConvertToOut(record, &out, &length) != -1) return;
+  SetLastError(0);
+  const std::int32_t result = exports_.ConvertToOut(record, &out, &length);
+  const DWORD error = GetLastError();
+  // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
+  // others are logged, and a failure every time it occurs.
+  if (result == 0 && error != 0)
+    LogConclusion(object, "ConvertToOut", "0 | GetLastError " + SystemErrorText(error), true);
+  else
+    LogConclusion(object, "ConvertToOut", std::to_string(result), result != 0);
+  if (result != -1) return;
   LineCounts& counts = object.counts();
   ++counts.requests;
   const std::string& who = object.label();
@@ -173,10 +199,14 @@ void Simulator::Exchange(SimulatedObject& object) {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
       if (exports_.ConvertToIn != nullptr) {
-        const bool taken = exports_.ConvertToIn(record, reply.data(),
-                                                static_cast<std::int32_t>(reply.size())) != 0;
+        const std::uint8_t result =
+            exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
+        const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+        Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
+        LogConclusion(object, "ConvertToIn", std::to_string(result), true);
+        break;
       }
       Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
       break;

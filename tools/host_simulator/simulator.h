@@ -84,6 +84,10 @@ class Simulator {
   const PluginExports& exports() const { return exports_; }
   const SimulatorOptions& options() const { return options_; }
 
+  // Logs what the control windows wrote into the records since the last look; the host calls
+  // it after every message it dispatches.
+  void NoteWindowWrites();
+
   void Log(const std::string& line);
   void LogEvent(const std::string& object, const std::string& what);
   // One human line per object, then the counts; machine lines "object N: key=value ..."
@@ -91,6 +95,10 @@ class Simulator {
 
  private:
   void Exchange(SimulatedObject& object);
+  // Logs "call result | changed ..." for what differs from the record as last logged; when
+  // nothing does, only if always.
+  void LogConclusion(SimulatedObject& object, const std::string& call, const std::string& result,
+                     bool always);
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
