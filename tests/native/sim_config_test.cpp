@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,78 @@ TEST(SimConfig, ReportsEveryMistakeNotOnlyTheFirst) {
   EXPECT_EQ(parsed.errors[0].line, 3);
   EXPECT_EQ(parsed.errors[1].Text(), "c.conf:5: this [object] has no \"address\"");
   EXPECT_TRUE(parsed.objects.empty());
+}
+
+// One pass names every mistake of a file, in the order of its lines, also the ones found only
+// after the object that holds them is complete (a missing key, a number given twice).
+TEST(SimConfig, NamesEveryMistakeOfAFileInLineOrder) {
+  std::string cyrillic;
+  for (int i = 0; i < 200; ++i) cyrillic += "Я";
+  std::string cyrillic256;
+  for (int i = 0; i < 256; ++i) cyrillic256 += "Я";
+  const ParsedConfig parsed = ParseConfig(
+      "[object]\n"     // 1
+      "number = 7\n"   // 2
+      "address = 1\n"  // 3
+      "poll = x\n"     // 4
+      "[object]\n"     // 5
+      "name = " +
+          cyrillic +
+          "\n"             // 6
+          "number = 7\n"   // 7
+          "address = 2\n"  // 8
+          "[object]\n"     // 9
+          "name = " +
+          cyrillic256 +
+          "\n"              // 10
+          "number = 8\n"    // 11
+          "address = 3\n",  // 12
+      "c.conf");
+  std::vector<std::string> texts;
+  for (const ConfigError& e : parsed.errors) texts.push_back(e.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "c.conf:1: this [object] has no \"name\"",
+                       "c.conf:4: bad value \"x\" for poll (seconds, above 0)",
+                       "c.conf:7: number 7 is already that of the object at line 2",
+                       "c.conf:10: name too long (256 characters, at most 255 Windows-1251 "
+                       "characters)",
+                   }));
+  EXPECT_TRUE(parsed.objects.empty());
+  EXPECT_EQ(parsed.read.size(), 3u);  // for the checks of names and schedule files
+}
+
+TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string message;
+  } rows[] = {
+      {"saved in Windows-1251", "[object]\nname = \xCF\xE0\xF0\xEA\nnumber = 1\naddress = 1\n",
+       "c.conf:2: the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on "
+       "this line)"},
+      {"a UTF-8 sequence cut off at the end", "[object]\nname = \xD0",
+       "c.conf:2: the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on "
+       "this line)"},
+      {"binary", std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(3000, '\x01'),
+       "c.conf: a binary file, not a configuration (it holds zero bytes)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ParsedConfig parsed = ParseConfig(row.text, "c.conf");
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    EXPECT_EQ(parsed.errors[0].Text(), row.message);
+    EXPECT_TRUE(parsed.read.empty());
+  }
+}
+
+TEST(SimConfig, ShowsTwentyErrorsAndCountsTheRest) {
+  std::vector<ConfigError> errors;
+  for (int line = 25; line >= 1; --line) errors.push_back({"c.conf", line, "bad"});
+  const std::vector<std::string> lines = ErrorLines(errors);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[0], "c.conf:1: bad");
+  EXPECT_EQ(lines[19], "c.conf:20: bad");
+  EXPECT_EQ(lines[20], "and 5 more");
 }
 
 }  // namespace

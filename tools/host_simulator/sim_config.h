@@ -39,12 +39,15 @@
 namespace toran::tools {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
+inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
+inline constexpr std::size_t kMaxErrorsShown = 20;
 
 struct ObjectConfig {
   int line = 0;      // the line of its "[object]"
   std::string name;  // UTF-8
   int name_line = 0;
   std::int16_t number = 0;
+  int number_line = 0;
   std::string address;
   std::optional<std::array<int, 2>> position;
   int mode = 0;
@@ -68,10 +71,20 @@ struct ConfigError {
 
 struct ParsedConfig {
   std::vector<ObjectConfig> objects;  // empty whenever there is an error
-  std::vector<ConfigError> errors;
+  std::vector<ConfigError> errors;    // in the order of their lines
+  // Every object as far as it could be read, also when there are errors: the checks of the
+  // file's other side (names in Windows-1251, schedule files) go on after a mistake, so that
+  // one pass names every mistake.
+  std::vector<ObjectConfig> read;
 };
 
-// file_name only names the file in the messages.
+// file_name only names the file in the messages. A file that is not UTF-8 text (a binary file,
+// one saved in Windows-1251) gives one error and no objects.
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
+
+// The errors as "file:line: message" in the order of their lines (stable), at most limit of
+// them and then "and N more".
+std::vector<std::string> ErrorLines(std::vector<ConfigError> errors,
+                                    std::size_t limit = kMaxErrorsShown);
 
 }  // namespace toran::tools

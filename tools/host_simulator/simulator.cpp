@@ -9,6 +9,7 @@
 #include "platform/win32/unique_handle.h"
 #include "plugin/catalogue.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/param_text_list.h"
 #include "tools/host_simulator/record_changes.h"
 #include "tools/host_simulator/system_message.h"
 #include "tools/host_simulator/text_codes.h"
@@ -45,11 +46,27 @@ std::string Number(double v) {
   return text;
 }
 
+// The alarms the records hold, as the summary file counts them: fault, tamper, the checks.
+std::string AlarmsText(const TObjectRec& record) {
+  std::string out;
+  const auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
+  if (Param(record, piFault).Alarm != 0) add("fault");
+  if (Param(record, piTamper).Alarm != 0) add("tamper");
+  for (int i = piInA; i <= piOutC2; ++i)
+    if (Param(record, i).Alarm != 0) add(std::string("check ") + (ParamName(i) + 2));
+  return out.empty() ? "no alarms" : "alarms: " + out;
+}
+
 }  // namespace
 
 std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
                                                  std::vector<std::string>* errors) {
   const std::string file = WideToUtf8(path);
+  std::error_code ec;
+  if (fs::is_directory(fs::path(path), ec)) {
+    errors->push_back(file + ": a folder, not a configuration file");
+    return {};
+  }
   std::ifstream in{fs::path(path), std::ios::binary};
   if (!in) {
     errors->push_back(file + ": cannot open the configuration file");
@@ -57,15 +74,15 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
   ParsedConfig parsed = ParseConfig(text, file);
-  for (const ConfigError& e : parsed.errors) errors->push_back(e.Text());
-  if (!parsed.errors.empty()) return {};
+  std::vector<ConfigError> found = parsed.errors;
 
+  // The checks that need the system go on over every object read, so that one pass names
+  // every mistake of the file.
   const fs::path folder = fs::absolute(fs::path(path)).parent_path();
   std::vector<PreparedObject> prepared;
-  std::size_t first_error = errors->size();
-  for (const ObjectConfig& c : parsed.objects) {
+  for (const ObjectConfig& c : parsed.read) {
     const auto at = [&](int line, const std::string& message) {
-      errors->push_back(file + ":" + std::to_string(line) + ": " + message);
+      found.push_back({file, line, message});
     };
     PreparedObject p{c, {}, {}};
     if (const auto name = Utf8ToWin1251(c.name))
@@ -73,7 +90,6 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
     else
       at(c.name_line, "the name has characters outside Windows-1251");
     if (!c.schedule.empty()) {
-      std::error_code ec;
       const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
       const std::string shown = WideToUtf8(schedule.wstring());
       std::ifstream bytes_in{schedule, std::ios::binary};
@@ -89,15 +105,16 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
           at(c.schedule_line, "the schedule path has characters outside Windows-1251");
         else if (path1251->size() > 255)
           at(c.schedule_line, "the schedule path is too long (" + std::to_string(path1251->size()) +
-                                  " bytes, at most 255)");
+                                  " characters, at most 255)");
         else
           p.schedule_path = *path1251;
       }
     }
     prepared.push_back(std::move(p));
   }
-  if (errors->size() > first_error) return {};
-  return prepared;
+  if (found.empty()) return prepared;
+  *errors = ErrorLines(std::move(found));
+  return {};
 }
 
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
@@ -421,9 +438,11 @@ std::string Simulator::Summary(bool machine) const {
     } else {
       out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
              " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
-             text(piFault, o->Value(piFault)) + "; " + std::to_string(c.requests) + " requests, " +
-             std::to_string(c.taken) + " replies taken, " + std::to_string(c.refused) +
-             " refused, " + std::to_string(c.unanswered) + " unanswered\n";
+             text(piFault, o->Value(piFault)) + ", " + AlarmsText(*o->record()) + "; " +
+             std::to_string(c.requests) + " requests, " + std::to_string(c.taken) +
+             " replies taken, " + std::to_string(c.refused) + " refused, " +
+             std::to_string(c.unanswered) + " unanswered\n";
+      if (options_.texts) out += ParamTextList(exports_, o->record(), "    ");
     }
   }
   if (!machine)

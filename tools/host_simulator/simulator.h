@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/host_simulator/plugin_exports.h"
+#include "tools/host_simulator/sim_options.h"
 #include "tools/host_simulator/simulated_object.h"
 
 namespace toran::tools {
@@ -23,14 +24,11 @@ struct SimulatorOptions {
   double seconds = 0;          // headless run time; 0: live until the window is closed
   int open_window_number = 0;  // headless: the object whose control window is opened
   bool open_window = false;
-  int tile_flag = 1;  // GetPicture's flag: alarms shown on the status square
-  int tick_ms = 100;  // how often each object is offered a chance to send
+  int tile_flag = 1;   // GetPicture's flag: alarms shown on the status square
+  int tick_ms = 100;   // how often each object is offered a chance to send
+  bool texts = false;  // the summary shows each object's 24 GetParam texts
   // Keys pressed in the map window at given times of a run, as a dispatcher would press them.
-  struct ScriptedKey {
-    double at_seconds = 0;
-    int number = 0;  // the object selected first
-    wchar_t key = 0;
-  };
+  using ScriptedKey = tools::ScriptedKey;
   std::vector<ScriptedKey> keys;
 };
 
