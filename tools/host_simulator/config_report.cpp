@@ -47,7 +47,7 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
   std::string failed;
   for (int bit = 0; bit < 12; ++bit)
     if ((c.failed_checks >> bit & 1) != 0)
-      failed += (failed.empty() ? "" : " ") + std::string(CheckName(bit));
+      failed.append(failed.empty() ? "" : " ").append(CheckName(bit));
   put("cabinet.fail_check", failed.empty() ? "(none)" : failed);
   put("cabinet.link", c.link_lost ? "lost"
                       : c.answers_before_link_loss >= 0
