@@ -83,6 +83,7 @@ int Run(int argc, wchar_t** argv) {
   options.tick_ms = line.tick_ms;
   options.texts = line.texts;
   options.keys = line.keys;
+  options.clicks = line.clicks;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.out_dir), ec);
 

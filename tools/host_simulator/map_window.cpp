@@ -11,7 +11,8 @@
 namespace toran::tools {
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100;
+constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100,
+                   kFirstClickTimer = 10000;
 constexpr int kStatusHeight = 22;
 constexpr wchar_t kClassName[] = L"ToranHostSimulatorMap";
 
@@ -55,6 +56,51 @@ bool CaptureWindow(HWND window, const std::wstring& path) {
   BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top,
          SRCCOPY);
   return picture.SaveBmp(path);
+}
+
+struct FoundControl {
+  std::wstring text;
+  HWND control = nullptr;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM param) {
+  auto* found = reinterpret_cast<FoundControl*>(param);
+  wchar_t text[256] = {};
+  GetWindowTextW(child, text, static_cast<int>(std::size(text)));
+  if (found->text != text) return TRUE;
+  found->control = child;
+  return FALSE;
+}
+
+// A dispatcher's click with real input: the cursor moves onto the control and the button goes
+// down and up through the system's input queue, as a mouse would send them.
+void ClickControl(Simulator& s, const ScriptedClick& click) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.object(i).config().number != click.number) continue;
+    const HWND form = s.ControlWindowOf(i);
+    FoundControl found{Utf8ToWide(click.text)};
+    if (form != nullptr) EnumChildWindows(form, &MatchText, reinterpret_cast<LPARAM>(&found));
+    if (found.control == nullptr) {
+      s.LogEvent(s.object(i).label(),
+                 "--click: no control \"" + click.text + "\" in an open control window");
+      return;
+    }
+    RECT r{};
+    GetWindowRect(found.control, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetForegroundWindow(form);
+    SetCursorPos(at.x, at.y);
+    INPUT in[3] = {};
+    for (INPUT& i_ : in) i_.type = INPUT_MOUSE;
+    in[0].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    in[0].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, in, sizeof in[0]);
+    s.LogEvent(s.object(i).label(), "dispatcher clicks \"" + click.text + "\" (real input)");
+    return;
+  }
 }
 
 void RedrawMap(HWND window, WindowState& state) {
@@ -131,6 +177,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
             SendMessageW(window, WM_KEYDOWN, press.key, 0);
           }
         if (!found) s.LogEvent("host", "--key: no object numbered " + std::to_string(press.number));
+      } else if (wparam >= kFirstClickTimer &&
+                 wparam - kFirstClickTimer < s.options().clicks.size()) {
+        KillTimer(window, wparam);
+        ClickControl(s, s.options().clicks[wparam - kFirstClickTimer]);
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
@@ -248,6 +298,10 @@ int RunMapWindow(Simulator& simulator) {
   if (o.open_window) SetTimer(window, kOpenTimer, 1500, nullptr);
   for (std::size_t i = 0; i < o.keys.size(); ++i)
     SetTimer(window, kFirstKeyTimer + i, static_cast<UINT>(o.keys[i].at_seconds * 1000) + 1,
+             nullptr);
+
+  for (std::size_t i = 0; i < o.clicks.size(); ++i)
+    SetTimer(window, kFirstClickTimer + i, static_cast<UINT>(o.clicks[i].at_seconds * 1000) + 1,
              nullptr);
 
   MSG msg;

@@ -100,6 +100,8 @@ class Reader {
         line_.tick_ms = static_cast<int>(*v);
     } else if (a == "--key") {
       if (const std::string* v = Value(a, i, "SECONDS:NUMBER:KEY")) Key(*v);
+    } else if (a == "--click") {
+      if (const std::string* v = Value(a, i, "SECONDS:NUMBER:TEXT")) Click(*v);
     } else if (a == "--texts") {
       line_.texts = true;
     } else if (a == "--check") {
@@ -132,6 +134,21 @@ class Reader {
       error_ = "--key " + v + ": the key is none of F T C L R G S";
     else
       line_.keys.push_back({*at, static_cast<int>(*number), static_cast<wchar_t>(key[0])});
+  }
+
+  // SECONDS:NUMBER:TEXT, e.g. 4:3:Выход 2.
+  void Click(const std::string& v) {
+    const auto first = v.find(':');
+    const auto second = first == std::string::npos ? first : v.find(':', first + 1);
+    const auto at = second == std::string::npos ? std::nullopt : Number(v.substr(0, first));
+    const auto number = second == std::string::npos
+                            ? std::nullopt
+                            : Integer(v.substr(first + 1, second - first - 1));
+    if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767 ||
+        second + 1 >= v.size())
+      error_ = "--click " + v + ": not SECONDS:NUMBER:TEXT (a control's text, as Выход 2)";
+    else
+      line_.clicks.push_back({*at, static_cast<int>(*number), v.substr(second + 1)});
   }
 
   void Decode(const std::string& a, std::size_t& i) {
@@ -176,7 +193,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 const char* UsageText() {
   return "usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
          "                      [--tile-flag 0|1] [--tick MS] [--texts]\n"
-         "                      [--key SECONDS:NUMBER:KEY]...\n"
+         "                      [--key SECONDS:NUMBER:KEY]... [--click SECONDS:NUMBER:TEXT]...\n"
          "       host_simulator --check CONFIG\n"
          "       host_simulator decode [--through-plugin] [--mode M] [--outputs 101] HEX...\n"
          "       host_simulator --help\n"
@@ -189,6 +206,8 @@ const char* UsageText() {
          "  --key S:N:K      press key K S seconds in, with object N selected; keys: F fault,\n"
          "                   T tamper contact, C a failed check, L link, R repoll, G garbled\n"
          "                   reply, S save the map\n"
+         "  --click S:N:TEXT click, with real input, the control TEXT (as Выход 2) of object\n"
+         "                   N's control window (opened by --window) S seconds in\n"
          "  --check CONFIG   check the configuration, print each object's settings, run nothing\n"
          "  decode HEX...    a request or reply frame as hex (spaces, 0x prefixes, or a line\n"
          "                   of the exchange log); --through-plugin hands a reply to\n"
@@ -207,6 +226,11 @@ std::vector<std::string> UnknownObjects(const CommandLine& line,
       out.push_back("--key " + Text(k.at_seconds) + ":" + std::to_string(k.number) + ":" +
                     static_cast<char>(k.key) + ": no object has the number " +
                     std::to_string(k.number));
+  for (const ScriptedClick& c : line.clicks)
+    if (numbers.count(c.number) == 0 || !line.window || *line.window != c.number)
+      out.push_back("--click " + Text(c.at_seconds) + ":" + std::to_string(c.number) + ":" +
+                    c.text + ": clicks need the object's control window open (--window " +
+                    std::to_string(c.number) + ")");
   return out;
 }
 

@@ -18,6 +18,14 @@ struct ScriptedKey {
   wchar_t key = 0;
 };
 
+// A dispatcher's click, with real input, on a control of an object's open control window:
+// the control whose text is text ("Выход 2"), at a given time of a run.
+struct ScriptedClick {
+  double at_seconds = 0;
+  int number = 0;
+  std::string text;  // UTF-8
+};
+
 // The keys of the map window that act on the selected cabinet, and S, which saves the map.
 inline constexpr char kScriptKeys[] = "FTCLRGS";
 
@@ -32,6 +40,7 @@ struct CommandLine {
   int tick_ms = 100;
   bool texts = false;  // the 24 texts of each object with the summary
   std::vector<ScriptedKey> keys;
+  std::vector<ScriptedClick> clicks;
   // decode: the frame's bytes as written, and how a fresh record is commanded for ConvertToIn
   std::vector<std::string> hex;
   bool through_plugin = false;
@@ -50,7 +59,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // Every option and key, for --help and for a mistake.
 const char* UsageText();
 
-// The --window and --key numbers that name no configured object, one message each.
+// The --window, --key and --click numbers that name no configured object, one message each.
 std::vector<std::string> UnknownObjects(const CommandLine& line,
                                         const std::vector<ObjectConfig>& objects);
 

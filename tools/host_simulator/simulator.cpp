@@ -370,6 +370,7 @@ HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
     return nullptr;
   }
   control_windows_.push_back(window);
+  control_window_objects_.push_back(index);
   LogEvent(object.label(), "control window opened");
   return window;
 }
@@ -380,8 +381,16 @@ void Simulator::ControlWindowClosed(HWND window) {
     LogEvent("host", "WM_FORM_CLOSED from a window the host did not open");
     return;
   }
+  const std::size_t object = control_window_objects_[it - control_windows_.begin()];
+  control_window_objects_.erase(control_window_objects_.begin() + (it - control_windows_.begin()));
   control_windows_.erase(it);
-  LogEvent("host", "control window closed (WM_FORM_CLOSED)");
+  LogEvent(objects_[object]->label(), "control window closed (WM_FORM_CLOSED)");
+}
+
+HWND Simulator::ControlWindowOf(std::size_t object) const {
+  for (std::size_t i = 0; i < control_windows_.size(); ++i)
+    if (control_window_objects_[i] == object) return control_windows_[i];
+  return nullptr;
 }
 
 void Simulator::CloseControlWindows() {

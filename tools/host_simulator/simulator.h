@@ -30,6 +30,7 @@ struct SimulatorOptions {
   // Keys pressed in the map window at given times of a run, as a dispatcher would press them.
   using ScriptedKey = tools::ScriptedKey;
   std::vector<ScriptedKey> keys;
+  std::vector<ScriptedClick> clicks;
 };
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
@@ -76,6 +77,8 @@ class Simulator {
   // Sends WM_FORM_CLOSED to every open control window; each answers when it has closed.
   void CloseControlWindows();
   const std::vector<HWND>& control_windows() const { return control_windows_; }
+  // The object's open control window, or null.
+  HWND ControlWindowOf(std::size_t object) const;
 
   std::size_t size() const { return objects_.size(); }
   const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
@@ -105,7 +108,8 @@ class Simulator {
   std::vector<std::unique_ptr<SimulatedObject>> objects_;
   std::vector<std::array<int, 2>> positions_;
   std::vector<HWND> control_windows_;
-  std::vector<double> drawn_;  // what the map showed when it was last drawn
+  std::vector<std::size_t> control_window_objects_;  // the object of each, in the same order
+  std::vector<double> drawn_;                        // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
 };
 
