@@ -107,4 +107,18 @@ TEST(FrameDecode, SaysWhyBytesAreNeitherFrame) {
   }
 }
 
+// A saved log's replies to one object, for the cabinet to send again: the object's own and
+// nothing else (not #10's for #1, not its requests).
+TEST(FrameDecode, TakesAnObjectsRepliesFromASavedLog) {
+  const std::string log =
+      "12:00:00.000  #1 A  -> request  13 bytes: 0C 00 01 00 00 22 00 00 00 00 19 A2 01 | x\r\n"
+      "12:00:00.001  #1 A  <- reply    3 bytes: 13 00 01 | shorter than a reply | refused\r\n"
+      "12:00:00.002  #10 B  <- reply    2 bytes: 13 0A | shorter than a reply | refused\r\n"
+      "12:00:00.003  #1 A  ConvertToIn 0 | changed piLinkFailures 1 -> 0\r\n"
+      "12:00:01.001  #1 A  <- reply    2 bytes: 22 22 | shorter than a reply | refused\n";
+  EXPECT_EQ(RepliesInLog(log, 1), (std::vector<std::vector<std::uint8_t>>{{0x13, 0x00, 0x01},
+                                                                          {0x22, 0x22}}));
+  EXPECT_TRUE(RepliesInLog(log, 2).empty());
+}
+
 }  // namespace

@@ -35,6 +35,11 @@ TEST(SimConfig, ReadsEveryKey) {
       "cabinet.repoll = 2\n"
       "cabinet.garble = 1\n"
       "cabinet.own_outputs = 0 1 0\n"
+      "cabinet.short = 2 7\n"
+      "cabinet.foreign = 1\n"
+      "cabinet.late = 3\n"
+      "cabinet.replies_once = 13 00 05 00 00 22; 0x13,0x0A\n"
+      "cabinet.replay = saved_log.txt\n"
       "\n"
       "[object]\n"
       "name = Склад\n"
@@ -67,6 +72,14 @@ TEST(SimConfig, ReadsEveryKey) {
   EXPECT_EQ(park.cabinet.repoll_replies, 2);
   EXPECT_EQ(park.cabinet.garbled_replies, 1);
   EXPECT_EQ(park.cabinet.own_outputs, (Outputs{false, true, false}));
+  EXPECT_EQ(park.cabinet.short_replies, 2);
+  EXPECT_EQ(park.cabinet.short_length, 7);
+  EXPECT_EQ(park.cabinet.foreign_replies, 1);
+  EXPECT_EQ(park.cabinet.late_replies, 3);
+  EXPECT_EQ(park.cabinet.script,
+            (std::vector<Frame>{{0x13, 0x00, 0x05, 0x00, 0x00, 0x22}, {0x13, 0x0A}}));
+  EXPECT_TRUE(park.cabinet.script_once);
+  EXPECT_EQ(park.replay, "saved_log.txt");
 
   const ObjectConfig& store = parsed.objects[1];
   EXPECT_EQ(store.address, "");
@@ -107,6 +120,12 @@ TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
       {"bad link", good + "cabinet.link = flaky\n",
        "c.conf:5: bad value \"flaky\" for cabinet.link (ok, lost or lost_after N)"},
       {"unknown section", "[cabinet]\n", "c.conf:1: unknown section [cabinet] (expected [object])"},
+      {"reply script not hex", good + "cabinet.replies = 13 00; 22 x1\n",
+       "c.conf:5: bad value \"22 x1\" for cabinet.replies (\"x1\" is not hex; frames in hex, "
+       "separated by ;)"},
+      {"short reply too long", good + "cabinet.short = 1 20\n",
+       "c.conf:5: bad value \"1 20\" for cabinet.short (a count of replies, then their length, 1 "
+       "to 19 bytes (default 12))"},
       {"no object", "# nothing\n", "c.conf: no [object] in the file"},
   };
   for (const Row& row : rows) {

@@ -19,6 +19,13 @@ mapfile -t at < <(schedule moment +0 +10)
 printf 'before 0 0 0\n%s  1 0 0\n%s  0 1 1\n' "${at[0]}" "${at[1]}" > "$WORK/e2e_schedule.txt"
 schedule compile "$(winpath "$WORK/e2e_schedule.txt")" "$(winpath "$WORK/e2e_schedule.bin")" >/dev/null
 cp "$WORK/e2e_schedule.bin" "$WORK/e2e_held.bin"
+# The saved log whose replies object 9 sends again: one taken, one too short.
+replay1="13 00 09 00 00 22 00 AC 07 01 1A 20 00 00 11 0F 00 00 00 00"
+replay2="13 00 09 00 00"
+printf '%s\r\n' "12:00:00.000  #9 Повтор  <- reply    20 bytes: $replay1 | clock | taken by ConvertToIn" \
+  "12:00:00.001  #9 Повтор  ConvertToIn 255 | changed piOut3 0 -> 1" \
+  "12:00:01.000  #9 Повтор  <- reply    5 bytes: $replay2 | shorter than a reply | refused by ConvertToIn" \
+  > "$WORK/e2e_replay_log.txt"
 
 # Another program holds object 7's schedule file for 3 s, once object 7 has had its first reply.
 (for _ in $(seq 600); do
@@ -31,7 +38,8 @@ holder=$!
 set +e
 (cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \
    --seconds "$RUN_SECONDS" --tick 50 --window 3 --key 3:1:R --key 3:2:F --key 3:6:T --key 3:6:C \
-   --key 5:3:G --click "7:3:Выход 2" --click "9:3:Выход 2") \
+   --key 5:3:G --click "7:3:Выход 2" --click "9:3:Выход 2" --key 11:6:H --key 13:6:A --key 15:6:D \
+   --frame 18:6:1300) \
    > "$WORK/stdout_crlf.txt" 2> "$WORK/stderr_crlf.txt"
 rc=$?
 wait $holder
@@ -124,6 +132,24 @@ held=$(grep -c "#7 Занятый план  ConvertToOut 0 | GetLastError 32 " "
 expect 7 requests "$(grep -c '#7 Занятый план  -> request' "$LOG")" "object 7 is counted"
 grep -q "#3 Диспетчер  event | control window closed" "$LOG" || fail "the closed control window is not named"
 
+# Replies on demand reach ConvertToIn byte for byte: the script of object 8 in turn, the saved
+# log of object 9 once through, the short, foreign, late and given replies of object 6.
+script1="13 00 08 00 00 22 00 AC 07 01 1A 80 00 00 1F 01 00 00 00 00"
+script2="13 00 08 00 00 22 00 AC 07 01 1A 40 00 00 F1 01 00 00 00 00"
+mapfile -t eight < <(grep "#8 По сценарию  <- reply" "$LOG" | sed -n 1,3p | sed 's/^.*bytes: \([0-9A-F ]*\) |.*| \(.*\)$/\1|\2/')
+[ "${eight[0]:-}" = "$script1|taken by ConvertToIn" ] && [ "${eight[1]:-}" = "$script2|taken by ConvertToIn" ] \
+  && [ "${eight[2]:-}" = "$script1|taken by ConvertToIn" ] || fail "object 8's script: ${eight[*]}"
+logged "the script's outputs" "#8 По сценарию  ConvertToIn 255 \| changed .*piOut1 1 -> 0, piOut2 0 -> 1"
+mapfile -t nine < <(grep "#9 Повтор  <- reply" "$LOG" | sed -n 1,3p | sed 's/^.*bytes: \([0-9A-F ]*\) |.*| \(.*\)$/\1|\2/')
+[ "${nine[0]:-}" = "$replay1|taken by ConvertToIn" ] && [ "${nine[1]:-}" = "$replay2|refused by ConvertToIn" ] \
+  || fail "object 9's replay: ${nine[*]}"
+grep "#9 Повтор  <- reply" "$LOG" | sed -n 3p | grep -q " 20 bytes: 13 00 09 00 00 22 " || fail "object 9 does not reply itself after its replay"
+logged "a short reply" "#6 Вскрытый  <- reply    12 bytes: [0-9A-F ]+ \| shorter than a reply \| refused by ConvertToIn$"
+logged "a reply of another cabinet" "#6 Вскрытый  <- reply    20 bytes: 13 00 07 00 00 22 .* mode 0 outputs 0 0 0 .*taken by ConvertToIn$"
+logged "a late reply held" "#6 Вскрытый  <- nothing \| the cabinet's reply is late: it comes after the next request$"
+logged "a late reply taken" "#6 Вскрытый  <- reply .*taken by ConvertToIn \(a late reply: the answer to the request before\)$"
+logged "a given frame" "#6 Вскрытый  <- reply    2 bytes: 13 00 \| shorter than a reply \| refused by ConvertToIn$"
+
 # The offline decoder on a reply copied from the log: it is the frame, and the plug-in takes it.
 reply_line=$(grep "#3 Диспетчер  <- reply .* taken by ConvertToIn" "$LOG" | sed -n 1p)
 (cd "$BIN" && wine host_simulator.exe decode --through-plugin --mode 2 --outputs 101 "$reply_line") \
@@ -149,6 +175,7 @@ check_square 16 86 '#00FFFF' "dispatcher: cyan"
 check_square 336 86 '#00C000' "link lost after autonomous replies: still green"
 check_square 16 156 '#808080' "independent commanded: grey"
 check_square 336 156 '#FF0000' "tamper and check alarms with flag 1: red"
+check_square 16 226 '#0000FF' "coordinated, its schedule file held for a while: blue"
 [ -f "$OUT/control_window.bmp" ] || fail "no picture of the control window"
 
 # Bad configurations: a clear message naming file and line, and nothing started.
@@ -197,8 +224,8 @@ args() {  # args NAME EXPECTED-CODE EXPECTED-FIRST-LINE ARGS...
 }
 conf=$(winpath "$WORK/end_to_end.conf")
 args seconds 2 "host_simulator: --seconds abc: not a number" "$conf" --seconds abc
-args key 2 "host_simulator: --key 3:1:X: the key is none of F T C L R G S" "$conf" --key 3:1:X
-args window 2 "host_simulator: --window 9: no object has this number" "$conf" --window 9 --out "$(winpath "$WORK/args_out")"
+args key 2 "host_simulator: --key 3:1:X: the key is none of F T C L R G H A D S" "$conf" --key 3:1:X
+args window 2 "host_simulator: --window 99: no object has this number" "$conf" --window 99 --seconds 5 --out "$(winpath "$WORK/args_out")"
 [ ! -e "$WORK/args_out/exchange_log.txt" ] || fail "command line window: an exchange log was started"
 args help 0 "" --help
 grep -q -- "--click S:N:TEXT" "$WORK/args_help.out" || fail "--help does not list every option"

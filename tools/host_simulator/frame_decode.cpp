@@ -145,6 +145,22 @@ HexInput ReadHex(const std::vector<std::string>& words) {
   return in;
 }
 
+std::vector<std::vector<std::uint8_t>> RepliesInLog(std::string_view log, int number) {
+  const std::string who = "  #" + std::to_string(number) + " ";
+  std::vector<std::vector<std::uint8_t>> replies;
+  std::size_t from = 0;
+  while (from < log.size()) {
+    const std::size_t end = std::min(log.find('\n', from), log.size());
+    const std::string line(log.substr(from, end - from));
+    from = end + 1;
+    const std::size_t at = line.find(who);
+    if (at == std::string::npos || line.find("  <- reply", at) == std::string::npos) continue;
+    const HexInput in = ReadHex({line});
+    if (in.error.empty()) replies.push_back(in.bytes);
+  }
+  return replies;
+}
+
 bool IsReply(std::span<const std::uint8_t> b, std::string* why_not) {
   if (b.size() < kReplySize) {
     *why_not = "too short: " + std::to_string(b.size()) + " bytes, a reply has 20";

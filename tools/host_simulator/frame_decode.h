@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toran::tools {
@@ -21,6 +22,10 @@ struct HexInput {
 // Hex bytes separated or not ("0E 02", "0E02", "0x0E,0x02"); a whole exchange-log line is
 // taken too: its bytes after "bytes:", its direction as the frame's kind.
 HexInput ReadHex(const std::vector<std::string>& words);
+
+// The replies to object number in a text of the exchange log, in their order: the bytes of
+// each "<- reply" line of "#number ".
+std::vector<std::vector<std::uint8_t>> RepliesInLog(std::string_view log, int number);
 
 // Which frame the bytes are, and every field of it; or why they are neither. said, when known,
 // decides: a reply is then not looked at as a request.

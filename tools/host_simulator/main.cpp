@@ -9,8 +9,8 @@
 // Without --seconds it runs until its window is closed. With it, it runs N seconds headless
 // and leaves in DIR: map.bmp, control_window.bmp (with --window: the control window of that
 // object, opened after 1.5 s), exchange_log.txt and summary.txt; a summary goes to stdout.
-// --key presses KEY (F, T, C, L, R, G or S) in the map window SECONDS into the run, with the object
-// NUMBER selected.
+// --key presses KEY (F, T, C, L, R, G, H, A, D or S) in the map window SECONDS into the run, with
+// the object NUMBER selected.
 #include <windows.h>
 
 #include <cstdio>
@@ -84,6 +84,7 @@ int Run(int argc, wchar_t** argv) {
   options.texts = line.texts;
   options.keys = line.keys;
   options.clicks = line.clicks;
+  options.frames = line.frames;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.out_dir), ec);
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "tools/host_simulator/frame_decode.h"
 #include "tools/text_words.h"
 
 namespace toran::tools {
@@ -254,6 +255,40 @@ class Parser {
       const auto n = Integer(value);
       if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
       o.cabinet.garbled_replies = static_cast<int>(*n);
+    } else if (key == "cabinet.replies" || key == "cabinet.replies_once") {
+      std::vector<Frame> frames;
+      std::size_t from = 0;
+      while (from <= value.size()) {
+        const std::size_t end = std::min(value.find(';', from), value.size());
+        const std::string_view part = Trim(value.substr(from, end - from));
+        from = end + 1;
+        if (part.empty()) continue;
+        const HexInput in = ReadHex({std::string(part)});
+        if (!in.error.empty())
+          return Error("bad value \"" + std::string(part) + "\" for " + key + " (" + in.error +
+                       "; frames in hex, separated by ;)");
+        frames.push_back(in.bytes);
+      }
+      if (frames.empty()) return Bad(key, value, "frames in hex, separated by ;");
+      o.cabinet.script = std::move(frames);
+      o.cabinet.script_once = key == "cabinet.replies_once";
+    } else if (key == "cabinet.short") {
+      const auto w = Words(value);
+      const auto n = !w.empty() && w.size() <= 2 ? Integer(w[0]) : std::nullopt;
+      const auto length = w.size() == 2 ? Integer(w[1]) : std::optional<long long>{12};
+      if (!n || *n < 0 || *n > 1000000 || !length || *length < 1 || *length > 19)
+        return Bad(key, value, "a count of replies, then their length, 1 to 19 bytes (default 12)");
+      o.cabinet.short_replies = static_cast<int>(*n);
+      o.cabinet.short_length = static_cast<int>(*length);
+    } else if (key == "cabinet.foreign" || key == "cabinet.late") {
+      const auto n = Integer(value);
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      (key == "cabinet.late" ? o.cabinet.late_replies : o.cabinet.foreign_replies) =
+          static_cast<int>(*n);
+    } else if (key == "cabinet.replay") {
+      if (value.empty()) return Bad(key, value, "an exchange log file");
+      o.replay = value;
+      o.replay_line = line_;
     } else if (key == "cabinet.own_outputs") {
       const auto s = ThreeStates(value);
       if (!s) return Bad(key, value, "three states 0 or 1");

@@ -27,6 +27,13 @@
 //   cabinet.repoll = 1        how many of its first replies ask for a repoll
 //   cabinet.garble = 1        how many of its first replies lose their marker (refused)
 //   cabinet.own_outputs = 1 1 0   outputs its own program keeps in autonomous mode
+//   cabinet.short = 2 12      how many of its first replies are cut short, and to how many bytes
+//   cabinet.foreign = 1       how many of its first replies are another cabinet's
+//   cabinet.late = 1          how many of its first replies come only after the next request
+//   cabinet.replies = 13 00 05 00 00 22 ...; 13 00 ...   its replies, in turn, over and over
+//   cabinet.replies_once = ...                           the same, once through
+//   cabinet.replay = saved_log.txt   the replies of this object's number in a saved exchange
+//                             log, once through (relative to the configuration's folder)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -60,6 +67,8 @@ struct ObjectConfig {
   double tamper_setting = 0;
   double command = -1.0;
   CabinetBehaviour cabinet;
+  std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
+  int replay_line = 0;
 };
 
 struct ConfigError {

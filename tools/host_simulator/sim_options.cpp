@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "tools/host_simulator/frame_decode.h"
+
 namespace toran::tools {
 namespace {
 
@@ -100,6 +102,8 @@ class Reader {
         line_.tick_ms = static_cast<int>(*v);
     } else if (a == "--key") {
       if (const std::string* v = Value(a, i, "SECONDS:NUMBER:KEY")) Key(*v);
+    } else if (a == "--frame") {
+      if (const std::string* v = Value(a, i, "SECONDS:NUMBER:HEX")) Frame(*v);
     } else if (a == "--click") {
       if (const std::string* v = Value(a, i, "SECONDS:NUMBER:TEXT")) Click(*v);
     } else if (a == "--texts") {
@@ -131,9 +135,28 @@ class Reader {
     else if (!number || *number < -32768 || *number > 32767)
       error_ = "--key " + v + ": the object number is not a whole number from -32768 to 32767";
     else if (key.size() != 1 || std::strchr(kScriptKeys, key[0]) == nullptr || key[0] == '\0')
-      error_ = "--key " + v + ": the key is none of F T C L R G S";
+      error_ = "--key " + v + ": the key is none of F T C L R G H A D S";
     else
       line_.keys.push_back({*at, static_cast<int>(*number), static_cast<wchar_t>(key[0])});
+  }
+
+  // SECONDS:NUMBER:HEX, e.g. 4:3:13 00 05 00 00 22 ...
+  void Frame(const std::string& v) {
+    const auto first = v.find(':');
+    const auto second = first == std::string::npos ? first : v.find(':', first + 1);
+    const auto at = second == std::string::npos ? std::nullopt : Number(v.substr(0, first));
+    const auto number = second == std::string::npos
+                            ? std::nullopt
+                            : Integer(v.substr(first + 1, second - first - 1));
+    if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767) {
+      error_ = "--frame " + v + ": not SECONDS:NUMBER:HEX";
+      return;
+    }
+    const HexInput in = ReadHex({v.substr(second + 1)});
+    if (!in.error.empty())
+      error_ = "--frame " + v + ": " + in.error;
+    else
+      line_.frames.push_back({*at, static_cast<int>(*number), in.bytes});
   }
 
   // SECONDS:NUMBER:TEXT, e.g. 4:3:Выход 2.
@@ -193,7 +216,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 const char* UsageText() {
   return "usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
          "                      [--tile-flag 0|1] [--tick MS] [--texts]\n"
-         "                      [--key SECONDS:NUMBER:KEY]... [--click SECONDS:NUMBER:TEXT]...\n"
+         "                      [--key SECONDS:NUMBER:KEY]... [--frame SECONDS:NUMBER:HEX]...\n"
+         "                      [--click SECONDS:NUMBER:TEXT]...\n"
          "       host_simulator --check CONFIG\n"
          "       host_simulator decode [--through-plugin] [--mode M] [--outputs 101] HEX...\n"
          "       host_simulator --help\n"
@@ -205,7 +229,10 @@ const char* UsageText() {
          "  --texts          print the 24 GetParam texts of each object with the summary\n"
          "  --key S:N:K      press key K S seconds in, with object N selected; keys: F fault,\n"
          "                   T tamper contact, C a failed check, L link, R repoll, G garbled\n"
+         "                   reply, H short reply, A reply from another cabinet, D late\n"
          "                   reply, S save the map\n"
+         "  --frame S:N:HEX  object N's cabinet answers its next request S seconds in with\n"
+         "                   these bytes\n"
          "  --click S:N:TEXT click, with real input, the control TEXT (as Выход 2) of object\n"
          "                   N's control window (opened by --window) S seconds in\n"
          "  --check CONFIG   check the configuration, print each object's settings, run nothing\n"
@@ -226,6 +253,10 @@ std::vector<std::string> UnknownObjects(const CommandLine& line,
       out.push_back("--key " + Text(k.at_seconds) + ":" + std::to_string(k.number) + ":" +
                     static_cast<char>(k.key) + ": no object has the number " +
                     std::to_string(k.number));
+  for (const ScriptedFrame& f : line.frames)
+    if (numbers.count(f.number) == 0)
+      out.push_back("--frame " + Text(f.at_seconds) + ":" + std::to_string(f.number) +
+                    ":...: no object has the number " + std::to_string(f.number));
   for (const ScriptedClick& c : line.clicks)
     if (numbers.count(c.number) == 0 || !line.window || *line.window != c.number)
       out.push_back("--click " + Text(c.at_seconds) + ":" + std::to_string(c.number) + ":" +

@@ -26,8 +26,15 @@ struct ScriptedClick {
   std::string text;  // UTF-8
 };
 
+// One frame the object's cabinet sends as its next reply, at a given time of a run.
+struct ScriptedFrame {
+  double at_seconds = 0;
+  int number = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
 // The keys of the map window that act on the selected cabinet, and S, which saves the map.
-inline constexpr char kScriptKeys[] = "FTCLRGS";
+inline constexpr char kScriptKeys[] = "FTCLRGHADS";
 
 struct CommandLine {
   enum class Job { kRun, kHelp, kCheck, kDecode };
@@ -41,6 +48,7 @@ struct CommandLine {
   bool texts = false;  // the 24 texts of each object with the summary
   std::vector<ScriptedKey> keys;
   std::vector<ScriptedClick> clicks;
+  std::vector<ScriptedFrame> frames;
   // decode: the frame's bytes as written, and how a fresh record is commanded for ConvertToIn
   std::vector<std::string> hex;
   bool through_plugin = false;
@@ -59,7 +67,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // Every option and key, for --help and for a mistake.
 const char* UsageText();
 
-// The --window, --key and --click numbers that name no configured object, one message each.
+// The --window, --key, --click and --frame numbers that name no configured object, one message
+// each.
 std::vector<std::string> UnknownObjects(const CommandLine& line,
                                         const std::vector<ObjectConfig>& objects);
 

@@ -9,6 +9,7 @@
 #include "platform/win32/unique_handle.h"
 #include "plugin/catalogue.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/frame_decode.h"
 #include "tools/host_simulator/param_text_list.h"
 #include "tools/host_simulator/record_changes.h"
 #include "tools/host_simulator/system_message.h"
@@ -108,6 +109,21 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
                                   " characters, at most 255)");
         else
           p.schedule_path = *path1251;
+      }
+    }
+    if (!c.replay.empty()) {
+      const fs::path log = fs::absolute(folder / fs::path(Utf8ToWide(c.replay)), ec);
+      std::ifstream log_in{log, std::ios::binary};
+      const std::string shown = WideToUtf8(log.wstring());
+      if (fs::is_directory(log, ec) || !log_in) {
+        at(c.replay_line, "exchange log " + shown + " not found");
+      } else {
+        const std::string text(std::istreambuf_iterator<char>(log_in), {});
+        p.config.cabinet.script = RepliesInLog(text, c.number);
+        p.config.cabinet.script_once = true;
+        if (p.config.cabinet.script.empty())
+          at(c.replay_line,
+             "exchange log " + shown + " holds no reply to object #" + std::to_string(c.number));
       }
     }
     prepared.push_back(std::move(p));
@@ -221,6 +237,7 @@ void Simulator::Exchange(SimulatedObject& object) {
         const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+        if (answer.late) verdict += " (a late reply: the answer to the request before)";
         Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
         LogConclusion(object, "ConvertToIn", std::to_string(result), true);
         break;
@@ -228,6 +245,11 @@ void Simulator::Exchange(SimulatedObject& object) {
       Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
       break;
     }
+    case AnswerKind::kLate:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
+                  "the cabinet's reply is late: it comes after the next request"));
+      break;
     case AnswerKind::kSilent:
       ++counts.unanswered;
       Log(LogLine(TimeText(), who, "<- nothing", {}, "", "the cabinet is silent (link lost)"));
@@ -335,7 +357,12 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
                                            ? config.cabinet.failed_checks
                                            : *CheckBitByName("OutA1");
       told.failed_checks = told.failed_checks == 0 ? configured : 0;
-      what = told.failed_checks != 0 ? "a phase check fails" : "all phase checks agree";
+      std::string names;
+      for (int bit = 0; bit < 12; ++bit)
+        if ((configured >> bit & 1) != 0)
+          names.append(names.empty() ? "" : " ").append(CheckName(bit));
+      what = told.failed_checks != 0 ? "the check signals " + names + " are the wrong way round"
+                                     : "all phase checks agree again (" + names + " set right)";
       break;
     }
     case 'L':
@@ -345,17 +372,36 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
       break;
     case 'R':
       ++told.repoll_replies;
-      what = "its next reply asks for a repoll";
+      what = "its next reply asks for a repoll (RepollFlag 1: the next request at once)";
       break;
     case 'G':
       ++told.garbled_replies;
       what = "its next reply is garbled on the line";
+      break;
+    case 'H':
+      ++told.short_replies;
+      what = "its next reply is cut short to " + std::to_string(told.short_length) + " bytes";
+      break;
+    case 'A':
+      ++told.foreign_replies;
+      what = "its next reply comes from another cabinet (number " +
+             std::to_string(config.number + 1) + ")";
+      break;
+    case 'D':
+      ++told.late_replies;
+      what = "its next reply comes late, after the next request";
       break;
     default:
       return {};
   }
   LogEvent(object.label(), "cabinet told: " + what);
   return object.label() + ": " + what;
+}
+
+void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& frame) {
+  SimulatedObject& object = *objects_[index];
+  object.cabinet().behaviour().next_frame = frame;
+  LogEvent(object.label(), "cabinet told: its next reply is the frame " + HexBytes(frame));
 }
 
 HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {

@@ -31,6 +31,7 @@ struct SimulatorOptions {
   using ScriptedKey = tools::ScriptedKey;
   std::vector<ScriptedKey> keys;
   std::vector<ScriptedClick> clicks;
+  std::vector<ScriptedFrame> frames;
 };
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
@@ -68,9 +69,11 @@ class Simulator {
   RECT TileRect(std::size_t object) const;
 
   // A key of the dispatcher's window tells the object's cabinet: F fault, T tamper contact,
-  // C a failed check, L link, R a repoll, G a garbled reply. Returns what was done, for the
-  // status line.
+  // C a failed check, L link, R a repoll, G a garbled reply, H a short reply, A a reply from
+  // another cabinet, D a late reply. Returns what was done, for the status line.
   std::string Tell(std::size_t object, wchar_t key);
+  // The cabinet answers its next request with these bytes.
+  void SendFrame(std::size_t object, const std::vector<std::uint8_t>& frame);
 
   HWND OpenControlWindow(std::size_t object, HWND host);
   void ControlWindowClosed(HWND window);
