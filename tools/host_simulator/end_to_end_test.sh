@@ -39,7 +39,7 @@ set +e
 (cd "$BIN" && wine host_simulator.exe "$(winpath "$WORK/end_to_end.conf")" --out "$(winpath "$WORK/out")" \
    --seconds "$RUN_SECONDS" --tick 50 --window 3 --key 3:1:R --key 3:2:F --key 3:6:T --key 3:6:C \
    --key 5:3:G --click "7:3:Выход 2" --click "9:3:Выход 2" --key 11:6:H --key 13:6:A --key 15:6:D \
-   --frame 18:6:1300) \
+   --frame 18:6:1300 --texts) \
    > "$WORK/stdout_crlf.txt" 2> "$WORK/stderr_crlf.txt"
 rc=$?
 wait $holder
@@ -149,6 +149,11 @@ logged "a reply of another cabinet" "#6 Вскрытый  <- reply    20 bytes: 
 logged "a late reply held" "#6 Вскрытый  <- nothing \| the cabinet's reply is late: it comes after the next request$"
 logged "a late reply taken" "#6 Вскрытый  <- reply .*taken by ConvertToIn \(a late reply: the answer to the request before\)$"
 logged "a given frame" "#6 Вскрытый  <- reply    2 bytes: 13 00 \| shorter than a reply \| refused by ConvertToIn$"
+
+# --texts: the 24 texts of GetParam, on the console and in one line of the summary.
+grep -q "^texts 3: Время: .* | Ошибок нет | Диспетчерское управл\. | Выход 1 включен | Выход 2 отключен | Выход 3 включен | " "$SUMMARY" \
+  || fail "the summary has no texts line for object 3: $(grep '^texts 3' "$SUMMARY")"
+grep -q "^    23 piTamper        Вскрытие: $" "$WORK/stdout.txt" || fail "the console summary has no texts"
 
 # The offline decoder on a reply copied from the log: it is the frame, and the plug-in takes it.
 reply_line=$(grep "#3 Диспетчер  <- reply .* taken by ConvertToIn" "$LOG" | sed -n 1p)

@@ -490,6 +490,14 @@ std::string Simulator::Summary(bool machine) const {
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
+      if (options_.texts && exports_.GetParam != nullptr) {
+        // One line of the object's 24 texts, as the host's parameter list shows them.
+        out += "texts " + std::to_string(o->config().number) + ":";
+        for (int i = 0; i < kParamCount; ++i)
+          out.append(i == 0 ? " " : " | ")
+              .append(Win1251ToUtf8(exports_.GetParam(o->record(), 0, i)));
+        out += "\n";
+      }
     } else {
       out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
              " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
