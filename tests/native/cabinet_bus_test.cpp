@@ -117,7 +117,7 @@ TEST(CabinetBus, ControlsTellTheCabinetOfTheirNumber) {
       {"t 1", "#1 A: tamper contact open"},
       {"F", "which cabinet? give its object number after the key"},
       {"F 9", "no cabinet has the object number 9"},
-      {"X 1", "unknown key X (F, T, C, L, R or G)"},
+      {"X 1", "unknown key X (one of FTCLRGHAD)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

@@ -94,6 +94,10 @@ TEST(LineConfig, NamesEachMistakeOfALineWithItsPlace) {
               "link = serial COM3 19200\n",
        "f.conf:10: the port's settings disagree with line 5: serial COM3 19200 8N1 against "
        "serial COM3 9600 8N1"},
+      {"one address twice on one line",
+       head + "link = tcp 10.0.0.1:4001\n[object]\nname = B\nnumber = 2\naddress = 1\n"
+              "link = tcp 10.0.0.1:4001\n",
+       "f.conf:10: address \"1\" is already that of the object at line 1 on tcp 10.0.0.1:4001"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

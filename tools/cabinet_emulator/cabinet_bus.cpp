@@ -49,13 +49,16 @@ CabinetBus::Outcome CabinetBus::Take(std::span<const std::uint8_t> frame, std::s
   const Answer answer = cabinet->emulator.Take(frame);
   if (answer.kind != AnswerKind::kReplied) {
     out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
-                              "the cabinet is silent (link lost)"));
+                              answer.kind == AnswerKind::kLate
+                                  ? "its reply is held back: it goes after the next request"
+                                  : "the cabinet is silent (link lost)"));
     return out;
   }
   out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
                             "taken from " + std::string(from)));
-  out.log.push_back(
-      LogLine(time, cabinet->label, "-> reply  ", answer.reply, DescribeReply(answer.reply), ""));
+  out.log.push_back(LogLine(time, cabinet->label, "-> reply  ", answer.reply,
+                            DescribeReply(answer.reply),
+                            answer.late ? "the reply held back from the request before" : ""));
   out.reply = answer.reply;
   return out;
 }
@@ -64,7 +67,7 @@ std::string CabinetBus::Control(std::string_view line) {
   const auto words = Words(Trim(line));
   if (words.empty() || words.size() > 2 || words[0].size() != 1)
     return "controls: KEY [NUMBER], KEY one of F fault, T tamper, C check, L link, R repoll, "
-           "G garbled reply; quit ends the emulator";
+           "G garbled, H short, A another cabinet's, D late reply; quit ends the emulator";
   const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0])));
   Cabinet* cabinet = nullptr;
   if (words.size() == 2) {
@@ -81,8 +84,14 @@ std::string CabinetBus::Control(std::string_view line) {
   } else {
     return "which cabinet? give its object number after the key";
   }
-  const auto done = TellCabinet(cabinet->emulator.behaviour(), cabinet->config.cabinet, key);
-  if (!done) return std::string("unknown key ").append(1, key).append(" (F, T, C, L, R or G)");
+  const auto done = TellCabinet(cabinet->emulator.behaviour(), cabinet->config.cabinet,
+                                cabinet->config.number, key);
+  if (!done)
+    return std::string("unknown key ")
+        .append(1, key)
+        .append(" (one of ")
+        .append(kCabinetKeys)
+        .append(")");
   return cabinet->label + ": " + *done;
 }
 

@@ -22,13 +22,13 @@ class CabinetBus {
                                           std::string* error);
 
   struct Outcome {
-    std::optional<ReplyBytes> reply;  // to be sent back on the line the request came from
-    std::vector<std::string> log;     // the log lines of this frame
+    std::optional<Frame> reply;    // to be sent back on the line the request came from
+    std::vector<std::string> log;  // the log lines of this frame
   };
   // One frame from the line; from names where it came from ("serial /dev/ttyUSB0").
   Outcome Take(std::span<const std::uint8_t> frame, std::string_view time, std::string_view from);
 
-  // A control line, "KEY [NUMBER]" (F, T, C, L, R or G, the cabinet's object number; the number
+  // A control line, "KEY [NUMBER]" (a key of kCabinetKeys and the cabinet's object number, which
   // may be left out when there is one cabinet). Returns what was done, or why not.
   std::string Control(std::string_view line);
 

@@ -99,8 +99,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     for (const auto& frame : fed.frames) {
       CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);
       for (const std::string& line : outcome.log) log_.Line(line);
-      if (outcome.reply)
-        Write(std::vector<std::uint8_t>(outcome.reply->begin(), outcome.reply->end()));
+      if (outcome.reply) Write(std::move(*outcome.reply));
     }
   }
 

@@ -5,10 +5,12 @@
 // options: [--key SECONDS:NUMBER:KEY]... [--seconds N] [--gap-limit MS]
 // CONFIG is a host simulator configuration: each [object] is a cabinet answering its address,
 // with its cabinet.* behaviour. Lines "KEY [NUMBER]" on standard input tell a cabinet F (fault),
-// T (tamper), C (failed check), L (link lost/back), R (repoll) or G (garbled reply); "quit" ends.
+// T (tamper), C (failed check), L (link lost/back), R (repoll), G (garbled), H (short),
+// A (another cabinet's) or D (late reply); "quit" ends.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,7 @@
 #include "tools/cabinet/cabinet_keys.h"
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_server.h"
+#include "tools/host_simulator/frame_decode.h"
 #include "tools/host_simulator/sim_config.h"
 
 namespace {
@@ -26,7 +29,7 @@ using namespace toran::tools;
 constexpr const char* kUsage =
     "usage: cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [options]\n"
     "       cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [options]\n"
-    "options: --key SECONDS:NUMBER:KEY (KEY one of F T C L R G; repeatable)\n"
+    "options: --key SECONDS:NUMBER:KEY (KEY one of F T C L R G H A D; repeatable)\n"
     "         --seconds N (run time; default until \"quit\" or a signal)\n"
     "         --gap-limit MS (silence that ends an unfinished request; default 200)\n"
     "controls on standard input: KEY [NUMBER], quit\n";
@@ -82,8 +85,8 @@ int Run(int argc, char** argv) {
       if (c1 == c2 || c2 + 2 != key.size() || !Number(key.substr(0, c1), 0, 864000, &at) ||
           !Number(key.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, &number) ||
           std::string_view(kCabinetKeys).find(key.back()) == std::string_view::npos)
-        return Fail("--key " + std::string(key) +
-                    ": expected SECONDS:NUMBER:KEY, KEY one of F T C L R G");
+        return Fail("--key " + std::string(key) + ": expected SECONDS:NUMBER:KEY, KEY one of " +
+                    kCabinetKeys);
       o.keys.push_back(
           {at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
     } else if (a.starts_with("--") || !o.config_path.empty()) {
@@ -106,14 +109,30 @@ int Run(int argc, char** argv) {
   const ParsedConfig parsed = ParseConfig(text, o.config_path);
   for (const ConfigError& e : parsed.errors) std::fprintf(stderr, "%s\n", e.Text().c_str());
   if (!parsed.errors.empty()) return 2;
+  std::vector<ObjectConfig> objects = parsed.objects;
+  // A cabinet that replays a saved exchange log: the log lies beside the configuration.
+  for (ObjectConfig& c : objects) {
+    if (c.replay.empty()) continue;
+    const std::filesystem::path log =
+        std::filesystem::path(o.config_path).parent_path() / std::filesystem::path(c.replay);
+    std::ifstream log_in(log, std::ios::binary);
+    c.cabinet.script =
+        RepliesInLog(std::string(std::istreambuf_iterator<char>(log_in), {}), c.number);
+    c.cabinet.script_once = true;
+    if (c.cabinet.script.empty())
+      return std::fprintf(stderr,
+                          "%s:%d: exchange log %s not found or holds no reply to object #%d\n",
+                          o.config_path.c_str(), c.replay_line, log.string().c_str(), c.number),
+             2;
+  }
   std::string error;
-  const auto bus = CabinetBus::Make(parsed.objects, &error);
+  const auto bus = CabinetBus::Make(objects, &error);
   if (!bus) return std::fprintf(stderr, "%s: %s\n", o.config_path.c_str(), error.c_str()), 2;
   for (const auto& key : o.keys) {
     // A timed key for a cabinet the configuration does not have is a mistake of the command.
     const std::string number = key.control.substr(2);
     bool found = false;
-    for (const ObjectConfig& c : parsed.objects) found |= std::to_string(c.number) == number;
+    for (const ObjectConfig& c : objects) found |= std::to_string(c.number) == number;
     if (!found) return Fail("--key: no cabinet has the object number " + number);
   }
   return RunEmulator(o, *bus, stdout);

@@ -29,6 +29,13 @@
 //   cabinet.repoll = 1        how many of its first replies ask for a repoll
 //   cabinet.garble = 1        how many of its first replies lose their marker (refused)
 //   cabinet.own_outputs = 1 1 0   outputs its own program keeps in autonomous mode
+//   cabinet.short = 2 12      how many of its first replies are cut short, and to how many bytes
+//   cabinet.foreign = 1       how many of its first replies are another cabinet's
+//   cabinet.late = 1          how many of its first replies come only after the next request
+//   cabinet.replies = 13 00 05 00 00 22 ...; 13 00 ...   its replies, in turn, over and over
+//   cabinet.replies_once = ...                           the same, once through
+//   cabinet.replay = saved_log.txt   the replies of this object's number in a saved exchange
+//                             log, once through (relative to the configuration's folder)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -42,12 +49,15 @@
 namespace toran::tools {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
+inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
+inline constexpr std::size_t kMaxErrorsShown = 20;
 
 struct ObjectConfig {
   int line = 0;      // the line of its "[object]"
   std::string name;  // UTF-8
   int name_line = 0;
   std::int16_t number = 0;
+  int number_line = 0;
   std::string address;
   std::optional<std::array<int, 2>> position;
   int mode = 0;
@@ -63,6 +73,8 @@ struct ObjectConfig {
   LineConfig link;  // the built-in emulator unless a real line is given
   int link_line = 0;
   ReplyTiming timing;
+  std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
+  int replay_line = 0;
 };
 
 struct ConfigError {
@@ -74,10 +86,20 @@ struct ConfigError {
 
 struct ParsedConfig {
   std::vector<ObjectConfig> objects;  // empty whenever there is an error
-  std::vector<ConfigError> errors;
+  std::vector<ConfigError> errors;    // in the order of their lines
+  // Every object as far as it could be read, also when there are errors: the checks of the
+  // file's other side (names in Windows-1251, schedule files) go on after a mistake, so that
+  // one pass names every mistake.
+  std::vector<ObjectConfig> read;
 };
 
-// file_name only names the file in the messages.
+// file_name only names the file in the messages. A file that is not UTF-8 text (a binary file,
+// one saved in Windows-1251) gives one error and no objects.
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
+
+// The errors as "file:line: message" in the order of their lines (stable), at most limit of
+// them and then "and N more".
+std::vector<std::string> ErrorLines(std::vector<ConfigError> errors,
+                                    std::size_t limit = kMaxErrorsShown);
 
 }  // namespace toran::tools

@@ -8,7 +8,12 @@
 
 #include "platform/win32/unique_handle.h"
 #include "plugin/catalogue.h"
+#include "tools/cabinet/cabinet_keys.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/frame_decode.h"
+#include "tools/host_simulator/param_text_list.h"
+#include "tools/host_simulator/record_changes.h"
+#include "tools/host_simulator/system_message.h"
 #include "tools/host_simulator/text_codes.h"
 #include "tools/schedule/schedule_file.h"
 
@@ -44,11 +49,27 @@ std::string Number(double v) {
   return text;
 }
 
+// The alarms the records hold, as the summary file counts them: fault, tamper, the checks.
+std::string AlarmsText(const TObjectRec& record) {
+  std::string out;
+  const auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
+  if (Param(record, piFault).Alarm != 0) add("fault");
+  if (Param(record, piTamper).Alarm != 0) add("tamper");
+  for (int i = piInA; i <= piOutC2; ++i)
+    if (Param(record, i).Alarm != 0) add(std::string("check ") + (ParamName(i) + 2));
+  return out.empty() ? "no alarms" : "alarms: " + out;
+}
+
 }  // namespace
 
 std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
                                                  std::vector<std::string>* errors) {
   const std::string file = WideToUtf8(path);
+  std::error_code ec;
+  if (fs::is_directory(fs::path(path), ec)) {
+    errors->push_back(file + ": a folder, not a configuration file");
+    return {};
+  }
   std::ifstream in{fs::path(path), std::ios::binary};
   if (!in) {
     errors->push_back(file + ": cannot open the configuration file");
@@ -56,15 +77,15 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
   ParsedConfig parsed = ParseConfig(text, file);
-  for (const ConfigError& e : parsed.errors) errors->push_back(e.Text());
-  if (!parsed.errors.empty()) return {};
+  std::vector<ConfigError> found = parsed.errors;
 
+  // The checks that need the system go on over every object read, so that one pass names
+  // every mistake of the file.
   const fs::path folder = fs::absolute(fs::path(path)).parent_path();
   std::vector<PreparedObject> prepared;
-  std::size_t first_error = errors->size();
-  for (const ObjectConfig& c : parsed.objects) {
+  for (const ObjectConfig& c : parsed.read) {
     const auto at = [&](int line, const std::string& message) {
-      errors->push_back(file + ":" + std::to_string(line) + ": " + message);
+      found.push_back({file, line, message});
     };
     PreparedObject p{c, {}, {}};
     if (const auto name = Utf8ToWin1251(c.name))
@@ -72,7 +93,6 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
     else
       at(c.name_line, "the name has characters outside Windows-1251");
     if (!c.schedule.empty()) {
-      std::error_code ec;
       const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
       const std::string shown = WideToUtf8(schedule.wstring());
       std::ifstream bytes_in{schedule, std::ios::binary};
@@ -88,15 +108,31 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
           at(c.schedule_line, "the schedule path has characters outside Windows-1251");
         else if (path1251->size() > 255)
           at(c.schedule_line, "the schedule path is too long (" + std::to_string(path1251->size()) +
-                                  " bytes, at most 255)");
+                                  " characters, at most 255)");
         else
           p.schedule_path = *path1251;
       }
     }
+    if (!c.replay.empty()) {
+      const fs::path log = fs::absolute(folder / fs::path(Utf8ToWide(c.replay)), ec);
+      std::ifstream log_in{log, std::ios::binary};
+      const std::string shown = WideToUtf8(log.wstring());
+      if (fs::is_directory(log, ec) || !log_in) {
+        at(c.replay_line, "exchange log " + shown + " not found");
+      } else {
+        const std::string text(std::istreambuf_iterator<char>(log_in), {});
+        p.config.cabinet.script = RepliesInLog(text, c.number);
+        p.config.cabinet.script_once = true;
+        if (p.config.cabinet.script.empty())
+          at(c.replay_line,
+             "exchange log " + shown + " holds no reply to object #" + std::to_string(c.number));
+      }
+    }
     prepared.push_back(std::move(p));
   }
-  if (errors->size() > first_error) return {};
-  return prepared;
+  if (found.empty()) return prepared;
+  *errors = ErrorLines(std::move(found));
+  return {};
 }
 
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
@@ -144,9 +180,24 @@ bool Simulator::Start(std::string* error) {
 }
 
 void Simulator::Tick() {
+  NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   TakeLineReports();
   if (exports_.ConvertToOut == nullptr) return;
   for (std::size_t i = 0; i < objects_.size(); ++i) Exchange(i);
+}
+
+void Simulator::LogConclusion(SimulatedObject& object, const std::string& call,
+                              const std::string& result, bool always) {
+  const RecordSnapshot now = TakeSnapshot(*object.record());
+  const std::string changes = DescribeChanges(object.logged(), now);
+  object.logged() = now;
+  if (changes.empty() && !always) return;
+  Log(TimeText() + "  " + object.label() + "  " + call + " " + result + " | " +
+      (changes.empty() ? "nothing changed" : "changed " + changes));
+}
+
+void Simulator::NoteWindowWrites() {
+  for (auto& object : objects_) LogConclusion(*object, "control window", "wrote", false);
 }
 
 void Simulator::Exchange(std::size_t index) {
@@ -157,7 +208,16 @@ void Simulator::Exchange(std::size_t index) {
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
-  if (exports_.ConvertToOut(record, &out, &length) != -1) return;
+  SetLastError(0);
+  const std::int32_t result = exports_.ConvertToOut(record, &out, &length);
+  const DWORD error = GetLastError();
+  // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
+  // others are logged, and a failure every time it occurs.
+  if (result == 0 && error != 0)
+    LogConclusion(object, "ConvertToOut", "0 | GetLastError " + SystemErrorText(error), true);
+  else
+    LogConclusion(object, "ConvertToOut", std::to_string(result), result != 0);
+  if (result != -1) return;
   LineCounts& counts = object.counts();
   ++counts.requests;
   const std::string& who = object.label();
@@ -182,14 +242,24 @@ void Simulator::Exchange(std::size_t index) {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
       if (exports_.ConvertToIn != nullptr) {
-        const bool taken = exports_.ConvertToIn(record, reply.data(),
-                                                static_cast<std::int32_t>(reply.size())) != 0;
+        const std::uint8_t result =
+            exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
+        const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+        if (answer.late) verdict += " (a late reply: the answer to the request before)";
+        Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
+        LogConclusion(object, "ConvertToIn", std::to_string(result), true);
+        break;
       }
       Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
       break;
     }
+    case AnswerKind::kLate:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
+                  "the cabinet's reply is late: it comes after the next request"));
+      break;
     case AnswerKind::kSilent:
       ++counts.unanswered;
       Log(LogLine(TimeText(), who, "<- nothing", {}, "", "the cabinet is silent (link lost)"));
@@ -282,47 +352,20 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
                                  ": the cabinet is on a real line, not the built-in emulator");
     return object.label() + ": on a real line; the keys tell the built-in emulator only";
   }
-  CabinetBehaviour& told = object.cabinet().behaviour();
   const ObjectConfig& config = object.config();
-  std::string what;
-  switch (key) {
-    case 'F': {
-      const std::uint16_t configured =
-          config.cabinet.fault_code != 0 ? config.cabinet.fault_code : 5;
-      told.fault_code = told.fault_code == 0 ? configured : 0;
-      what = "reports fault code " + std::to_string(told.fault_code);
-      break;
-    }
-    case 'T':
-      told.tamper_open = !told.tamper_open;
-      what = told.tamper_open ? "tamper contact open" : "tamper contact closed";
-      break;
-    case 'C': {
-      const std::uint16_t configured = config.cabinet.failed_checks != 0
-                                           ? config.cabinet.failed_checks
-                                           : *CheckBitByName("OutA1");
-      told.failed_checks = told.failed_checks == 0 ? configured : 0;
-      what = told.failed_checks != 0 ? "a phase check fails" : "all phase checks agree";
-      break;
-    }
-    case 'L':
-      told.link_lost = !told.link_lost;
-      told.answers_before_link_loss = -1;
-      what = told.link_lost ? "link lost: stops answering" : "link back: answers again";
-      break;
-    case 'R':
-      ++told.repoll_replies;
-      what = "its next reply asks for a repoll";
-      break;
-    case 'G':
-      ++told.garbled_replies;
-      what = "its next reply is garbled on the line";
-      break;
-    default:
-      return {};
-  }
+  const auto done = key > 0 && key < 128 ? TellCabinet(object.cabinet().behaviour(), config.cabinet,
+                                                       config.number, static_cast<char>(key))
+                                         : std::nullopt;
+  if (!done) return {};
+  const std::string& what = *done;
   LogEvent(object.label(), "cabinet told: " + what);
   return object.label() + ": " + what;
+}
+
+void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& frame) {
+  SimulatedObject& object = *objects_[index];
+  object.cabinet().behaviour().next_frame = frame;
+  LogEvent(object.label(), "cabinet told: its next reply is the frame " + HexBytes(frame));
 }
 
 HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
@@ -337,6 +380,7 @@ HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
     return nullptr;
   }
   control_windows_.push_back(window);
+  control_window_objects_.push_back(index);
   LogEvent(object.label(), "control window opened");
   return window;
 }
@@ -347,8 +391,16 @@ void Simulator::ControlWindowClosed(HWND window) {
     LogEvent("host", "WM_FORM_CLOSED from a window the host did not open");
     return;
   }
+  const std::size_t object = control_window_objects_[it - control_windows_.begin()];
+  control_window_objects_.erase(control_window_objects_.begin() + (it - control_windows_.begin()));
   control_windows_.erase(it);
-  LogEvent("host", "control window closed (WM_FORM_CLOSED)");
+  LogEvent(objects_[object]->label(), "control window closed (WM_FORM_CLOSED)");
+}
+
+HWND Simulator::ControlWindowOf(std::size_t object) const {
+  for (std::size_t i = 0; i < control_windows_.size(); ++i)
+    if (control_window_objects_[i] == object) return control_windows_[i];
+  return nullptr;
 }
 
 void Simulator::CloseControlWindows() {
@@ -405,12 +457,22 @@ std::string Simulator::Summary(bool machine) const {
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
+      if (options_.texts && exports_.GetParam != nullptr) {
+        // One line of the object's 24 texts, as the host's parameter list shows them.
+        out += "texts " + std::to_string(o->config().number) + ":";
+        for (int i = 0; i < kParamCount; ++i)
+          out.append(i == 0 ? " " : " | ")
+              .append(Win1251ToUtf8(exports_.GetParam(o->record(), 0, i)));
+        out += "\n";
+      }
     } else {
       out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
              " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
-             text(piFault, o->Value(piFault)) + "; " + std::to_string(c.requests) + " requests, " +
-             std::to_string(c.taken) + " replies taken, " + std::to_string(c.refused) +
-             " refused, " + std::to_string(c.unanswered) + " unanswered\n";
+             text(piFault, o->Value(piFault)) + ", " + AlarmsText(*o->record()) + "; " +
+             std::to_string(c.requests) + " requests, " + std::to_string(c.taken) +
+             " replies taken, " + std::to_string(c.refused) + " refused, " +
+             std::to_string(c.unanswered) + " unanswered\n";
+      if (options_.texts) out += ParamTextList(exports_, o->record(), "    ");
     }
   }
   if (!machine)

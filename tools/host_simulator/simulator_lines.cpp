@@ -50,15 +50,17 @@ void Simulator::TakeLineReports() {
       Log(LogLine(r.time, object.label(), "<- nothing", {}, "", silence + " on " + r.line));
       continue;
     }
-    std::string verdict = "not handed over: the DLL has no ConvertToIn";
-    if (exports_.ConvertToIn != nullptr) {
-      const bool taken = exports_.ConvertToIn(object.record(), r.reply.data(),
-                                              static_cast<std::int32_t>(r.reply.size())) != 0;
-      ++(taken ? counts.taken : counts.refused);
-      verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+    if (exports_.ConvertToIn == nullptr) {
+      Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
+                  "not handed over: the DLL has no ConvertToIn" + why));
+      continue;
     }
+    const std::uint8_t result = exports_.ConvertToIn(object.record(), r.reply.data(),
+                                                     static_cast<std::int32_t>(r.reply.size()));
+    ++(result != 0 ? counts.taken : counts.refused);
     Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
-                verdict + why));
+                (result != 0 ? "taken by ConvertToIn" : "refused by ConvertToIn") + why));
+    LogConclusion(object, "ConvertToIn", std::to_string(result), true);
   }
 }
 
