@@ -138,6 +138,7 @@ void OpenWindow(HWND window, WindowState& state, std::size_t index) {
 void Finish(HWND window, WindowState& state) {
   Simulator& s = *state.simulator;
   KillTimer(window, kTickTimer);
+  s.FinishLines();
   RedrawMap(window, state);
   bool saved = state.map->SaveBmp(OutPath(s, L"map.bmp"));
   if (!s.control_windows().empty())

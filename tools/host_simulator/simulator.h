@@ -64,6 +64,9 @@ class Simulator {
 
   // One pass of the exchange loop: each object that may exchange is offered a chance to send.
   void Tick();
+  // At the end of a run: the exchanges still under way on real lines end (within their reply
+  // timeouts) and are logged, so that every request sent has its outcome in the log.
+  void FinishLines();
   // Whether anything the tiles show changed since the last DrawMap.
   bool MapChanged() const;
   void DrawMap(HDC map, int width, int height);

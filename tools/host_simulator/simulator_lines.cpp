@@ -1,5 +1,7 @@
 // The host simulator's real lines: objects whose cabinet hangs on a serial port or a TCP line
 // send their requests there and get back exactly the bytes the line delivered.
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "tools/host_simulator/exchange_log.h"
@@ -61,6 +63,20 @@ void Simulator::TakeLineReports() {
     Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
                 (result != 0 ? "taken by ConvertToIn" : "refused by ConvertToIn") + why));
     LogConclusion(object, "ConvertToIn", std::to_string(result), true);
+  }
+}
+
+void Simulator::FinishLines() {
+  if (!lines_) return;
+  int longest = 0;
+  for (const auto& o : objects_) longest = std::max(longest, o->config().timing.reply_timeout_ms);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longest + 500);
+  for (;;) {
+    TakeLineReports();
+    bool busy = false;
+    for (std::size_t i = 0; i < objects_.size(); ++i) busy = busy || LineBusy(i);
+    if (!busy || std::chrono::steady_clock::now() >= until) return;
+    lines_->Wait(std::chrono::milliseconds(20));
   }
 }
 

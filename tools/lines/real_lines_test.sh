@@ -6,7 +6,8 @@
 #   2. TCP on 127.0.0.1: the emulator killed in the middle of the run and started again (as the
 #      Windows program): silence, the no-link fault, the reconnection, the fault cleared;
 #   3. framing faults from a scripted peer behind socat: a reply split into single bytes, a
-#      pause above the gap limit, trailing bytes, a reply of 5 bytes, no reply.
+#      pause above the gap limit, trailing bytes, a reply of 5 bytes, no reply;
+#   4. the Windows emulator on COM10, the simulator on COM9, joined by socat's pair.
 # Every process it starts is stopped on the way out, and every wait is bounded.
 #   real_lines_test.sh BIN_DIR LINUX_CABINET_EMULATOR WORK_DIR
 set -euo pipefail
@@ -61,12 +62,12 @@ all_accounted() {  # all_accounted OUT_DIR OBJECT_LABEL NUMBER
   local log=$1/exchange_log.txt requests outcomes
   requests=$(grep -c "$2  -> request" "$log" || true)
   outcomes=$(grep -cE "$2  <- (reply|nothing)" "$log" || true)
-  [ "$requests" -ge 1 ] && [ $((requests - outcomes)) -le 1 ] \
+  [ "$requests" -ge 1 ] && [ "$requests" -eq "$outcomes" ] \
     || fail "$(basename "$1"): $requests requests against $outcomes outcomes for $2"
   local s=$1/summary.txt
   local r t f u
   r=$(field "$s" "$3" requests) t=$(field "$s" "$3" taken) f=$(field "$s" "$3" refused) u=$(field "$s" "$3" unanswered)
-  [ "${r:-0}" -ge 1 ] && [ "$r" -eq $((${t:-0} + ${f:-0} + ${u:-0} + requests - outcomes)) ] \
+  [ "${r:-0}" -ge 1 ] && [ "$r" -eq $((${t:-0} + ${f:-0} + ${u:-0})) ] \
     || fail "$(basename "$1"): the summary's counts do not add up ($r requests, $t taken, $f refused, $u unanswered)"
 }
 
@@ -228,6 +229,27 @@ done
 has "$F" "event \| 10 bytes between exchanges, discarded: 1A 00 00 00 11 01 00 00 00 00" "the rest of the cut reply dropped"
 has "$F" "event \| 3 bytes between exchanges, discarded: 01 02 03" "the trailing bytes dropped"
 all_accounted "$WORK/framing" "#1 Помехи" 1
+
+# --- 4. The Windows emulator on a COM port: both ends in the Wine prefix ----------------------
+stop_all; PIDS=()
+COM_CABINET=$WINEPREFIX/dosdevices/com10
+socat pty,raw,echo=0,link="$WORK/com_host" pty,raw,echo=0,link="$WORK/com_cabinet" 2> "$WORK/socat.log" &
+PIDS+=($!)
+until_ok 10 test -e "$WORK/com_cabinet" -a -e "$WORK/com_host" || fail "socat made no pseudo-terminal pair"
+ln -sfn "$WORK/com_host" "$COM_LINK"
+ln -sfn "$WORK/com_cabinet" "$COM_CABINET"
+trap 'stop_all; rm -f "$COM_CABINET"' EXIT
+sed 's/^link = .*/link = serial COM9 19200 8E1/' "$WORK/serial.conf" > "$WORK/com.conf"
+(cd "$BIN" && exec wine cabinet_emulator.exe "$(winpath "$WORK/com.conf")" --serial COM10 --baud 19200 \
+   --format 8E1 --seconds 40) < /dev/null > "$WORK/com_emulator.log" 2>&1 &
+PIDS+=($!)
+until_ok 20 grep -q "event | open:" "$WORK/com_emulator.log" || fail "the Windows emulator did not open COM10"
+simulate "$WORK/com.conf" "$WORK/com" 6
+has "$WORK/com/exchange_log.txt" '#2 Шкаф 2  <- reply    20 bytes: .* fault 7 .* taken by ConvertToIn' "the Windows emulator's reply over COM10 to COM9"
+has "$WORK/com_emulator.log" 'serial COM10  event \| open: serial COM10 19200 8E1' "the Windows emulator's port"
+has "$WORK/com_emulator.log" '#1 Шкаф 1  <- request  15 bytes: .* taken from serial COM10' "the Windows emulator's log"
+all_accounted "$WORK/com" "#1 Шкаф 1" 1
+rm -f "$COM_CABINET"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed; the runs are in $WORK"
