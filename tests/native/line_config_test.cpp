@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/host_simulator/config_report.h"
 #include "tools/host_simulator/sim_config.h"
 
 namespace {
@@ -74,6 +75,11 @@ TEST(LineConfig, TheSimulatorsConfigurationCarriesTheLineAndItsTiming) {
   EXPECT_EQ(parsed.objects[1].timing.reply_timeout_ms, 1000);
   EXPECT_EQ(parsed.objects[1].timing.gap_limit_ms, 200);
   EXPECT_EQ(parsed.objects[2].link.kind, LineKind::kEmulator);
+  // --check shows the line with its timing, and the emulator without.
+  EXPECT_NE(SettingsText(parsed.objects[0], "")
+                .find("link = serial COM3 9600 8E1\nreply_timeout = 1500\ngap_limit = 50\n"),
+            std::string::npos);
+  EXPECT_NE(SettingsText(parsed.objects[2], "").find("link = emulator\ncabinet."), std::string::npos);
 }
 
 TEST(LineConfig, NamesEachMistakeOfALineWithItsPlace) {

@@ -211,6 +211,14 @@ poll = 1
 reply_timeout = 800
 gap_limit = 200
 link = tcp 127.0.0.1:$PORT
+
+# A port the prefix does not have: reported, retried, and the other line goes on.
+[object]
+name = Нет порта
+number = 2
+address = 02
+poll = 1
+link = serial COM33 9600
 CONF
 simulate "$WORK/framing.conf" "$WORK/framing" 9
 F=$WORK/framing/exchange_log.txt
@@ -229,6 +237,9 @@ done
 has "$F" "event \| 10 bytes between exchanges, discarded: 1A 00 00 00 11 01 00 00 00 00" "the rest of the cut reply dropped"
 has "$F" "event \| 3 bytes between exchanges, discarded: 01 02 03" "the trailing bytes dropped"
 all_accounted "$WORK/framing" "#1 Помехи" 1
+has "$F" "line serial COM33  event \| cannot open: .*\(system error [0-9]+\); trying again every 3000 ms" "the missing port, with the system's reason"
+[ "$(grep -c "line serial COM33  event | cannot open" "$F")" -eq 1 ] || fail "framing: the missing port reported more than once"
+has "$F" "#2 Нет порта  <- nothing \| silence: the line is not open: nothing was sent on serial COM33" "requests to the missing port"
 
 # --- 4. The Windows emulator on a COM port: both ends in the Wine prefix ----------------------
 stop_all; PIDS=()
