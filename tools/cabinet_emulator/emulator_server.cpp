@@ -12,6 +12,7 @@
 
 #include "tools/cabinet_emulator/request_assembler.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/lines/serial_port.h"
 #include "tools/lines/system_reason.h"
 #include "tools/text_words.h"
 
@@ -169,21 +170,10 @@ class Server {
   void OpenSerial() {
     const std::string name = "serial " + o_.serial.device;
     asio::serial_port port(io_);
-    asio::error_code ec;
-    port.open(o_.serial.device, ec);
-    using P = asio::serial_port_base;
-    const auto parity = o_.serial.parity == Parity::kNone   ? P::parity::none
-                        : o_.serial.parity == Parity::kEven ? P::parity::even
-                                                            : P::parity::odd;
-    if (!ec) port.set_option(P::baud_rate(o_.serial.baud), ec);
-    if (!ec) port.set_option(P::character_size(o_.serial.data_bits), ec);
-    if (!ec) port.set_option(P::parity(parity), ec);
-    if (!ec)
-      port.set_option(
-          P::stop_bits(o_.serial.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one), ec);
-    if (!ec) port.set_option(P::flow_control(P::flow_control::none), ec);
+    std::string step;
+    const asio::error_code ec = OpenSerialPort(port, o_.serial, &step);
     if (ec) {
-      const std::string what = "cannot open: " + SystemReason(ec);
+      const std::string what = step + ": " + SystemReason(ec);
       if (what != last_failure_) log_.Event(name, what + "; trying again every 3 s");
       last_failure_ = what;
       return ReopenLater();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/lines/serial_port.h"
 #include "tools/lines/system_reason.h"
 
 namespace toran::tools {
@@ -100,22 +101,9 @@ class Line {
 
   void OpenSerial() {
     serial_.emplace(io_);
-    asio::error_code ec;
-    serial_->open(config_.device, ec);
-    using P = asio::serial_port_base;
-    const auto parity = config_.parity == Parity::kNone   ? P::parity::none
-                        : config_.parity == Parity::kEven ? P::parity::even
-                                                          : P::parity::odd;
-    const char* step = "cannot open";
-    if (!ec) step = "cannot set its baud rate", serial_->set_option(P::baud_rate(config_.baud), ec);
-    if (!ec)
-      step = "cannot set its format", serial_->set_option(P::character_size(config_.data_bits), ec);
-    if (!ec) serial_->set_option(P::parity(parity), ec);
-    if (!ec)
-      serial_->set_option(
-          P::stop_bits(config_.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one), ec);
-    if (!ec) serial_->set_option(P::flow_control(P::flow_control::none), ec);
-    if (ec) return Failed(step, ec);
+    std::string step;
+    if (const asio::error_code ec = OpenSerialPort(*serial_, config_, &step))
+      return Failed(step, ec);
     Opened("open: " + config_.Text());
   }
 
@@ -147,9 +135,9 @@ class Line {
   }
 
   // Each failure is logged when its reason changes, not at every retry.
-  void Failed(const char* step, const asio::error_code& ec) {
+  void Failed(const std::string& step, const asio::error_code& ec) {
     Close();
-    const std::string what = std::string(step) + ": " + SystemReason(ec);
+    const std::string what = step + ": " + SystemReason(ec);
     if (what != last_failure_)
       Event(what + "; trying again every " + std::to_string(retry_.count()) + " ms");
     last_failure_ = what;
