@@ -69,6 +69,7 @@ struct ObjectConfig {
   CabinetBehaviour cabinet;
   std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
   int replay_line = 0;
+  bool operator==(const ObjectConfig&) const = default;
 };
 
 struct ConfigError {
