@@ -50,6 +50,7 @@ struct CabinetBehaviour {
   std::vector<Frame> script;
   bool script_once = false;
   std::optional<Frame> next_frame;
+  bool operator==(const CabinetBehaviour&) const = default;
 };
 
 // What the cabinet keeps: its clock in the device year, its mode and its outputs.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/host_simulator/exchange_log.h"
+
 namespace toran::tools {
 namespace {
 
@@ -27,15 +29,23 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
   const auto put = [&](const std::string& key, const std::string& value) {
     out += key + " = " + value + "\n";
   };
+  // A setting that holds nothing is shown as a comment, so that the text reads back the same.
+  const auto none = [&](const std::string& key, const char* what) {
+    out += "# " + key + ": " + what + "\n";
+  };
   put("name", o.name);
   put("number", std::to_string(o.number));
   put("address", o.address);
-  put("position", o.position
-                      ? std::to_string((*o.position)[0]) + " " + std::to_string((*o.position)[1])
-                      : "(on the map's grid)");
+  if (o.position)
+    put("position", std::to_string((*o.position)[0]) + " " + std::to_string((*o.position)[1]));
+  else
+    none("position", "on the map's grid");
   put("mode", o.mode >= 0 && o.mode < 4 ? kModes[o.mode] : std::to_string(o.mode));
   put("outputs", States(o.outputs));
-  put("schedule", schedule_shown.empty() ? "(none)" : schedule_shown);
+  if (schedule_shown.empty())
+    none("schedule", "none");
+  else
+    put("schedule", schedule_shown);
   put("poll", Number(o.poll_seconds));
   put("failure_limit", Number(o.failure_limit));
   for (int i = 0; i < 12; ++i) put(std::string("check.") + kChecks[i], Number(o.check_settings[i]));
@@ -53,14 +63,33 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
   for (int bit = 0; bit < 12; ++bit)
     if ((c.failed_checks >> bit & 1) != 0)
       failed.append(failed.empty() ? "" : " ").append(CheckName(bit));
-  put("cabinet.fail_check", failed.empty() ? "(none)" : failed);
+  if (failed.empty())
+    none("cabinet.fail_check", "none");
+  else
+    put("cabinet.fail_check", failed);
   put("cabinet.link", c.link_lost ? "lost"
                       : c.answers_before_link_loss >= 0
                           ? "lost_after " + std::to_string(c.answers_before_link_loss)
                           : "ok");
   put("cabinet.repoll", std::to_string(c.repoll_replies));
   put("cabinet.garble", std::to_string(c.garbled_replies));
-  put("cabinet.own_outputs", c.own_outputs ? States(*c.own_outputs) : "(none)");
+  if (c.own_outputs)
+    put("cabinet.own_outputs", States(*c.own_outputs));
+  else
+    none("cabinet.own_outputs", "none");
+  put("cabinet.short", std::to_string(c.short_replies) + " " + std::to_string(c.short_length));
+  put("cabinet.foreign", std::to_string(c.foreign_replies));
+  put("cabinet.late", std::to_string(c.late_replies));
+  if (!o.replay.empty()) {
+    put("cabinet.replay", o.replay);
+    out += "# " + std::to_string(c.script.size()) + " replies from it, once through\n";
+  } else if (c.script.empty()) {
+    none("cabinet.replies", "none: the cabinet's own replies");
+  } else {
+    std::string frames;
+    for (const Frame& f : c.script) frames.append(frames.empty() ? "" : "; ").append(HexBytes(f));
+    put(c.script_once ? "cabinet.replies_once" : "cabinet.replies", frames);
+  }
   return out;
 }
 

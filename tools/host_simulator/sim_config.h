@@ -5,7 +5,7 @@
 //
 // The file is UTF-8, one "key = value" a line, "#" starts a comment. Each object begins with a
 // line "[object]"; keys (all but name, number and address may be left out):
-//   name = Школа № 5          the object's name (TObjectRec.Name)
+//   name = Школа № 5          the object's name (TObjectRec.Name), at most 255 characters
 //   number = 1                object number, -32768 to 32767
 //   address = 01              device address: up to 243 characters, sent as they stand
 //   position = 20 20          top-left corner of the tile on the map (default: a grid)
@@ -75,6 +75,7 @@ struct ObjectConfig {
   ReplyTiming timing;
   std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
   int replay_line = 0;
+  bool operator==(const ObjectConfig&) const = default;
 };
 
 struct ConfigError {

@@ -212,11 +212,10 @@ void Simulator::Exchange(std::size_t index) {
   const std::int32_t result = exports_.ConvertToOut(record, &out, &length);
   const DWORD error = GetLastError();
   // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
-  // others are logged, and a failure every time it occurs.
-  if (result == 0 && error != 0)
-    LogConclusion(object, "ConvertToOut", "0 | GetLastError " + SystemErrorText(error), true);
-  else
-    LogConclusion(object, "ConvertToOut", std::to_string(result), result != 0);
+  // others are logged, and a call that leaves a last error every time it occurs.
+  std::string said = std::to_string(result);
+  if (error != 0) said += " | GetLastError " + SystemErrorText(error);
+  LogConclusion(object, "ConvertToOut", said, result != 0 || error != 0);
   if (result != -1) return;
   LineCounts& counts = object.counts();
   ++counts.requests;

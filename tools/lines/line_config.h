@@ -40,6 +40,7 @@ struct LineConfig {
 struct ReplyTiming {
   int reply_timeout_ms = 1000;
   int gap_limit_ms = 200;
+  bool operator==(const ReplyTiming&) const = default;
 };
 
 struct ParsedLink {

@@ -38,6 +38,9 @@ grep -q "park.bin: 1 entries" out.txt || fail "compile park.txt park.bin: $(cat 
 run 0 "" "$@" compile park.txt park.bin
 [ ! -e park.bin.part ] || fail "the temporary file was left behind when replacing"
 
+run 1 "nowhere/park.bin: cannot write the file: No such file or directory" \
+  "$@" compile park.txt nowhere/park.bin
+
 mkdir folder
 run 2 "folder: cannot read the file: a folder, not a file" "$@" print folder
 run 2 "missing.bin: cannot read the file: No such file or directory" "$@" print missing.bin
