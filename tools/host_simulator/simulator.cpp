@@ -363,6 +363,10 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
 
 void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& frame) {
   SimulatedObject& object = *objects_[index];
+  if (OnRealLine(index))
+    return LogEvent(object.label(), "frame " + HexBytes(frame) +
+                                        " not sent: the cabinet is on a real line, not the "
+                                        "built-in emulator");
   object.cabinet().behaviour().next_frame = frame;
   LogEvent(object.label(), "cabinet told: its next reply is the frame " + HexBytes(frame));
 }
