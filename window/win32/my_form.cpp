@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
+#include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
 #include "plugin/catalogue.h"
 #include "presentation/param_texts.h"
@@ -61,6 +62,7 @@ HIMAGELIST LoadImageList(int id, int width, int height, int count) {
 // window's colour, which the window's own erasing does not reach under them.
 LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                    DWORD_PTR) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_ERASEBKGND) {
       RECT client{};
@@ -123,6 +125,7 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
 }
 
 LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_NCCREATE) {
       auto* params =
@@ -446,6 +449,7 @@ void TMyForm::DrawMimic() {
 }
 
 LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(GetParent(box), GWLP_USERDATA));
     if (form == nullptr || form->check_box_default_ == nullptr)
