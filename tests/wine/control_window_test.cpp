@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "plugin/catalogue.h"
 #include "plugin/date_time.h"
@@ -517,6 +518,33 @@ TEST_F(ControlWindow, OpeningInDispatcherModeEnablesTheBoxesAndAppliesNothing) {
   HWND other = Open(unknown);
   EXPECT_EQ(SendMessageW(Control(other, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_FALSE(IsWindowEnabled(Control(other, ControlId::CheckBox1)));
+}
+
+// A real click on the caption's close box closes the window by the same path: Wine draws the
+// caption itself when no window manager does.
+TEST_F(ControlWindow, ClickOnTheCaptionsCloseBox) {
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  SetForegroundWindow(form);
+  PumpFor(200);
+  RECT outer{};
+  GetWindowRect(form, &outer);
+  std::optional<POINT> close_box;
+  for (int y = outer.top; y < outer.top + 40 && !close_box; ++y)
+    for (int x = outer.right - 1; x > outer.right - 60 && !close_box; --x)
+      if (SendMessageW(form, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+        close_box = POINT{x - 3, y + 3};
+  ASSERT_TRUE(close_box.has_value()) << "no close box on the caption";
+  MouseTo(*close_box);
+  // press and release queued at once: the press runs the caption button's own loop, which
+  // waits for the release
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, click, sizeof click[0]);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+  EXPECT_EQ(host.closed, std::vector<HWND>{form});
 }
 
 // The keyboard: the host's loop runs no dialog navigation, so the window does. Tab and
