@@ -547,6 +547,47 @@ TEST_F(ControlWindow, ClickOnTheCaptionsCloseBox) {
   EXPECT_EQ(host.closed, std::vector<HWND>{form});
 }
 
+// The mode list shows the commanded mode brought to the nearest integer, half to even, at the
+// opening and on every tick; a value that is no mode (outside 0 to 3, NaN, an infinity) leaves
+// it with no item selected.
+TEST_F(ControlWindow, ModeListAtOpeningAndOnEveryTick) {
+  const struct {
+    const char* name;
+    double set_mode;
+    LRESULT selected;
+  } kRows[] = {
+      {"0", 0.0, 0},
+      {"1", 1.0, 1},
+      {"2", 2.0, 2},
+      {"3", 3.0, 3},
+      {"2.5", 2.5, 2},
+      {"3.5", 3.5, CB_ERR},
+      {"-1", -1.0, CB_ERR},
+      {"NaN", std::nan(""), CB_ERR},
+      {"+inf", HUGE_VAL, CB_ERR},
+  };
+  fixture::HostObject ticking;
+  PlainCabinet(ticking);
+  HWND refreshed = Open(ticking);
+  ASSERT_NE(refreshed, nullptr);
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    fixture::HostObject object;
+    PlainCabinet(object);
+    object.SetValue(toran::piSetMode, row.set_mode);
+    HWND form = Open(object);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), row.selected)
+        << "at the opening";
+    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    ticking.SetValue(toran::piSetMode, row.set_mode);
+    ASSERT_TRUE(WaitForTick(refreshed));
+    EXPECT_EQ(SendMessageW(Control(refreshed, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
+              row.selected)
+        << "after a tick";
+  }
+}
+
 // The keyboard: the host's loop runs no dialog navigation, so the window does. Tab and
 // Shift+Tab go round the controls that can take the focus, in the layout's order.
 TEST_F(ControlWindow, TabGoesRoundTheEnabledControls) {
