@@ -55,7 +55,7 @@ TEST(CabinetEmulator, RepliesWithTheCommandedStateAndTheRequestsClock) {
   CabinetEmulator cabinet("12", {});
   const Answer a = cabinet.Take(Request12());
   ASSERT_EQ(a.kind, AnswerKind::kReplied);
-  const ReplyBytes expected = {
+  const Frame expected = {
       0x13, 0x00, 0x05, 0x00, 0x00,  // length of what follows, the object number
       0x22, 0x40, 0x03, 0x07, 0x01,  // SecondsLeft counts the current second: one more
       0x19, 0xA2,                    // year 2025; mode 2 with outputs 1 and 3
@@ -159,6 +159,44 @@ TEST(CabinetEmulator, OwnProgramRulesTheOutputsInAutonomousModeOnly) {
   EXPECT_EQ(cabinet.state().outputs, (Outputs{false, true, false}));
   cabinet.Take(Request12(0xE2));  // mode 2: the command rules
   EXPECT_EQ(cabinet.state().outputs, (Outputs{true, true, true}));
+}
+
+// The replies a real line produces, on demand: each kind for as many replies as told, then the
+// cabinet's own reply again.
+TEST(CabinetEmulator, AnswersAsARealLineMay) {
+  CabinetBehaviour told;
+  told.short_replies = 1;
+  told.short_length = 7;
+  told.foreign_replies = 1;
+  CabinetEmulator cabinet("12", told);
+  EXPECT_EQ(cabinet.Take(Request12()).reply.size(), 7u);
+  const Answer foreign = cabinet.Take(Request12());
+  ASSERT_EQ(foreign.reply.size(), kReplySize);
+  EXPECT_EQ(foreign.reply[2], 0x06);   // the next object's number
+  EXPECT_EQ(foreign.reply[11], 0x00);  // uncommanded: mode 0, all off
+  EXPECT_EQ(cabinet.Take(Request12()).reply[11], 0xA2);
+
+  // Late: the first request goes unanswered, its reply comes as the answer to the second.
+  cabinet.behaviour().late_replies = 1;
+  EXPECT_EQ(cabinet.Take(Request12(0xA2)).kind, AnswerKind::kLate);
+  const Answer late = cabinet.Take(Request12(0x42));
+  EXPECT_TRUE(late.late);
+  EXPECT_EQ(late.reply[11], 0xA2);
+  EXPECT_EQ(cabinet.Take(Request12(0x42)).reply[11], 0x42);
+}
+
+TEST(CabinetEmulator, AnswersWithTheBytesItIsGiven) {
+  const Frame a = {0x01, 0x02}, b = {0x03}, given = {0x22};
+  CabinetBehaviour told;
+  told.script = {a, b};
+  CabinetEmulator cycled("12", told);
+  for (const Frame& expected : {a, b, a}) EXPECT_EQ(cycled.Take(Request12()).reply, expected);
+
+  told.script_once = true;
+  told.next_frame = given;
+  CabinetEmulator once("12", told);
+  for (const Frame& expected : {given, a, b}) EXPECT_EQ(once.Take(Request12()).reply, expected);
+  EXPECT_EQ(once.Take(Request12()).reply.size(), kReplySize);  // its own reply again
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/cabinet/cabinet_emulator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "exchange/byte_order.h"
@@ -62,8 +63,23 @@ Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
   for (int i = 0; i < 3; ++i)
     state_.outputs[i] = own_program ? (*behaviour_.own_outputs)[i] : r.Output(i);
 
-  answer.kind = AnswerKind::kReplied;
-  answer.reply = BuildReply(r.number);
+  Frame reply = NextReply(r.number);
+  if (held_) {
+    // The late reply reaches the host first and is taken as this request's answer; the
+    // cabinet's answer to this request is lost on the line.
+    answer.kind = AnswerKind::kReplied;
+    answer.reply = std::move(*held_);
+    answer.late = true;
+    held_.reset();
+  } else if (behaviour_.late_replies > 0) {
+    --behaviour_.late_replies;
+    held_ = std::move(reply);
+    answer.kind = AnswerKind::kLate;
+    return answer;
+  } else {
+    answer.kind = AnswerKind::kReplied;
+    answer.reply = std::move(reply);
+  }
   ++replies_sent_;
   if (behaviour_.answers_before_link_loss >= 0 &&
       replies_sent_ >= behaviour_.answers_before_link_loss)
@@ -71,7 +87,27 @@ Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
   return answer;
 }
 
-ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number) {
+Frame CabinetEmulator::NextReply(std::uint16_t number) {
+  if (behaviour_.next_frame) {
+    Frame given = std::move(*behaviour_.next_frame);
+    behaviour_.next_frame.reset();
+    return given;
+  }
+  const std::vector<Frame>& script = behaviour_.script;
+  if (!script.empty() && (!behaviour_.script_once || script_next_ < script.size()))
+    return script[script_next_++ % script.size()];
+  // One kind a reply: a short one is the cabinet's own reply cut off.
+  const bool cut = behaviour_.short_replies > 0;
+  const bool foreign = !cut && behaviour_.foreign_replies > 0;
+  if (cut) --behaviour_.short_replies;
+  if (foreign) --behaviour_.foreign_replies;
+  const ReplyBytes built = BuildReply(number, foreign);
+  Frame reply(built.begin(), built.end());
+  if (cut) reply.resize(static_cast<std::size_t>(std::clamp(behaviour_.short_length, 1, 19)));
+  return reply;
+}
+
+ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number, bool foreign) {
   ReplyBytes b{};
   // Bytes 0 to 4 carry nothing the host reads: the length of what follows and the number.
   b[0] = kReplySize - 1;
@@ -82,14 +118,20 @@ ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number) {
   exchange::PutU32le(std::span(b).subspan<6, 4>(), kDeviceYearSeconds - state_.seconds_gone);
   b[10] = state_.year_offset;
 
-  const Outputs& out = state_.outputs;
-  b[11] = static_cast<std::uint8_t>((state_.mode & 0x0F) | (out[0] ? 0x80 : 0) |
-                                    (out[1] ? 0x40 : 0) | (out[2] ? 0x20 : 0));
-  exchange::PutU16le(std::span(b).subspan<12, 2>(), behaviour_.fault_code);
-  const std::uint16_t checks = HealthyCheckWord(out) ^ (behaviour_.failed_checks & 0x0FFF);
+  // A reply from another cabinet on the line: the next number's, never commanded.
+  if (foreign) {
+    exchange::PutU16le(std::span(b).subspan<2, 2>(), static_cast<std::uint16_t>(number + 1));
+  }
+  const Outputs out = foreign ? Outputs{} : state_.outputs;
+  const int mode = foreign ? 0 : state_.mode;
+  b[11] = static_cast<std::uint8_t>((mode & 0x0F) | (out[0] ? 0x80 : 0) | (out[1] ? 0x40 : 0) |
+                                    (out[2] ? 0x20 : 0));
+  exchange::PutU16le(std::span(b).subspan<12, 2>(), foreign ? 0 : behaviour_.fault_code);
+  const std::uint16_t failed = foreign ? 0 : behaviour_.failed_checks & 0x0FFF;
+  const std::uint16_t checks = HealthyCheckWord(out) ^ failed;
   b[14] = static_cast<std::uint8_t>(checks);
   b[15] = static_cast<std::uint8_t>(checks >> 8);
-  b[18] = behaviour_.tamper_open ? 1 : 0;
+  b[18] = behaviour_.tamper_open && !foreign ? 1 : 0;
   if (behaviour_.repoll_replies > 0) {
     b[19] = 1;
     --behaviour_.repoll_replies;

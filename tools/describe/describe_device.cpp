@@ -1,10 +1,12 @@
-// Loads toran_01_razid.dll by name, as the dispatch program does, and prints the device's
-// description: type text, pack caption, external parameter and the 24 parameters with their
-// visibility. The DLL's texts are Windows-1251; they are printed as UTF-8 for the terminal.
+// describe_device: loads toran_01_razid.dll by name, as the dispatch program does, and prints
+// the device's description: type text, pack caption, external parameter and the 24 parameters
+// with their visibility. The DLL's texts are Windows-1251; they are printed as UTF-8.
+//   describe_device [--help]
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -40,7 +42,22 @@ Fn Find(HMODULE dll, const char* name) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: describe_device [--help]\n"
+    "  loads toran_01_razid.dll from its folder or the DLL search path and prints the\n"
+    "  device's type text, its pack, its external parameter and its 24 parameters with\n"
+    "  their visibility, as the description exports give them\n";
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "describe_device: %s: unknown argument\n%s", argv[1], kUsage);
+    return 2;
+  }
+  SetConsoleOutputCP(CP_UTF8);
   HMODULE dll = LoadLibraryW(L"toran_01_razid.dll");
   if (dll == nullptr) {
     std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n",

@@ -5,14 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
 #include "tools/host_simulator/text_codes.h"
 
 namespace toran::tools {
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100;
-constexpr int kStatusHeight = 22;
+constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100,
+                   kFirstClickTimer = 10000, kFirstFrameTimer = 20000;
+// The status bar: a line for what was done last, two for the keys.
+constexpr int kStatusLine = 16, kStatusHeight = 3 * kStatusLine + 4;
+constexpr const wchar_t* kKeyHelp[2] = {
+    L"Keys for the selected cabinet: F fault, T tamper, C check, L link, R repoll, G garble,",
+    L"H short reply, A other cabinet, D late reply; Enter control window, S save map, Tab next"};
 constexpr wchar_t kClassName[] = L"ToranHostSimulatorMap";
 
 struct WindowState {
@@ -43,18 +49,66 @@ std::wstring OutPath(const Simulator& s, const wchar_t* name) {
   return (std::filesystem::path(s.options().out_dir) / name).wstring();
 }
 
-// The picture of a window as it stands on the screen (the control window stays on top).
+// The picture of a window's client area as it stands on the screen (the control window stays
+// on top). The client area alone: without a window manager, as under Xvfb, nobody draws the
+// frame and the caption, and the screen holds black there.
 bool CaptureWindow(HWND window, const std::wstring& path) {
   RECT r;
-  if (!GetWindowRect(window, &r)) return false;
+  if (!GetClientRect(window, &r)) return false;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
   Dib picture(r.right - r.left, r.bottom - r.top);
   if (!picture.ok()) return false;
-  RedrawWindow(window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const WindowDc screen(nullptr);
-  BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), r.left, r.top,
+  BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), origin.x, origin.y,
          SRCCOPY);
   return picture.SaveBmp(path);
+}
+
+struct FoundControl {
+  std::wstring text;
+  HWND control = nullptr;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM param) {
+  auto* found = reinterpret_cast<FoundControl*>(param);
+  wchar_t text[256] = {};
+  GetWindowTextW(child, text, static_cast<int>(std::size(text)));
+  if (found->text != text) return TRUE;
+  found->control = child;
+  return FALSE;
+}
+
+// A dispatcher's click with real input: the cursor moves onto the control and the button goes
+// down and up through the system's input queue, as a mouse would send them.
+void ClickControl(Simulator& s, const ScriptedClick& click) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.object(i).config().number != click.number) continue;
+    const HWND form = s.ControlWindowOf(i);
+    FoundControl found{Utf8ToWide(click.text)};
+    if (form != nullptr) EnumChildWindows(form, &MatchText, reinterpret_cast<LPARAM>(&found));
+    if (found.control == nullptr) {
+      s.LogEvent(s.object(i).label(),
+                 "--click: no control \"" + click.text + "\" in an open control window");
+      return;
+    }
+    RECT r{};
+    GetWindowRect(found.control, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetForegroundWindow(form);
+    SetCursorPos(at.x, at.y);
+    INPUT in[3] = {};
+    for (INPUT& i_ : in) i_.type = INPUT_MOUSE;
+    in[0].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    in[0].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, in, sizeof in[0]);
+    s.LogEvent(s.object(i).label(), "dispatcher clicks \"" + click.text + "\" (real input)");
+    return;
+  }
 }
 
 void RedrawMap(HWND window, WindowState& state) {
@@ -72,10 +126,7 @@ void Select(HWND window, WindowState& state, int index) {
   if (s.size() == 0) return;
   state.selected = (index % static_cast<int>(s.size()) + static_cast<int>(s.size())) %
                    static_cast<int>(s.size());
-  SetStatus(window, state,
-            "Selected " + s.object(state.selected).label() +
-                ". Keys: F fault, T tamper, C check, L link, R repoll, G garble, Enter window, "
-                "S save map");
+  SetStatus(window, state, "Selected " + s.object(state.selected).label());
 }
 
 void OpenWindow(HWND window, WindowState& state, std::size_t index) {
@@ -131,6 +182,16 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
             SendMessageW(window, WM_KEYDOWN, press.key, 0);
           }
         if (!found) s.LogEvent("host", "--key: no object numbered " + std::to_string(press.number));
+      } else if (wparam >= kFirstFrameTimer &&
+                 wparam - kFirstFrameTimer < s.options().frames.size()) {
+        KillTimer(window, wparam);
+        const ScriptedFrame& frame = s.options().frames[wparam - kFirstFrameTimer];
+        for (std::size_t i = 0; i < s.size(); ++i)
+          if (s.object(i).config().number == frame.number) s.SendFrame(i, frame.bytes);
+      } else if (wparam >= kFirstClickTimer &&
+                 wparam - kFirstClickTimer < s.options().clicks.size()) {
+        KillTimer(window, wparam);
+        ClickControl(s, s.options().clicks[wparam - kFirstClickTimer]);
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
@@ -148,9 +209,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       RECT status{0, state.map->height(), state.map->width(), state.map->height() + kStatusHeight};
       FillRect(dc, &status, GetSysColorBrush(COLOR_BTNFACE));
       SetBkMode(dc, TRANSPARENT);
-      status.left += 4;
-      DrawTextW(dc, state.status.c_str(), static_cast<int>(state.status.size()), &status,
-                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+      const platform::SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
+      const std::wstring_view lines[3] = {state.status, kKeyHelp[0], kKeyHelp[1]};
+      for (int i = 0; i < 3; ++i) {
+        RECT line{4, status.top + 2 + i * kStatusLine, status.right - 4,
+                  status.top + 2 + (i + 1) * kStatusLine};
+        DrawTextW(dc, lines[i].data(), static_cast<int>(lines[i].size()), &line,
+                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+      }
       EndPaint(window, &paint);
       return 0;
     }
@@ -250,10 +316,18 @@ int RunMapWindow(Simulator& simulator) {
     SetTimer(window, kFirstKeyTimer + i, static_cast<UINT>(o.keys[i].at_seconds * 1000) + 1,
              nullptr);
 
+  for (std::size_t i = 0; i < o.frames.size(); ++i)
+    SetTimer(window, kFirstFrameTimer + i, static_cast<UINT>(o.frames[i].at_seconds * 1000) + 1,
+             nullptr);
+  for (std::size_t i = 0; i < o.clicks.size(); ++i)
+    SetTimer(window, kFirstClickTimer + i, static_cast<UINT>(o.clicks[i].at_seconds * 1000) + 1,
+             nullptr);
+
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    simulator.NoteWindowWrites();  // a control window writes the records in its handlers
   }
   // Closed control windows are released after their close handling: let that run before the
   // DLL that owns their code is unloaded.

@@ -21,6 +21,7 @@ bool PluginExports::Load(DWORD* error) {
   Find(GetParamDescription, "GetParamDescription");
   Find(ConvertToOut, "ConvertToOut");
   Find(ConvertToIn, "ConvertToIn");
+  Find(GetParam, "GetParam");
   Find(GetParamString, "GetParamString");
   Find(GetPicture, "GetPicture");
   Find(ShowModalForm, "ShowModalForm");

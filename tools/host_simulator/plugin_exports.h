@@ -18,6 +18,7 @@ class PluginExports {
   using ConvertToOutFn = std::int32_t(__stdcall*)(TObjectRec*, std::uint8_t** buffer,
                                                   std::int32_t* length);
   using ConvertToInFn = std::uint8_t(__stdcall*)(TObjectRec*, const std::uint8_t*, std::int32_t);
+  using GetParamFn = const char*(__stdcall*)(TObjectRec*, std::int32_t pack, std::int32_t index);
   using GetParamStringFn = const char*(__stdcall*)(std::int32_t pack, std::int32_t index,
                                                    double value);
   using GetPictureFn = std::int32_t(__stdcall*)(TObjectRec*, HDC map, std::int32_t x,
@@ -35,6 +36,7 @@ class PluginExports {
   ParamDescriptionFn GetParamDescription = nullptr;
   ConvertToOutFn ConvertToOut = nullptr;
   ConvertToInFn ConvertToIn = nullptr;
+  GetParamFn GetParam = nullptr;
   GetParamStringFn GetParamString = nullptr;
   GetPictureFn GetPicture = nullptr;
   ShowModalFormFn ShowModalForm = nullptr;

@@ -1,10 +1,13 @@
 #include "tools/host_simulator/sim_config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
+#include "tools/host_simulator/frame_decode.h"
 #include "tools/text_words.h"
 
 namespace toran::tools {
@@ -46,6 +49,47 @@ std::optional<int> Mode(std::string_view s) {
   return std::nullopt;
 }
 
+// Where the bytes stop being UTF-8 text: npos when they all are.
+std::size_t FirstNonUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF)
+      extra = 1, c = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      extra = 2, c = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      extra = 3, c = lead & 0x07;
+    else
+      return i;
+    if (i + extra >= s.size()) return i;  // the sequence is cut off by the end
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are no UTF-8.
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
+      return i;
+    i += extra + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Characters of UTF-8 text: each Windows-1251 character is one of them.
+std::size_t Characters(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view file) : file_(file) {}
@@ -75,15 +119,28 @@ class Parser {
   }
 
   ParsedConfig Finish() {
-    for (std::size_t i = 0; i < objects_.size(); ++i)
+    std::map<int, int> number_lines;  // number -> the line where it was first given
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
       for (const char* required : {"name", "number", "address"})
         if (given_[i].count(required) == 0)
           errors_.push_back({std::string(file_), objects_[i].line,
                              std::string("this [object] has no \"") + required + "\""});
+      const ObjectConfig& o = objects_[i];
+      if (o.number_line == 0) continue;
+      const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
+      if (!added)
+        errors_.push_back({std::string(file_), o.number_line,
+                           "number " + std::to_string(o.number) +
+                               " is already that of the object at line " +
+                               std::to_string(first->second)});
+    }
     if (objects_.empty() && errors_.empty())
       errors_.push_back({std::string(file_), 0, "no [object] in the file"});
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const ConfigError& a, const ConfigError& b) { return a.line < b.line; });
     ParsedConfig out;
     out.errors = std::move(errors_);
+    out.read = objects_;
     if (out.errors.empty()) out.objects = std::move(objects_);
     return out;
   }
@@ -98,8 +155,10 @@ class Parser {
 
   void Set(ObjectConfig& o, const std::string& key, std::string_view value) {
     if (key == "name") {
-      if (value.size() > 255)
-        return Error("name too long (" + std::to_string(value.size()) + " bytes)");
+      if (Characters(value) > kMaxNameLength)
+        return Error("name too long (" + std::to_string(Characters(value)) +
+                     " characters, at most " + std::to_string(kMaxNameLength) +
+                     " Windows-1251 characters)");
       o.name = value;
       o.name_line = line_;
     } else if (key == "number") {
@@ -107,6 +166,7 @@ class Parser {
       if (!n || *n < -32768 || *n > 32767)
         return Bad(key, value, "a whole number from -32768 to 32767");
       o.number = static_cast<std::int16_t>(*n);
+      o.number_line = line_;
     } else if (key == "address") {
       if (value.size() > kMaxAddressLength)
         return Error("address too long (" + std::to_string(value.size()) + " characters, at most " +
@@ -195,6 +255,40 @@ class Parser {
       const auto n = Integer(value);
       if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
       o.cabinet.garbled_replies = static_cast<int>(*n);
+    } else if (key == "cabinet.replies" || key == "cabinet.replies_once") {
+      std::vector<Frame> frames;
+      std::size_t from = 0;
+      while (from <= value.size()) {
+        const std::size_t end = std::min(value.find(';', from), value.size());
+        const std::string_view part = Trim(value.substr(from, end - from));
+        from = end + 1;
+        if (part.empty()) continue;
+        const HexInput in = ReadHex({std::string(part)});
+        if (!in.error.empty())
+          return Error("bad value \"" + std::string(part) + "\" for " + key + " (" + in.error +
+                       "; frames in hex, separated by ;)");
+        frames.push_back(in.bytes);
+      }
+      if (frames.empty()) return Bad(key, value, "frames in hex, separated by ;");
+      o.cabinet.script = std::move(frames);
+      o.cabinet.script_once = key == "cabinet.replies_once";
+    } else if (key == "cabinet.short") {
+      const auto w = Words(value);
+      const auto n = !w.empty() && w.size() <= 2 ? Integer(w[0]) : std::nullopt;
+      const auto length = w.size() == 2 ? Integer(w[1]) : std::optional<long long>{12};
+      if (!n || *n < 0 || *n > 1000000 || !length || *length < 1 || *length > 19)
+        return Bad(key, value, "a count of replies, then their length, 1 to 19 bytes (default 12)");
+      o.cabinet.short_replies = static_cast<int>(*n);
+      o.cabinet.short_length = static_cast<int>(*length);
+    } else if (key == "cabinet.foreign" || key == "cabinet.late") {
+      const auto n = Integer(value);
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      (key == "cabinet.late" ? o.cabinet.late_replies : o.cabinet.foreign_replies) =
+          static_cast<int>(*n);
+    } else if (key == "cabinet.replay") {
+      if (value.empty()) return Bad(key, value, "an exchange log file");
+      o.replay = value;
+      o.replay_line = line_;
     } else if (key == "cabinet.own_outputs") {
       const auto s = ThreeStates(value);
       if (!s) return Bad(key, value, "three states 0 or 1");
@@ -220,6 +314,21 @@ std::string ConfigError::Text() const {
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
   Parser parser(file_name);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
+  // One line for the whole file when it is no text: its every line would be wrong alike.
+  if (text.find('\0') != std::string_view::npos) {
+    ParsedConfig out;
+    out.errors.push_back(
+        {std::string(file_name), 0, "a binary file, not a configuration (it holds zero bytes)"});
+    return out;
+  }
+  if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
+    const int line = static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n')) + 1;
+    ParsedConfig out;
+    out.errors.push_back({std::string(file_name), line,
+                          "the file is not UTF-8 text (save it as UTF-8; the first byte that "
+                          "is not is on this line)"});
+    return out;
+  }
   int number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -228,6 +337,16 @@ ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
     pos = end + 1;
   }
   return parser.Finish();
+}
+
+std::vector<std::string> ErrorLines(std::vector<ConfigError> errors, std::size_t limit) {
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const ConfigError& a, const ConfigError& b) { return a.line < b.line; });
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < errors.size() && i < limit; ++i) lines.push_back(errors[i].Text());
+  if (errors.size() > limit)
+    lines.push_back("and " + std::to_string(errors.size() - limit) + " more");
+  return lines;
 }
 
 }  // namespace toran::tools

@@ -5,7 +5,7 @@
 //
 // The file is UTF-8, one "key = value" a line, "#" starts a comment. Each object begins with a
 // line "[object]"; keys (all but name, number and address may be left out):
-//   name = Школа № 5          the object's name (TObjectRec.Name)
+//   name = Школа № 5          the object's name (TObjectRec.Name), at most 255 characters
 //   number = 1                object number, -32768 to 32767
 //   address = 01              device address: up to 243 characters, sent as they stand
 //   position = 20 20          top-left corner of the tile on the map (default: a grid)
@@ -27,6 +27,13 @@
 //   cabinet.repoll = 1        how many of its first replies ask for a repoll
 //   cabinet.garble = 1        how many of its first replies lose their marker (refused)
 //   cabinet.own_outputs = 1 1 0   outputs its own program keeps in autonomous mode
+//   cabinet.short = 2 12      how many of its first replies are cut short, and to how many bytes
+//   cabinet.foreign = 1       how many of its first replies are another cabinet's
+//   cabinet.late = 1          how many of its first replies come only after the next request
+//   cabinet.replies = 13 00 05 00 00 22 ...; 13 00 ...   its replies, in turn, over and over
+//   cabinet.replies_once = ...                           the same, once through
+//   cabinet.replay = saved_log.txt   the replies of this object's number in a saved exchange
+//                             log, once through (relative to the configuration's folder)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -39,12 +46,15 @@
 namespace toran::tools {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
+inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
+inline constexpr std::size_t kMaxErrorsShown = 20;
 
 struct ObjectConfig {
   int line = 0;      // the line of its "[object]"
   std::string name;  // UTF-8
   int name_line = 0;
   std::int16_t number = 0;
+  int number_line = 0;
   std::string address;
   std::optional<std::array<int, 2>> position;
   int mode = 0;
@@ -57,6 +67,9 @@ struct ObjectConfig {
   double tamper_setting = 0;
   double command = -1.0;
   CabinetBehaviour cabinet;
+  std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
+  int replay_line = 0;
+  bool operator==(const ObjectConfig&) const = default;
 };
 
 struct ConfigError {
@@ -68,10 +81,20 @@ struct ConfigError {
 
 struct ParsedConfig {
   std::vector<ObjectConfig> objects;  // empty whenever there is an error
-  std::vector<ConfigError> errors;
+  std::vector<ConfigError> errors;    // in the order of their lines
+  // Every object as far as it could be read, also when there are errors: the checks of the
+  // file's other side (names in Windows-1251, schedule files) go on after a mistake, so that
+  // one pass names every mistake.
+  std::vector<ObjectConfig> read;
 };
 
-// file_name only names the file in the messages.
+// file_name only names the file in the messages. A file that is not UTF-8 text (a binary file,
+// one saved in Windows-1251) gives one error and no objects.
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
+
+// The errors as "file:line: message" in the order of their lines (stable), at most limit of
+// them and then "and N more".
+std::vector<std::string> ErrorLines(std::vector<ConfigError> errors,
+                                    std::size_t limit = kMaxErrorsShown);
 
 }  // namespace toran::tools

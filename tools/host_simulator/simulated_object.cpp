@@ -47,6 +47,7 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
   params_[piSetMode].Value = config.mode;
   for (int i = 0; i < 3; ++i) params_[piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
   external_.Value = config.command;
+  logged_ = TakeSnapshot(object_);
 }
 
 }  // namespace toran::tools

@@ -7,6 +7,7 @@
 
 #include "plugin/host_records.h"
 #include "tools/cabinet/cabinet_emulator.h"
+#include "tools/host_simulator/record_changes.h"
 #include "tools/host_simulator/sim_config.h"
 
 namespace toran::tools {
@@ -36,12 +37,15 @@ class SimulatedObject {
   const CabinetEmulator& cabinet() const { return cabinet_; }
   LineCounts& counts() { return counts_; }
   const LineCounts& counts() const { return counts_; }
+  // The record's fields as the host last logged them: what differs now was written since.
+  RecordSnapshot& logged() { return logged_; }
 
  private:
   ObjectConfig config_;
   std::string label_;
   CabinetEmulator cabinet_;
   LineCounts counts_;
+  RecordSnapshot logged_;
   TObjectRec object_{};
   TPackRec pack_{};
   TParamRec params_[24]{};

@@ -9,6 +9,10 @@
 #include "platform/win32/unique_handle.h"
 #include "plugin/catalogue.h"
 #include "tools/host_simulator/exchange_log.h"
+#include "tools/host_simulator/frame_decode.h"
+#include "tools/host_simulator/param_text_list.h"
+#include "tools/host_simulator/record_changes.h"
+#include "tools/host_simulator/system_message.h"
 #include "tools/host_simulator/text_codes.h"
 #include "tools/schedule/schedule_file.h"
 
@@ -43,11 +47,27 @@ std::string Number(double v) {
   return text;
 }
 
+// The alarms the records hold, as the summary file counts them: fault, tamper, the checks.
+std::string AlarmsText(const TObjectRec& record) {
+  std::string out;
+  const auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
+  if (Param(record, piFault).Alarm != 0) add("fault");
+  if (Param(record, piTamper).Alarm != 0) add("tamper");
+  for (int i = piInA; i <= piOutC2; ++i)
+    if (Param(record, i).Alarm != 0) add(std::string("check ") + (ParamName(i) + 2));
+  return out.empty() ? "no alarms" : "alarms: " + out;
+}
+
 }  // namespace
 
 std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
                                                  std::vector<std::string>* errors) {
   const std::string file = WideToUtf8(path);
+  std::error_code ec;
+  if (fs::is_directory(fs::path(path), ec)) {
+    errors->push_back(file + ": a folder, not a configuration file");
+    return {};
+  }
   std::ifstream in{fs::path(path), std::ios::binary};
   if (!in) {
     errors->push_back(file + ": cannot open the configuration file");
@@ -55,15 +75,15 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
   ParsedConfig parsed = ParseConfig(text, file);
-  for (const ConfigError& e : parsed.errors) errors->push_back(e.Text());
-  if (!parsed.errors.empty()) return {};
+  std::vector<ConfigError> found = parsed.errors;
 
+  // The checks that need the system go on over every object read, so that one pass names
+  // every mistake of the file.
   const fs::path folder = fs::absolute(fs::path(path)).parent_path();
   std::vector<PreparedObject> prepared;
-  std::size_t first_error = errors->size();
-  for (const ObjectConfig& c : parsed.objects) {
+  for (const ObjectConfig& c : parsed.read) {
     const auto at = [&](int line, const std::string& message) {
-      errors->push_back(file + ":" + std::to_string(line) + ": " + message);
+      found.push_back({file, line, message});
     };
     PreparedObject p{c, {}, {}};
     if (const auto name = Utf8ToWin1251(c.name))
@@ -71,7 +91,6 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
     else
       at(c.name_line, "the name has characters outside Windows-1251");
     if (!c.schedule.empty()) {
-      std::error_code ec;
       const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
       const std::string shown = WideToUtf8(schedule.wstring());
       std::ifstream bytes_in{schedule, std::ios::binary};
@@ -87,15 +106,31 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
           at(c.schedule_line, "the schedule path has characters outside Windows-1251");
         else if (path1251->size() > 255)
           at(c.schedule_line, "the schedule path is too long (" + std::to_string(path1251->size()) +
-                                  " bytes, at most 255)");
+                                  " characters, at most 255)");
         else
           p.schedule_path = *path1251;
       }
     }
+    if (!c.replay.empty()) {
+      const fs::path log = fs::absolute(folder / fs::path(Utf8ToWide(c.replay)), ec);
+      std::ifstream log_in{log, std::ios::binary};
+      const std::string shown = WideToUtf8(log.wstring());
+      if (fs::is_directory(log, ec) || !log_in) {
+        at(c.replay_line, "exchange log " + shown + " not found");
+      } else {
+        const std::string text(std::istreambuf_iterator<char>(log_in), {});
+        p.config.cabinet.script = RepliesInLog(text, c.number);
+        p.config.cabinet.script_once = true;
+        if (p.config.cabinet.script.empty())
+          at(c.replay_line,
+             "exchange log " + shown + " holds no reply to object #" + std::to_string(c.number));
+      }
+    }
     prepared.push_back(std::move(p));
   }
-  if (errors->size() > first_error) return {};
-  return prepared;
+  if (found.empty()) return prepared;
+  *errors = ErrorLines(std::move(found));
+  return {};
 }
 
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
@@ -139,8 +174,23 @@ bool Simulator::Start(std::string* error) {
 }
 
 void Simulator::Tick() {
+  NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   if (exports_.ConvertToOut == nullptr) return;
   for (auto& object : objects_) Exchange(*object);
+}
+
+void Simulator::LogConclusion(SimulatedObject& object, const std::string& call,
+                              const std::string& result, bool always) {
+  const RecordSnapshot now = TakeSnapshot(*object.record());
+  const std::string changes = DescribeChanges(object.logged(), now);
+  object.logged() = now;
+  if (changes.empty() && !always) return;
+  Log(TimeText() + "  " + object.label() + "  " + call + " " + result + " | " +
+      (changes.empty() ? "nothing changed" : "changed " + changes));
+}
+
+void Simulator::NoteWindowWrites() {
+  for (auto& object : objects_) LogConclusion(*object, "control window", "wrote", false);
 }
 
 void Simulator::Exchange(SimulatedObject& object) {
@@ -149,7 +199,15 @@ void Simulator::Exchange(SimulatedObject& object) {
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
-  if (exports_.ConvertToOut(record, &out, &length) != -1) return;
+  SetLastError(0);
+  const std::int32_t result = exports_.ConvertToOut(record, &out, &length);
+  const DWORD error = GetLastError();
+  // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
+  // others are logged, and a call that leaves a last error every time it occurs.
+  std::string said = std::to_string(result);
+  if (error != 0) said += " | GetLastError " + SystemErrorText(error);
+  LogConclusion(object, "ConvertToOut", said, result != 0 || error != 0);
+  if (result != -1) return;
   LineCounts& counts = object.counts();
   ++counts.requests;
   const std::string& who = object.label();
@@ -173,14 +231,24 @@ void Simulator::Exchange(SimulatedObject& object) {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
       if (exports_.ConvertToIn != nullptr) {
-        const bool taken = exports_.ConvertToIn(record, reply.data(),
-                                                static_cast<std::int32_t>(reply.size())) != 0;
+        const std::uint8_t result =
+            exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
+        const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
+        if (answer.late) verdict += " (a late reply: the answer to the request before)";
+        Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
+        LogConclusion(object, "ConvertToIn", std::to_string(result), true);
+        break;
       }
       Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
       break;
     }
+    case AnswerKind::kLate:
+      ++counts.unanswered;
+      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
+                  "the cabinet's reply is late: it comes after the next request"));
+      break;
     case AnswerKind::kSilent:
       ++counts.unanswered;
       Log(LogLine(TimeText(), who, "<- nothing", {}, "", "the cabinet is silent (link lost)"));
@@ -288,7 +356,12 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
                                            ? config.cabinet.failed_checks
                                            : *CheckBitByName("OutA1");
       told.failed_checks = told.failed_checks == 0 ? configured : 0;
-      what = told.failed_checks != 0 ? "a phase check fails" : "all phase checks agree";
+      std::string names;
+      for (int bit = 0; bit < 12; ++bit)
+        if ((configured >> bit & 1) != 0)
+          names.append(names.empty() ? "" : " ").append(CheckName(bit));
+      what = told.failed_checks != 0 ? "the check signals " + names + " are the wrong way round"
+                                     : "all phase checks agree again (" + names + " set right)";
       break;
     }
     case 'L':
@@ -298,17 +371,36 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
       break;
     case 'R':
       ++told.repoll_replies;
-      what = "its next reply asks for a repoll";
+      what = "its next reply asks for a repoll (RepollFlag 1: the next request at once)";
       break;
     case 'G':
       ++told.garbled_replies;
       what = "its next reply is garbled on the line";
+      break;
+    case 'H':
+      ++told.short_replies;
+      what = "its next reply is cut short to " + std::to_string(told.short_length) + " bytes";
+      break;
+    case 'A':
+      ++told.foreign_replies;
+      what = "its next reply comes from another cabinet (number " +
+             std::to_string(config.number + 1) + ")";
+      break;
+    case 'D':
+      ++told.late_replies;
+      what = "its next reply comes late, after the next request";
       break;
     default:
       return {};
   }
   LogEvent(object.label(), "cabinet told: " + what);
   return object.label() + ": " + what;
+}
+
+void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& frame) {
+  SimulatedObject& object = *objects_[index];
+  object.cabinet().behaviour().next_frame = frame;
+  LogEvent(object.label(), "cabinet told: its next reply is the frame " + HexBytes(frame));
 }
 
 HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
@@ -323,6 +415,7 @@ HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
     return nullptr;
   }
   control_windows_.push_back(window);
+  control_window_objects_.push_back(index);
   LogEvent(object.label(), "control window opened");
   return window;
 }
@@ -333,8 +426,16 @@ void Simulator::ControlWindowClosed(HWND window) {
     LogEvent("host", "WM_FORM_CLOSED from a window the host did not open");
     return;
   }
+  const std::size_t object = control_window_objects_[it - control_windows_.begin()];
+  control_window_objects_.erase(control_window_objects_.begin() + (it - control_windows_.begin()));
   control_windows_.erase(it);
-  LogEvent("host", "control window closed (WM_FORM_CLOSED)");
+  LogEvent(objects_[object]->label(), "control window closed (WM_FORM_CLOSED)");
+}
+
+HWND Simulator::ControlWindowOf(std::size_t object) const {
+  for (std::size_t i = 0; i < control_windows_.size(); ++i)
+    if (control_window_objects_[i] == object) return control_windows_[i];
+  return nullptr;
 }
 
 void Simulator::CloseControlWindows() {
@@ -388,12 +489,22 @@ std::string Simulator::Summary(bool machine) const {
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
+      if (options_.texts && exports_.GetParam != nullptr) {
+        // One line of the object's 24 texts, as the host's parameter list shows them.
+        out += "texts " + std::to_string(o->config().number) + ":";
+        for (int i = 0; i < kParamCount; ++i)
+          out.append(i == 0 ? " " : " | ")
+              .append(Win1251ToUtf8(exports_.GetParam(o->record(), 0, i)));
+        out += "\n";
+      }
     } else {
       out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
              " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
-             text(piFault, o->Value(piFault)) + "; " + std::to_string(c.requests) + " requests, " +
-             std::to_string(c.taken) + " replies taken, " + std::to_string(c.refused) +
-             " refused, " + std::to_string(c.unanswered) + " unanswered\n";
+             text(piFault, o->Value(piFault)) + ", " + AlarmsText(*o->record()) + "; " +
+             std::to_string(c.requests) + " requests, " + std::to_string(c.taken) +
+             " replies taken, " + std::to_string(c.refused) + " refused, " +
+             std::to_string(c.unanswered) + " unanswered\n";
+      if (options_.texts) out += ParamTextList(exports_, o->record(), "    ");
     }
   }
   if (!machine)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/host_simulator/plugin_exports.h"
+#include "tools/host_simulator/sim_options.h"
 #include "tools/host_simulator/simulated_object.h"
 
 namespace toran::tools {
@@ -23,15 +24,14 @@ struct SimulatorOptions {
   double seconds = 0;          // headless run time; 0: live until the window is closed
   int open_window_number = 0;  // headless: the object whose control window is opened
   bool open_window = false;
-  int tile_flag = 1;  // GetPicture's flag: alarms shown on the status square
-  int tick_ms = 100;  // how often each object is offered a chance to send
+  int tile_flag = 1;   // GetPicture's flag: alarms shown on the status square
+  int tick_ms = 100;   // how often each object is offered a chance to send
+  bool texts = false;  // the summary shows each object's 24 GetParam texts
   // Keys pressed in the map window at given times of a run, as a dispatcher would press them.
-  struct ScriptedKey {
-    double at_seconds = 0;
-    int number = 0;  // the object selected first
-    wchar_t key = 0;
-  };
+  using ScriptedKey = tools::ScriptedKey;
   std::vector<ScriptedKey> keys;
+  std::vector<ScriptedClick> clicks;
+  std::vector<ScriptedFrame> frames;
 };
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
@@ -69,20 +69,28 @@ class Simulator {
   RECT TileRect(std::size_t object) const;
 
   // A key of the dispatcher's window tells the object's cabinet: F fault, T tamper contact,
-  // C a failed check, L link, R a repoll, G a garbled reply. Returns what was done, for the
-  // status line.
+  // C a failed check, L link, R a repoll, G a garbled reply, H a short reply, A a reply from
+  // another cabinet, D a late reply. Returns what was done, for the status line.
   std::string Tell(std::size_t object, wchar_t key);
+  // The cabinet answers its next request with these bytes.
+  void SendFrame(std::size_t object, const std::vector<std::uint8_t>& frame);
 
   HWND OpenControlWindow(std::size_t object, HWND host);
   void ControlWindowClosed(HWND window);
   // Sends WM_FORM_CLOSED to every open control window; each answers when it has closed.
   void CloseControlWindows();
   const std::vector<HWND>& control_windows() const { return control_windows_; }
+  // The object's open control window, or null.
+  HWND ControlWindowOf(std::size_t object) const;
 
   std::size_t size() const { return objects_.size(); }
   const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
   const PluginExports& exports() const { return exports_; }
   const SimulatorOptions& options() const { return options_; }
+
+  // Logs what the control windows wrote into the records since the last look; the host calls
+  // it after every message it dispatches.
+  void NoteWindowWrites();
 
   void Log(const std::string& line);
   void LogEvent(const std::string& object, const std::string& what);
@@ -91,6 +99,10 @@ class Simulator {
 
  private:
   void Exchange(SimulatedObject& object);
+  // Logs "call result | changed ..." for what differs from the record as last logged; when
+  // nothing does, only if always.
+  void LogConclusion(SimulatedObject& object, const std::string& call, const std::string& result,
+                     bool always);
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
@@ -99,7 +111,8 @@ class Simulator {
   std::vector<std::unique_ptr<SimulatedObject>> objects_;
   std::vector<std::array<int, 2>> positions_;
   std::vector<HWND> control_windows_;
-  std::vector<double> drawn_;  // what the map showed when it was last drawn
+  std::vector<std::size_t> control_window_objects_;  // the object of each, in the same order
+  std::vector<double> drawn_;                        // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
 };
 

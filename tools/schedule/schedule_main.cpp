@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,16 +15,19 @@
 #include "platform/clock.h"
 #include "tools/schedule/device_year_moment.h"
 #include "tools/schedule/schedule_file.h"
+#include "tools/schedule/tool_files.h"
 #include "tools/schedule/year_schedule.h"
 
 namespace {
 
 using namespace toran::tools;
 
+// The file's bytes, or nothing when the file cannot be read, said on one line.
 std::optional<std::vector<std::uint8_t>> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::string error;
+  auto bytes = ReadWholeFile(path, &error);
+  if (!bytes) std::fprintf(stderr, "%s: cannot read the file: %s\n", path, error.c_str());
+  return bytes;
 }
 
 int Usage() {
@@ -43,21 +44,16 @@ std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStan
 
 int Compile(const char* text_path, const char* file_path) {
   const auto text = ReadFile(text_path);
-  if (!text) {
-    std::fprintf(stderr, "%s: cannot read the file\n", text_path);
-    return 1;
-  }
+  if (!text) return 1;
   const ParsedSchedule parsed = ParseScheduleText(
       std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
   for (const LineError& e : parsed.errors)
     std::fprintf(stderr, "%s:%d: %s\n", text_path, e.line, e.message.c_str());
   if (!parsed.schedule) return 1;
   const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
-  std::ofstream out(file_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) {
-    std::fprintf(stderr, "%s: cannot write the file\n", file_path);
+  std::string error;
+  if (!WriteFileReplacing(file_path, bytes, text_path, &error)) {
+    std::fprintf(stderr, "%s: cannot write the file: %s\n", file_path, error.c_str());
     return 1;
   }
   std::printf("%s: %zu entries, %zu bytes\n", file_path, parsed.schedule->entries.size(),
@@ -67,10 +63,7 @@ int Compile(const char* text_path, const char* file_path) {
 
 int Print(const char* file_path) {
   const auto bytes = ReadFile(file_path);
-  if (!bytes) {
-    std::fprintf(stderr, "%s: cannot read the file\n", file_path);
-    return 1;
-  }
+  if (!bytes) return 2;
   const ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
     std::fprintf(stderr, "%s: not a schedule file: %s\n", file_path, read.error.c_str());
@@ -99,10 +92,13 @@ int Moment(int count, char** offsets) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
   if (command == "print" && argc == 3) return Print(argv[2]);
   if (command == "moment") return Moment(argc - 2, argv + 2);
   return Usage();
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "toran_schedule: %s\n", e.what());
+  return 2;
 }

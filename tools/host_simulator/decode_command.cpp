@@ -1,0 +1,56 @@
+#include "tools/host_simulator/decode_command.h"
+
+#include <cstdio>
+
+#include "plugin/catalogue.h"
+#include "tools/host_simulator/frame_decode.h"
+#include "tools/host_simulator/param_text_list.h"
+#include "tools/host_simulator/plugin_exports.h"
+#include "tools/host_simulator/record_changes.h"
+#include "tools/host_simulator/simulated_object.h"
+
+namespace toran::tools {
+
+int RunDecode(const CommandLine& line) {
+  const HexInput in = ReadHex(line.hex);
+  if (!in.error.empty()) {
+    std::fprintf(stderr, "host_simulator decode: %s\n", in.error.c_str());
+    return 2;
+  }
+  std::fputs(DecodeFrame(in.bytes, in.said).c_str(), stdout);
+  if (!line.through_plugin) return 0;
+
+  PluginExports exports;
+  DWORD code = 0;
+  if (!exports.Load(&code)) {
+    std::fprintf(
+        stderr, "host_simulator decode: cannot load toran_01_razid.dll (system error %lu)\n", code);
+    return 2;
+  }
+  if (exports.ConvertToIn == nullptr) {
+    std::fprintf(stderr, "host_simulator decode: the DLL has no ConvertToIn\n");
+    return 2;
+  }
+  // A fresh record, as the simulator lays one out before any exchange, commanded as asked.
+  ObjectConfig config;
+  config.name = "decode";
+  config.number = 1;
+  config.mode = line.mode;
+  config.outputs = line.outputs;
+  std::string captions[24];
+  if (exports.GetParamDescription != nullptr)
+    for (int i = 0; i < kParamCount; ++i) captions[i] = exports.GetParamDescription(0, i);
+  SimulatedObject object(config, config.name, "", captions);
+  const RecordSnapshot before = TakeSnapshot(*object.record());
+  const std::uint8_t result = exports.ConvertToIn(object.record(), in.bytes.data(),
+                                                  static_cast<std::int32_t>(in.bytes.size()));
+  const std::string changes = DescribeChanges(before, TakeSnapshot(*object.record()));
+  std::printf("ConvertToIn on a fresh record (commanded mode %d, outputs %d %d %d): %u, %s\n",
+              line.mode, line.outputs[0], line.outputs[1], line.outputs[2], result,
+              result != 0 ? "taken" : "refused");
+  std::printf("changed: %s\n", changes.empty() ? "nothing" : changes.c_str());
+  std::printf("GetParam texts:\n%s", ParamTextList(exports, object.record(), "  ").c_str());
+  return 0;
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,23 @@
+#include "tools/host_simulator/param_text_list.h"
+
+#include <cstdio>
+
+#include "plugin/catalogue.h"
+#include "tools/host_simulator/record_changes.h"
+#include "tools/host_simulator/text_codes.h"
+
+namespace toran::tools {
+
+std::string ParamTextList(const PluginExports& exports, TObjectRec* record,
+                          const std::string& indent) {
+  if (exports.GetParam == nullptr) return indent + "(the DLL has no GetParam)\n";
+  std::string out;
+  for (int i = 0; i < kParamCount; ++i) {
+    char head[40];
+    std::snprintf(head, sizeof head, "%2d %-15s ", i, ParamName(i));
+    out += indent + head + Win1251ToUtf8(exports.GetParam(record, 0, i)) + "\n";
+  }
+  return out;
+}
+
+}  // namespace toran::tools

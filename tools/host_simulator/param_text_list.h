@@ -1,0 +1,13 @@
+#pragma once
+// The 24 texts GetParam gives for an object, one a line, numbered as the host's parameter list
+// shows them.
+#include <string>
+
+#include "tools/host_simulator/plugin_exports.h"
+
+namespace toran::tools {
+
+std::string ParamTextList(const PluginExports& exports, TObjectRec* record,
+                          const std::string& indent);
+
+}  // namespace toran::tools

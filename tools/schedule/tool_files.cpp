@@ -1,0 +1,99 @@
+#include "tools/schedule/tool_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace toran::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SystemReason(int code) {
+  return std::generic_category().message(code);
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File Open(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+  return File(_wfopen(path.c_str(), wide_mode.c_str()), &std::fclose);
+#else
+  return File(std::fopen(path.c_str(), mode), &std::fclose);
+#endif
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::string* error) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *error = "a folder, not a file";
+    return std::nullopt;
+  }
+  errno = 0;
+  File in = Open(path, "rb");
+  if (!in) {
+    *error = SystemReason(errno != 0 ? errno : EIO);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  if (std::ferror(in.get())) {
+    *error = SystemReason(errno != 0 ? errno : EIO);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> bytes,
+                        const fs::path& input, std::string* error) {
+  std::error_code ec;
+  if (target == input || fs::equivalent(target, input, ec)) {
+    *error = "the same file as the input: it is not overwritten";
+    return false;
+  }
+  if (fs::is_directory(target, ec)) {
+    *error = "a folder, not a file";
+    return false;
+  }
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) &&
+      (status.permissions() & (fs::perms::owner_write | fs::perms::group_write |
+                               fs::perms::others_write)) == fs::perms::none) {
+    *error = SystemReason(EACCES) + " (the file is read-only)";
+    return false;
+  }
+  fs::path temporary = target;
+  temporary += ".part";
+  errno = 0;
+  File out = Open(temporary, "wb");
+  if (!out) {
+    *error = SystemReason(errno != 0 ? errno : EIO);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
+                       std::fflush(out.get()) == 0;
+  const int write_error = errno;
+  const bool closed = std::fclose(out.release()) == 0;
+  if (!written || !closed) {
+    *error = SystemReason(write_error != 0 ? write_error : EIO);
+    fs::remove(temporary, ec);
+    return false;
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    *error = ec.message();
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace toran::tools
