@@ -1,5 +1,6 @@
 #include "tools/schedule/sun_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -86,9 +87,12 @@ class Parser {
       line = Trim(line.substr(0, line.find('#')));
       pos = end + 1;
       ++line_;
-      if (!line.empty()) Rule(toran::tools::Words(line));
+      if (line.empty()) continue;
+      Rule(toran::tools::Words(line));
+      last_rule_line_ = line_;
     }
-    rules_.last_line = line_;
+    // What is missing is reported at the last rule.
+    line_ = std::max(last_rule_line_, 1);
     if (!have_place_) Error("no \"place LATITUDE LONGITUDE\" rule");
     if (!have_offset_)
       Error("no \"utc_offset HOURS\" rule: the cabinet clock's local standard time");
@@ -203,7 +207,7 @@ class Parser {
 
   SunRules rules_;
   std::vector<LineError> errors_;
-  int line_ = 0;
+  int line_ = 0, last_rule_line_ = 0;
   bool have_place_ = false, have_offset_ = false, have_year_ = false, have_dusk_ = false,
        have_dawn_ = false, have_night_ = false;
 };

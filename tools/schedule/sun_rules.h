@@ -49,7 +49,6 @@ struct SunRules {
   OutputStates night{true, true, true};
   std::vector<EconomyWindow> economy;      // a later window wins where two overlap
   std::vector<NightException> exceptions;  // a later exception wins where two overlap
-  int last_line = 0;                       // the text's last line, for what is missing
 };
 
 struct ParsedSunRules {
