@@ -221,8 +221,8 @@ TEST(SunSchedule, TheComingYearIsTheNextCalendarYear) {
   EXPECT_EQ(ComingYear(At(2027, 1, 1, 0, 0)), 2028);
 }
 
-// The listings: entries in CSV, and nights with their economy, the night across the turn of
-// the year printed whole under 31 December.
+// The listings: entries in CSV, and nights with their economy, lights through a noon (a polar
+// night) one line a night, and the night across the turn of the year whole under 31 December.
 TEST(ScheduleListing, PrintsEntriesAndNights) {
   const auto u = [](unsigned day, int h, int m) {
     return (day * 86400 + static_cast<std::uint32_t>(h * 3600 + m * 60)) / 2;
@@ -236,6 +236,8 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
                                {u(59, 18, 0), {false, true, false}},
                                {u(59, 23, 0), {true, false, false}},
                                {u(60, 7, 0), kOff},
+                               {u(100, 16, 0), kAll},
+                               {u(102, 10, 0), kOff},
                                {u(365, 16, 5), kAll}}};
   EXPECT_EQ(ScheduleCsv(schedule),
             "01.01 00:00:00,1,1,1\n"
@@ -247,11 +249,15 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
             "29.02 18:00:00,0,1,0\n"
             "29.02 23:00:00,1,0,0\n"
             "01.03 07:00:00,0,0,0\n"
+            "10.04 16:00:00,1,1,1\n"
+            "12.04 10:00:00,0,0,0\n"
             "31.12 16:05:00,1,1,1\n");
   EXPECT_EQ(ScheduleNights(schedule),
             "# one line per night: the date, on, economy (outputs off) and back on, off\n"
             "01.01  on 16:00:00 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off 08:31:00\n"
             "29.02  on 18:00:00 0 1 0  change 23:00:00 1 0 0  off 07:00:00\n"
+            "10.04  on 16:00:00 1 1 1\n"
+            "11.04  lit 12:00:00 1 1 1  off 10:00:00\n"
             "31.12  on 16:05:00 1 1 1  off 08:30:00\n");
 }
 

@@ -31,12 +31,17 @@ class NightLines {
   explicit NightLines(std::ostringstream& out) : out_(out) {}
 
   void Add(const Change& c) {
+    // Lights that stay on through a noon (a polar night) go on in a new line at that noon, so
+    // that each line is one night from noon to noon.
+    while (lit_ && c.second > NextNoon()) {
+      ++night_day_;
+      out_ << '\n' << DateOf(night_day_) << "  lit 12:00:00 " << States(outputs_);
+    }
     if (!lit_ && AnyOn(c.outputs)) {
       // A night is named by its evening: lights that go on after midnight (near a polar day)
       // or at the year's first moment belong to the day before.
       night_day_ = (c.second + kYearSeconds - 43200) / 86400;
-      out_ << MomentText(static_cast<std::uint32_t>(night_day_ * 86400 % kYearSeconds)).substr(0, 5)
-           << "  on " << Time(c.second) << ' ' << States(c.outputs);
+      out_ << DateOf(night_day_) << "  on " << Time(c.second) << ' ' << States(c.outputs);
     } else if (lit_ && !AnyOn(c.outputs)) {
       out_ << "  off " << Time(c.second) << '\n';
     } else if (lit_ && c.outputs != outputs_) {
@@ -53,6 +58,11 @@ class NightLines {
   }
 
  private:
+  static std::string DateOf(std::uint64_t day) {
+    return MomentText(static_cast<std::uint32_t>(day * 86400 % kYearSeconds)).substr(0, 5);
+  }
+  std::uint64_t NextNoon() const { return (night_day_ + 1) * 86400 + 43200 - kYearSeconds; }
+
   std::string Time(std::uint64_t second) const {
     const std::string text = MomentText(static_cast<std::uint32_t>(second % kYearSeconds));
     return (second + kYearSeconds) / 86400 <= night_day_ + 1 ? text.substr(6) : text;
