@@ -1,7 +1,7 @@
 // toran_schedule: writes and reads the year schedule files of coordinated mode.
 //   toran_schedule compile SCHEDULE.txt SCHEDULE.bin   text to the binary file
 //   toran_schedule print SCHEDULE.bin                  the file as text, marking what applies now
-//   toran_schedule print --csv|--nights SCHEDULE.bin   one line per entry, or per night
+//   toran_schedule print SCHEDULE.bin --csv|--nights   one line per entry, or per night
 //   toran_schedule sun RULES.txt SCHEDULE.bin          the year's file from the sun at a place
 //   toran_schedule moment [+SECONDS...]                the moment of the device year now, or
 //                                                      one line per offset from one reading of
@@ -38,7 +38,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
                "       toran_schedule print SCHEDULE.bin\n"
-               "       toran_schedule print --csv|--nights SCHEDULE.bin\n"
+               "       toran_schedule print SCHEDULE.bin --csv|--nights\n"
                "       toran_schedule sun RULES.txt SCHEDULE.bin\n"
                "       toran_schedule moment [+SECONDS...]\n");
   return 2;
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
   if (command == "print" && argc == 3) return Print(argv[2]);
-  if (command == "print" && argc == 4) return PrintListing(argv[2], argv[3]);
+  if (command == "print" && argc == 4 && argv[2][0] == '-') return PrintListing(argv[2], argv[3]);
+  if (command == "print" && argc == 4) return PrintListing(argv[3], argv[2]);
   if (command == "sun" && argc == 4) return Sun(argv[2], argv[3]);
   if (command == "moment") return Moment(argc - 2, argv + 2);
   return Usage();

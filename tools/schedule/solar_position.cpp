@@ -37,23 +37,27 @@ double TransitNear(double midnight, double longitude, double jd) {
   return midnight + (720.0 - 4.0 * longitude - SunAt(jd).equation_of_time) / 1440.0;
 }
 
-// The crossing of `altitude` on the rising (sign -1) or the setting (+1) side of the transit.
-// Each pass takes the sun's position at the previous estimate of the event, so the declination
-// and the equation of time are those of the event's own time; three passes settle it to well
-// under a second (the first estimate stands at the transit, half a day off near the poles).
+// The crossing of `altitude` on the rising (sign -1) or the setting (+1) side of the transit:
+// first with the sun's position at the transit, then again with its position at the previous
+// estimate, the event's own time, until the estimate moves by less than half a second. One
+// such pass is enough far from the poles; near a polar day or night, where the sun grazes the
+// altitude, it can leave the event minutes from where the passes settle (3.7 minutes at 66
+// degrees), and a few more passes bring it there.
 SunEvent Crossing(double midnight, double transit, double latitude, double longitude,
                   double altitude, double sign) {
+  constexpr double kSettled = 0.5 / 86400;
   SunEvent event{SunCrossing::Crosses, transit};
-  double at = transit;
-  for (int pass = 0; pass < 4; ++pass) {
-    const SolarPosition sun = SunAt(at);
+  for (int pass = 0; pass < 8; ++pass) {
+    const SolarPosition sun = SunAt(event.julian_day);
     const double cos_h0 = (Sin(altitude) - Sin(latitude) * Sin(sun.declination)) /
                           (Cos(latitude) * Cos(sun.declination));
     if (cos_h0 > 1.0) return {SunCrossing::StaysBelow, transit};
     if (cos_h0 < -1.0) return {SunCrossing::StaysAbove, transit};
     const double h0 = std::acos(cos_h0) / kDegree;
-    at = TransitNear(midnight, longitude, at) + sign * h0 / 360.0;
+    const double at = TransitNear(midnight, longitude, event.julian_day) + sign * h0 / 360.0;
+    const bool settled = pass > 0 && std::fabs(at - event.julian_day) < kSettled;
     event.julian_day = at;
+    if (settled) break;
   }
   return event;
 }
