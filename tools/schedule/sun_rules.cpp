@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxOffsetMinutes = 240;
 
-using Words = std::vector<std::string_view>;
+using WordList = std::vector<std::string_view>;
 
 // A decimal number, with an optional sign ("+3", "-0.833", "55.75").
 std::optional<double> Number(std::string_view w) {
@@ -54,8 +54,7 @@ std::optional<int> UtcOffset(std::string_view w) {
 
 // "HH:MM" or "HH:MM:SS": seconds of the day.
 std::optional<std::uint32_t> ClockTime(std::string_view w) {
-  std::string error;
-  const auto second = ParseMoment(std::string("01.01 ").append(w), &error);
+  const auto second = ParseMoment(std::string("01.01 ").append(w), nullptr);
   if (!second) return std::nullopt;
   return *second;
 }
@@ -67,7 +66,7 @@ std::optional<std::uint32_t> DayOfYear(std::string_view w) {
   return *second / 86400;
 }
 
-std::optional<OutputStates> States(const Words& words, std::size_t first) {
+std::optional<OutputStates> States(const WordList& words, std::size_t first) {
   if (words.size() != first + 3) return std::nullopt;
   OutputStates out{};
   for (int k = 0; k < 3; ++k) {
@@ -88,7 +87,7 @@ class Parser {
       pos = end + 1;
       ++line_;
       if (line.empty()) continue;
-      Rule(toran::tools::Words(line));
+      Rule(Words(line));
       last_rule_line_ = line_;
     }
     // What is missing is reported at the last rule.
@@ -111,7 +110,7 @@ class Parser {
     return !std::exchange(seen, true);
   }
 
-  void Rule(const Words& w) {
+  void Rule(const WordList& w) {
     const std::string_view name = w[0];
     if (name == "place") return Place(w);
     if (name == "utc_offset") return Offset(w);
@@ -124,7 +123,7 @@ class Parser {
     Error(std::string("unknown rule \"").append(name).append("\""));
   }
 
-  void Place(const Words& w) {
+  void Place(const WordList& w) {
     if (!Once(have_place_, "place")) return;
     const auto lat = w.size() == 3 ? Number(w[1]) : std::nullopt;
     const auto lon = w.size() == 3 ? Number(w[2]) : std::nullopt;
@@ -134,7 +133,7 @@ class Parser {
     rules_.latitude = *lat, rules_.longitude = *lon;
   }
 
-  void Offset(const Words& w) {
+  void Offset(const WordList& w) {
     if (!Once(have_offset_, "utc_offset")) return;
     const auto minutes = w.size() == 2 ? UtcOffset(w[1]) : std::nullopt;
     if (!minutes)
@@ -144,7 +143,7 @@ class Parser {
     rules_.utc_offset_minutes = *minutes;
   }
 
-  void Year(const Words& w) {
+  void Year(const WordList& w) {
     if (!Once(have_year_, "year")) return;
     const auto year = w.size() == 2 ? Whole(w[1]) : std::nullopt;
     if (!year) return Error("expected \"year YYYY\"");
@@ -153,7 +152,7 @@ class Parser {
   }
 
   // dusk|dawn sunset|sunrise|civil|altitude DEGREES [OFFSET]
-  void Moment(const Words& w, SunMoment& moment, bool& seen) {
+  void Moment(const WordList& w, SunMoment& moment, bool& seen) {
     if (!Once(seen, w[0])) return;
     std::size_t next = 2;
     std::optional<double> altitude;
@@ -173,7 +172,7 @@ class Parser {
     moment = {*altitude, *offset, line_};
   }
 
-  void Night(const Words& w) {
+  void Night(const WordList& w) {
     if (!Once(have_night_, "night")) return;
     const auto states = States(w, 1);
     if (!states) return Error("expected \"night\" and three output states 0 or 1");
@@ -181,7 +180,7 @@ class Parser {
   }
 
   // economy FROM TO o1 o2 o3
-  void Economy(const Words& w) {
+  void Economy(const WordList& w) {
     const auto from = w.size() == 6 ? ClockTime(w[1]) : std::nullopt;
     const auto to = w.size() == 6 ? ClockTime(w[2]) : std::nullopt;
     const auto states = States(w, 3);
@@ -192,7 +191,7 @@ class Parser {
   }
 
   // except DD.MM[-DD.MM] night o1 o2 o3 | off
-  void Except(const Words& w) {
+  void Except(const WordList& w) {
     const std::string_view dates = w.size() >= 3 ? w[1] : std::string_view{};
     const std::size_t dash = dates.find('-');
     const auto first = DayOfYear(dates.substr(0, dash));
