@@ -20,9 +20,11 @@ mkdir -p "$FINDINGS"
 TARGETS=(reply_fuzz:28 request_fuzz:290 text_fuzz:268 schedule_fuzz:20000)
 
 run_one() {  # target max_len work_dir: the target's log is work_dir.log, its verdict work_dir.rc
-  local target=$1 max_len=$2 work=$3 start rc=0
+  local target=$1 max_len=$2 work=$3 start rc=0 dict=()
+  # A target's dictionary holds the bytes its input must contain to get anywhere.
+  [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
   start=$(date +%s.%N)
-  "$BIN/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
+  "$BIN/$target" "${dict[@]}" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$FINDINGS/$target-" \
     "$work" "tests/fuzz/corpus/$target" >"$work.log" 2>&1 || rc=$?
   echo "$rc $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')" >"$work.rc"
