@@ -11,8 +11,10 @@
 // address with no length; fewer are followed by a zero byte):
 //   [0] commanded mode   [1] reported mode   [2..3] commanded outputs, 3 bits each
 //   [4] reported outputs, bits 0-2   [5] failure count   [6] failure limit
-//   [7] LastExchange: how it is set   [8..9] its distance back from now, in steps of 2 ms
-//   [10] poll period   [11] external command: how it is set   [12..13] its raw value
+//   [7] bits 0-2: how LastExchange is set; bit 6: piFault's Alarm starts at bit 7, not at the
+//   guard pattern   [8..9] LastExchange's distance back from now, in steps of 2 ms
+//   [10] poll period   [11] bits 0-2: how the external command is set; bit 7: a half added to
+//   its raw value   [12..13] its raw value, or its pick from a table
 //   [14..15] Number   [16..17] local clock: days after 1 January 2000   [18..21] its
 //   milliseconds of the day   [22..24] local standard time: days after 1 January 1900
 //   [25..27] its seconds of the day   [28] schedule: none, no file, held, or a file of two
