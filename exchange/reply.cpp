@@ -132,7 +132,8 @@ void ApplyReplyFrame(TObjectRec& object, const ReplyFrame& frame, LocalTime loca
   mode.Alarm = AlarmByte(static_cast<double>(reported_mode) != commanded_mode);
 
   constexpr std::uint8_t kOutputBits[] = {0x80, 0x40, 0x20};
-  const std::int64_t m = RoundHalfEven(commanded_mode);
+  // a NaN commands no mode: neither the alarms nor the autonomous copy apply
+  const std::optional<std::int64_t> m = NearestInteger(commanded_mode);
   for (int i = 0; i < 3; ++i) {
     TParamRec& out = Param(object, kOutputParams[i]);
     const double reported = TwoState((frame.mode_outputs & kOutputBits[i]) != 0);
@@ -140,9 +141,9 @@ void ApplyReplyFrame(TObjectRec& object, const ReplyFrame& frame, LocalTime loca
     out.Alarm = 0;
     TParamRec& commanded = Param(object, kSetOutParams[i]);
     // Coordinated and dispatcher control: an output in alarm while it differs from its command.
-    if (m == 1 || m == 2) out.Alarm = AlarmByte(reported != double{commanded.Value});
+    if (m && (*m == 1 || *m == 2)) out.Alarm = AlarmByte(reported != double{commanded.Value});
     // Autonomous control: the commanded states follow the reported ones.
-    if (m == 0) commanded.Value = reported;
+    if (m && *m == 0) commanded.Value = reported;
   }
 
   // 1.0 is a date-time long past: the next request falls due at once.

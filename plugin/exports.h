@@ -1,7 +1,10 @@
 #pragma once
 // The library's exports: fourteen functions by undecorated name, all stdcall (arguments pushed
 // right to left, removed by the callee). Texts are zero-terminated Windows-1251, never null.
-// Truth values are all bits set or 0. No C++ exception leaves any of them.
+// Truth values are all bits set or 0. No C++ exception leaves any of them. Each runs under the
+// default floating-point state (all exceptions masked, round to nearest, 53-bit x87 precision)
+// and gives the caller back exactly its own x87 and SSE control words, with no exception flag
+// of the plug-in's left behind: a host with unmasked exceptions (a VCL program) is safe.
 #include <cstdint>
 
 #include "plugin/host_records.h"
@@ -29,7 +32,10 @@ std::int32_t TORAN_STDCALL GetParamCount(std::int32_t pack);
 const char* TORAN_STDCALL GetParamDescription(std::int32_t pack, std::int32_t index);
 std::int32_t TORAN_STDCALL isParamVisible(std::int32_t pack, std::int32_t index);
 
-// Exchange. ConvertToOut: -1 when a request frame of *length bytes is at *buffer, else 0.
+// Exchange. ConvertToOut: -1 when a request frame of *length bytes is at *buffer, else 0. It
+// sets the thread's last error on every return: the system's code when the object's schedule
+// file exists but cannot be opened (held by another program: ERROR_SHARING_VIOLATION), and
+// ERROR_SUCCESS (0) otherwise, so GetLastError tells that one error from a quiet call.
 // ConvertToIn: 255 when the reply was taken, 0 when refused.
 std::int32_t TORAN_STDCALL ConvertToOut(toran::TObjectRec* object, std::uint8_t** buffer,
                                         std::int32_t* length);

@@ -1,4 +1,5 @@
 // The map export: draws the object's tile onto the host's map; always -1.
+#include "platform/win32/floating_point_scope.h"
 #include "plugin/exports.h"
 #include "presentation/win32/map_picture.h"
 
@@ -6,6 +7,7 @@ extern "C" {
 
 std::int32_t TORAN_STDCALL GetPicture(toran::TObjectRec* object, toran::HostMapDc map,
                                       std::int32_t x, std::int32_t y, std::int32_t flag) {
+  const toran::platform::DefaultFloatingPointScope fp;
   try {
     // only the flag's lowest byte counts
     if (object != nullptr && map != nullptr)

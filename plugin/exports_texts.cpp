@@ -3,6 +3,7 @@
 // usual texts cost no allocation. Any failure gives the empty text.
 #include <string>
 
+#include "platform/win32/floating_point_scope.h"
 #include "plugin/exports.h"
 #include "presentation/param_text_rules.h"
 #include "presentation/system_text_formats.h"
@@ -20,6 +21,7 @@ extern "C" {
 
 const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
                                    std::int32_t index) {
+  const toran::platform::DefaultFloatingPointScope fp;
   try {
     if (object == nullptr) return kEmpty;
     toran::BuildParamText(*object, pack, index, toran::SystemTextFormats{}, param_text);
@@ -30,6 +32,7 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
 }
 
 const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value) {
+  const toran::platform::DefaultFloatingPointScope fp;
   try {
     toran::BuildParamStringText(pack, index, value, toran::SystemTextFormats{}, param_string_text);
     return param_string_text.c_str();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace toran {
 
@@ -37,6 +38,14 @@ inline std::int64_t RoundHalfEven(double v) {
     if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
   }
   return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+// The nearest integer where a mode or a choice is read from a host double: a NaN has none, so it
+// matches no mode (RoundHalfEven's 0 would read as autonomous control). Infinities and values
+// beyond the 64-bit range saturate as in RoundHalfEven, and so match no mode either.
+inline std::optional<std::int64_t> NearestInteger(double v) {
+  if (v != v) return std::nullopt;
+  return RoundHalfEven(v);
 }
 
 }  // namespace toran

@@ -22,8 +22,8 @@ Point PlaceAtCursor(Point cursor, Extent screen, Extent window) {
 }
 
 int ModeItemOf(double set_mode) {
-  const std::int64_t item = RoundHalfEven(set_mode);
-  return item >= 0 && item <= kIndependentItem ? static_cast<int>(item) : -1;
+  const std::optional<std::int64_t> item = NearestInteger(set_mode);
+  return item && *item >= 0 && *item <= kIndependentItem ? static_cast<int>(*item) : -1;
 }
 
 bool OutputTickedOf(double set_out) {

@@ -5,5 +5,6 @@ namespace bench {
 
 void RegisterExchangeCases();
 void RegisterTextCases();
+void RegisterSunCases();
 
 }  // namespace bench

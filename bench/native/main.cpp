@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
 
   bench::RegisterExchangeCases();
   bench::RegisterTextCases();
+  bench::RegisterSunCases();
   benchmark::Initialize(&count, arg_pointers.data());
   if (benchmark::ReportUnrecognizedArguments(count, arg_pointers.data())) return 1;
   bench::TableReporter table;

@@ -1,7 +1,8 @@
 // Fuzz target of the schedule reader: any file content at any moment of the device year. The
 // reader, which reads the file in a few bounded pieces, must agree with a plain reading of the
-// whole file in memory; it writes the three commanded outputs alone, each exactly 0.0 or 1.0,
-// or nothing at all; and it never makes one read per entry.
+// whole file in memory, at the schedule time counted out by a plain calendar; it writes the
+// three commanded outputs alone, each exactly 0.0 or 1.0, or nothing at all; and it never makes
+// one read per entry.
 //
 // Input: [0] commanded mode (mostly coordinated)   [1..4] the moment: seconds after 1 January
 // 2000, little-endian, local standard time   then the file's bytes.
@@ -13,48 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "exchange/device_year.h"
 #include "exchange/schedule_reader.h"
-#include "plugin/catalogue.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
 #include "tests/fuzz/fuzz_require.h"
-
-namespace {
+#include "tests/fuzz/oracle/calendar.h"
+#include "tests/fuzz/oracle/params.h"
+#include "tests/fuzz/oracle/schedule.h"
 
 using namespace std::chrono;
-using namespace toran;
-
-std::optional<std::uint32_t> Word(const std::vector<std::uint8_t>& file, std::uint64_t at) {
-  if (at + 4 > file.size()) return std::nullopt;
-  return static_cast<std::uint32_t>(file[at]) | file[at + 1] << 8 | file[at + 2] << 16 |
-         static_cast<std::uint32_t>(file[at + 3]) << 24;
-}
-
-// The state value in force at t, read the plain way from the whole file.
-std::optional<std::uint8_t> PlainStateValue(const std::vector<std::uint8_t>& file,
-                                            std::uint32_t t) {
-  const auto table = Word(file, 0);
-  if (!table) return std::nullopt;
-  const auto count = Word(file, *table);
-  if (!count) return std::nullopt;
-  std::uint32_t best = 0;
-  for (std::int64_t i = 0; i < static_cast<std::int32_t>(*count); ++i) {
-    const auto entry = Word(file, *table + 4 + 4 * static_cast<std::uint64_t>(i));
-    if (!entry) return std::nullopt;
-    const std::uint32_t start = *entry & 0xFFFFFF;
-    if (start <= t && start >= (best & 0xFFFFFF)) best = *entry;
-  }
-  std::uint64_t at = 5;
-  for (unsigned k = 0; k < (best >> 24); ++k) {
-    if (at + 1 >= file.size()) return std::nullopt;
-    at += 2 + file[at + 1];
-  }
-  if (at >= file.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(file[at] & 0x7F);
-}
-
-}  // namespace
+namespace exchange = toran::exchange;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
@@ -66,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> file(data + 5, data + size);
 
   fixture::HostObject host;
-  host.SetValue(piSetMode, mode);
-  for (int p : {piSetOut1, piSetOut2, piSetOut3}) host.SetValue(p, -7.0);
+  host.SetValue(oracle::piSetMode, mode);
+  for (int p : {oracle::piSetOut1, oracle::piSetOut2, oracle::piSetOut3}) host.SetValue(p, -7.0);
   host.SetScheduleFile("plan.bin");
   fixture::MemoryFiles files;
   files.Put("plan.bin", file);
@@ -81,9 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             files.opens == 0);
     return 0;
   }
-  const std::uint32_t t = exchange::ScheduleTime(at);
+  // The moment counted out by the calendar: 2 x offset seconds after 1 January 2000.
+  const std::uint64_t since_2000 = std::uint64_t{offset} * 2;
+  const oracle::Reading reading{oracle::DateOf(oracle::DayNumber({2000, 1, 1}) +
+                                               static_cast<std::int64_t>(since_2000 / 86400)),
+                                static_cast<std::int64_t>(since_2000 % 86400)};
+  const std::uint32_t t = oracle::ScheduleTime(reading);
   Require(t < 31622400 / 2);
-  const std::optional<std::uint8_t> plain = PlainStateValue(file, t);
+  const std::optional<std::uint8_t> plain = oracle::PlainStateValue(file, t);
   if (!plain) {
     Require(result.outcome == exchange::ScheduleOutcome::TooShort && changed.empty());
     return 0;
@@ -91,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(result.outcome == exchange::ScheduleOutcome::Applied);
   for (const std::string& field : changed)
     Require(field == "piSetOut1.Value" || field == "piSetOut2.Value" || field == "piSetOut3.Value");
-  Require(host.Value(piSetOut1) == (*plain % 5 != 0 ? 1.0 : 0.0));
-  Require(host.Value(piSetOut2) == (*plain / 5 % 5 != 0 ? 1.0 : 0.0));
-  Require(host.Value(piSetOut3) == (*plain / 25 % 5 != 0 ? 1.0 : 0.0));
+  const oracle::Outputs commanded = oracle::StateOutputs(*plain);
+  Require(host.Value(oracle::piSetOut1) == commanded.out1);
+  Require(host.Value(oracle::piSetOut2) == commanded.out2);
+  Require(host.Value(oracle::piSetOut3) == commanded.out3);
   // The head, the table (one read for each 256 KiB of it) and the records: never one per entry.
   Require(files.reads <= 3 + static_cast<int>(file.size() / (256 * 1024)));
   return 0;

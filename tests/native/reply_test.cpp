@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <set>
 #include <string>
@@ -201,6 +203,10 @@ TEST(ReplyDecoding, OutputsAgainstTheCommandedMode) {
       {"autonomous: no alarm, command follows", 0.0, 0.0, 0x80, 0, 1.0},
       {"0.5 rounds to 0: follows", 0.5, 1.0, 0x00, 0, 0.0},
       {"mode 4: neither", 4.0, 1.0, 0x04, 0, 1.0},
+      // a NaN commands no mode: the commanded output is left as it was, and no alarm
+      {"NaN: neither", std::nan(""), 1.0, 0x00, 0, 1.0},
+      {"-NaN: neither", -std::nan(""), 0.0, 0x80, 0, 0.0},
+      {"+inf: neither", HUGE_VAL, 0.0, 0x80, 0, 0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

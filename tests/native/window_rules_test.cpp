@@ -2,6 +2,8 @@
 // commanded values, what the dispatcher's choices write, the 10-second rule, the title.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <string>
 
@@ -58,7 +60,10 @@ TEST(ControlsFromRecord, RoundHalfEvenIntoTheControls) {
       {"0.5 to 0", 0.5, 0, false},   {"1.5 to 2", 1.5, 2, true},
       {"-0.5 to 0", -0.5, 0, false}, {"3.5 to 4", 3.5, -1, true},
       {"4", 4.0, -1, true},          {"5", 5.0, -1, true},
-      {"-1 none", -1.0, -1, false},  {"NaN", std::nan(""), 0, false},
+      {"-1 none", -1.0, -1, false},  {"NaN: no mode", std::nan(""), -1, false},
+      {"-NaN: no mode", -std::nan(""), -1, false},
+      {"+inf: no mode", HUGE_VAL, -1, true},
+      {"-inf: no mode", -HUGE_VAL, -1, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

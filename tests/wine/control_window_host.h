@@ -151,6 +151,17 @@ inline void Key(WORD vk) {
   PumpFor(80);
 }
 
+// A key pressed and released while a modifier (VK_SHIFT, VK_MENU, ...) is held.
+inline void KeyWith(WORD modifier, WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[3].ki.wVk = modifier;
+  in[1].ki.wVk = in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof in[0]);
+  PumpFor(80);
+}
+
 // The pixels of a rectangle of a window's client area (of the screen for a null window) as
 // 0x00BBGGRR, row by row from the top.
 inline std::vector<std::uint32_t> Pixels(HWND window, int left, int top, int width, int height) {

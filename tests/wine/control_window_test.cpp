@@ -3,13 +3,16 @@
 // mimic's pixels, the dispatcher's choices through real input, and both ways of closing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "plugin/catalogue.h"
 #include "plugin/date_time.h"
 #include "plugin/win1251_text.h"
 #include "tests/common/host_object.h"
+#include "tests/wine/caller_fp_state.h"
 #include "tests/wine/control_window_host.h"
 #include "tests/wine/png_file.h"
 #include "window/mimic.h"
@@ -515,6 +518,278 @@ TEST_F(ControlWindow, OpeningInDispatcherModeEnablesTheBoxesAndAppliesNothing) {
   HWND other = Open(unknown);
   EXPECT_EQ(SendMessageW(Control(other, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_FALSE(IsWindowEnabled(Control(other, ControlId::CheckBox1)));
+}
+
+// A real click on the caption's close box closes the window by the same path: Wine draws the
+// caption itself when no window manager does.
+TEST_F(ControlWindow, ClickOnTheCaptionsCloseBox) {
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  SetForegroundWindow(form);
+  PumpFor(200);
+  RECT outer{};
+  GetWindowRect(form, &outer);
+  std::optional<POINT> close_box;
+  for (int y = outer.top; y < outer.top + 40 && !close_box; ++y)
+    for (int x = outer.right - 1; x > outer.right - 60 && !close_box; --x)
+      if (SendMessageW(form, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+        close_box = POINT{x - 3, y + 3};
+  ASSERT_TRUE(close_box.has_value()) << "no close box on the caption";
+  MouseTo(*close_box);
+  // press and release queued at once: the press runs the caption button's own loop, which
+  // waits for the release
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, click, sizeof click[0]);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+  EXPECT_EQ(host.closed, std::vector<HWND>{form});
+}
+
+// The mode list shows the commanded mode brought to the nearest integer, half to even, at the
+// opening and on every tick; a value that is no mode (outside 0 to 3, NaN, an infinity) leaves
+// it with no item selected.
+TEST_F(ControlWindow, ModeListAtOpeningAndOnEveryTick) {
+  const struct {
+    const char* name;
+    double set_mode;
+    LRESULT selected;
+  } kRows[] = {
+      {"0", 0.0, 0},
+      {"1", 1.0, 1},
+      {"2", 2.0, 2},
+      {"3", 3.0, 3},
+      {"2.5", 2.5, 2},
+      {"3.5", 3.5, CB_ERR},
+      {"-1", -1.0, CB_ERR},
+      {"NaN", std::nan(""), CB_ERR},
+      {"+inf", HUGE_VAL, CB_ERR},
+  };
+  fixture::HostObject ticking;
+  PlainCabinet(ticking);
+  HWND refreshed = Open(ticking);
+  ASSERT_NE(refreshed, nullptr);
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    fixture::HostObject object;
+    PlainCabinet(object);
+    object.SetValue(toran::piSetMode, row.set_mode);
+    HWND form = Open(object);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), row.selected)
+        << "at the opening";
+    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    ticking.SetValue(toran::piSetMode, row.set_mode);
+    ASSERT_TRUE(WaitForTick(refreshed));
+    EXPECT_EQ(SendMessageW(Control(refreshed, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
+              row.selected)
+        << "after a tick";
+  }
+}
+
+// The keyboard: the host's loop runs no dialog navigation, so the window does. Tab and
+// Shift+Tab go round the controls that can take the focus, in the layout's order.
+TEST_F(ControlWindow, TabGoesRoundTheEnabledControls) {
+  for (const bool dispatcher : {false, true}) {
+    SCOPED_TRACE(dispatcher ? "boxes enabled" : "boxes disabled");
+    fixture::HostObject object;
+    PlainCabinet(object);
+    if (dispatcher) object.SetValue(toran::piSetMode, 2.0);  // the boxes open enabled
+    HWND form = Open(object);
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(form);
+    PumpFor(100);
+    std::vector<ControlId> order = {ControlId::ComboBox1};
+    if (dispatcher)
+      order.insert(order.end(), {ControlId::CheckBox1, ControlId::CheckBox2, ControlId::CheckBox3});
+    order.push_back(ControlId::PageControl1);
+    ASSERT_EQ(GetFocus(), Control(form, ControlId::ComboBox1)) << "the opening focus";
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+      Key(VK_TAB);
+      EXPECT_EQ(GetFocus(), Control(form, order[i % order.size()])) << "Tab " << i;
+    }
+    for (std::size_t i = order.size(); i-- > 0;) {
+      KeyWith(VK_SHIFT, VK_TAB);
+      EXPECT_EQ(GetFocus(), Control(form, order[i])) << "Shift+Tab to " << i;
+    }
+    EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
+              dispatcher ? 2 : 1)
+        << "Tab chose nothing";
+    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+  }
+}
+
+// Alt+F4 and Escape close the window right after it opens, with the focus in the mode list,
+// by the path of the close box: the host hears of it once.
+TEST_F(ControlWindow, AltF4AndEscapeCloseTheWindow) {
+  const struct {
+    const char* name;
+    WORD modifier, key;
+  } kRows[] = {{"Alt+F4", VK_MENU, VK_F4}, {"Escape", 0, VK_ESCAPE}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    host.closed.clear();
+    HWND form = Open(cabinet);
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(form);
+    PumpFor(100);
+    ASSERT_EQ(GetFocus(), Control(form, ControlId::ComboBox1));
+    if (row.modifier != 0)
+      KeyWith(row.modifier, row.key);
+    else
+      Key(row.key);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+    EXPECT_EQ(host.closed, std::vector<HWND>{form});
+  }
+  // from a check box as well
+  host.closed.clear();
+  cabinet.SetValue(toran::piSetMode, 2.0);
+  HWND form = Open(cabinet);
+  SetForegroundWindow(form);
+  PumpFor(100);
+  SetFocus(Control(form, ControlId::CheckBox2));
+  KeyWith(VK_MENU, VK_F4);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+  EXPECT_EQ(host.closed, std::vector<HWND>{form});
+}
+
+// Another thread of the test watches for the menu for up to 3 s: the menu's own loop runs on
+// the test's thread. It releases the Alt key that the test holds, and once the menu shows it
+// cancels it (Wine's menu loop under Xvfb does not take a synthetic Escape).
+volatile LONG menu_seen = 0;
+void SendKey(WORD vk, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = flags;
+  SendInput(1, &in, sizeof in);
+}
+bool MenuShown() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu);
+}
+DWORD WINAPI EscapeFromMenu(void* form) {
+  for (int i = 0; i < 150 && !MenuShown(); ++i) Sleep(20);
+  SendKey(VK_MENU, KEYEVENTF_KEYUP);
+  if (MenuShown()) {
+    menu_seen = 1;
+    // the menu's loop dispatches this to the window, whose default handling ends the menu
+    for (int i = 0; i < 150 && MenuShown(); ++i) {
+      PostMessageW(static_cast<HWND>(form), WM_CANCELMODE, 0, 0);
+      Sleep(20);
+    }
+  }
+  return 0;
+}
+
+// Alt+Space opens the window's system menu from the mode list; Escape closes the menu and leaves
+// the window open.
+TEST_F(ControlWindow, AltSpaceOpensTheSystemMenu) {
+  HWND form = Open(cabinet);
+  ASSERT_NE(form, nullptr);
+  SetForegroundWindow(form);
+  PumpFor(100);
+  ASSERT_EQ(GetFocus(), Control(form, ControlId::ComboBox1));
+  menu_seen = 0;
+  HANDLE watcher = CreateThread(nullptr, 0, &EscapeFromMenu, form, 0, nullptr);
+  ASSERT_NE(watcher, nullptr);
+  SendKey(VK_MENU, 0);
+  Key(VK_SPACE);
+  PumpUntil([&] { return WaitForSingleObject(watcher, 0) == WAIT_OBJECT_0; }, 4000);
+  CloseHandle(watcher);
+  PumpFor(200);
+  EXPECT_EQ(menu_seen, 1);
+  EXPECT_TRUE(IsWindow(form));
+  EXPECT_TRUE(host.closed.empty());
+}
+
+// The window lives in the host's message loop, whatever floating-point state the host's thread
+// has: with a VCL host's unmasked exceptions and NaN and infinities in the record, its ticks, a
+// choice in the mode list and a click on a box raise nothing, show and write what they do under
+// the default state, and leave the thread's state as it was.
+TEST_F(ControlWindow, HostileRecordUnderTheVclState) {
+  struct Seen {
+    std::wstring clock, fault, mode;
+    double set_mode, set_out1, set_out2;
+    std::uint8_t exchange_enabled;
+    int selected;
+    wine_host::FpAfter after;
+  };
+  auto run = [&](const wine_host::FpState& state) {
+    fixture::HostObject object;
+    PlainCabinet(object);
+    object.SetValue(toran::piTime, std::nan(""));
+    object.SetValue(toran::piFault, HUGE_VAL);
+    object.SetValue(toran::piMode, -HUGE_VAL);
+    object.SetValue(toran::piSetMode, std::nan(""));
+    object.SetValue(toran::piSetOut1, -HUGE_VAL);
+    object.SetValue(toran::piSetOut2, std::nan(""));
+    object.SetValue(toran::piOut1, std::nan(""));
+    object.SetValue(toran::piInA, HUGE_VAL);
+    object.SetSetting(toran::piInA, std::nan(""));
+    object.SetLastExchange(std::nan(""));
+    Seen seen{};
+    HWND form = nullptr;
+    seen.after = wine_host::RunUnder(state, [&] {
+      form = Open(object);
+      if (form == nullptr) return;
+      SetForegroundWindow(form);
+      WaitForTick(form, 2500);
+      WaitForTick(form, 2500);
+      HWND combo = Control(form, ControlId::ComboBox1);
+      LeftClickAt(CentreOf(combo));
+      if (PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 1000)) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        GetComboBoxInfo(combo, &info);
+        RECT item{};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+        POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ClientToScreen(info.hwndList, &at);
+        LeftClickAt(at);
+      }
+      LeftClickAt(CentreOf(Control(form, ControlId::CheckBox2)));
+      WaitForTick(form, 2500);
+    });
+    EXPECT_NE(form, nullptr);
+    if (form == nullptr) return seen;
+    seen.clock = TextOf(Control(form, ControlId::Label17));
+    seen.fault = TextOf(Control(form, ControlId::Label16));
+    seen.mode = TextOf(Control(form, ControlId::Label20));
+    seen.selected =
+        static_cast<int>(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0));
+    seen.set_mode = object.Value(toran::piSetMode);
+    seen.set_out1 = object.Value(toran::piSetOut1);
+    seen.set_out2 = object.Value(toran::piSetOut2);
+    seen.exchange_enabled = object.ExchangeEnabled();
+    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
+    return seen;
+  };
+  wine_host::FpExceptionCounter counter;
+  const Seen expected = run(wine_host::kDefaultFp);
+  EXPECT_EQ(expected.selected, 2) << "the dispatcher's choice was not made";
+  EXPECT_EQ(expected.set_out2, 1.0) << "the click on the box was not applied";
+  // the VCL host's state, and that state truncating at 24-bit precision
+  for (const wine_host::CallerState& caller :
+       {wine_host::kCallerStates[1], wine_host::kCallerStates[5]}) {
+    SCOPED_TRACE(caller.name);
+    wine_host::FpExceptionCounter::Reset();
+    const Seen seen = run(caller.state);
+    EXPECT_EQ(wine_host::FpExceptionCounter::Count(), 0) << "a floating-point exception";
+    EXPECT_EQ(seen.after.state, seen.after.caller) << "the thread's state changed";
+    EXPECT_EQ(seen.after.x87_flags, 0) << "an x87 exception left pending";
+    EXPECT_EQ(seen.clock, expected.clock);
+    EXPECT_EQ(seen.fault, expected.fault);
+    EXPECT_EQ(seen.mode, expected.mode);
+    EXPECT_EQ(seen.selected, expected.selected);
+    EXPECT_EQ(seen.set_mode, expected.set_mode);
+    EXPECT_EQ(seen.set_out1, expected.set_out1);
+    EXPECT_EQ(seen.set_out2, expected.set_out2);
+    EXPECT_EQ(seen.exchange_enabled, expected.exchange_enabled);
+  }
 }
 
 }  // namespace

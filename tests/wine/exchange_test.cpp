@@ -250,4 +250,94 @@ TEST_F(Exchange, CyrillicSchedulePath) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// GetLastError after ConvertToOut is the system's reason for an unopenable schedule file and 0
+// after every other call, whatever the thread's last error was before.
+TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
+  const std::wstring applied_path = TempFolder() + L"toran_schedule_last_error.bin";
+  WriteWholeFile(applied_path, kAllOnFile);
+  const struct {
+    const char* name;
+    double set_mode, last_exchange;
+    std::string schedule;
+    std::int32_t result;
+  } kRows[] = {
+      {"nothing due", 2.0, LocalDateTime(), "", 0},
+      {"a frame built", 2.0, 0.0, "", -1},
+      {"coordinated, the schedule file missing, nothing due", 1.0, LocalDateTime(),
+       HostPath(TempFolder() + L"toran_no_such_schedule.bin"), 0},
+      {"coordinated, the schedule applied, nothing due", 1.0, LocalDateTime(),
+       HostPath(applied_path), 0},
+      {"coordinated, the schedule applied, a frame built", 1.0, 0.0, HostPath(applied_path), -1},
+      {"independent mode", 3.0, 0.0, "", 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    HostObject host;
+    Due(host);
+    host.SetValue(toran::piSetMode, row.set_mode);
+    host.SetValue(toran::piMode, row.set_mode);
+    host.SetLastExchange(row.last_exchange);
+    host.SetScheduleFile(row.schedule);
+    SetLastError(12345);
+    const auto out = ConvertToOut(host);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(out.eax), row.result);
+  }
+  HANDLE held = CreateFileW(applied_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HostObject host;
+  Due(host);
+  host.SetValue(toran::piSetMode, 1.0);
+  host.SetScheduleFile(HostPath(applied_path));
+  SetLastError(12345);
+  ConvertToOut(host);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(held);
+  DeleteFileW(applied_path.c_str());
+}
+
+// The record in coordinated mode with every output commanded off, due for a request.
+void CoordinatedAllOff(HostObject& host, std::string_view schedule) {
+  host.SetValue(toran::piSetMode, 1.0);
+  host.SetValue(toran::piSetOut1, 0.0);
+  host.SetValue(toran::piSetOut2, 0.0);
+  host.SetValue(toran::piSetOut3, 0.0);
+  host.SetScheduleFile(schedule);
+}
+
+// A named pipe named as the schedule file is no schedule file: nothing is applied, the request
+// goes out, and the call leaves no error.
+TEST_F(Exchange, PipeAsScheduleFileIsNoScheduleFile) {
+  const wchar_t* pipe_name = L"\\\\.\\pipe\\toran_schedule_pipe";
+  HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 4,
+                                 512, 512, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  HostObject host;
+  Due(host);
+  CoordinatedAllOff(host, HostPath(pipe_name));
+  SetLastError(12345);
+  const auto out = ConvertToOut(host);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(static_cast<std::int32_t>(out.eax), -1);
+  EXPECT_EQ(buffer[13], 0x01);  // coordinated, every output off: nothing was applied
+  CloseHandle(pipe);
+}
+
+// A device named as the schedule file is no schedule file either, and does not silence the
+// object with an error.
+TEST_F(Exchange, DeviceAsScheduleFileIsNoScheduleFile) {
+  for (const char* path : {"CON", "CONIN$", "NUL", "COM1"}) {
+    SCOPED_TRACE(path);
+    HostObject host;
+    Due(host);
+    CoordinatedAllOff(host, path);
+    SetLastError(12345);
+    const auto out = ConvertToOut(host);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(out.eax), -1);
+    EXPECT_EQ(buffer[13], 0x01);
+  }
+}
+
 }  // namespace

@@ -54,8 +54,13 @@ class ScheduleFilesWin32 : public ::testing::Test {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Guards the existence test against answering otherwise than the attributes did.
+// Guards the existence test against answering otherwise than the attributes did, and against
+// taking a pipe or a device for a file.
 TEST_F(ScheduleFilesWin32, ExistsAnswersAsTheAttributes) {
+  const wchar_t* pipe_name = L"\\\\.\\pipe\\toran_schedule_files_test";
+  HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 8,
+                                 512, 512, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   const struct {
     const char* name;
     std::string path;
@@ -67,12 +72,18 @@ TEST_F(ScheduleFilesWin32, ExistsAnswersAsTheAttributes) {
       {"folder", HostPath(TempPath(L"")), false},
       {"folder without a slash", "C:\\windows", false},
       {"wildcard", HostPath(TempPath(L"toran_*.bin")), false},
+      {"named pipe", HostPath(pipe_name), false},
+      {"console", "CON", false},
+      {"console input", "CONIN$", false},
+      {"null device", "NUL", false},
+      {"null device in a folder", "C:\\windows\\NUL", false},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
     SystemScheduleFiles files;
     EXPECT_EQ(files.Exists(row.path), row.exists);
   }
+  CloseHandle(pipe);
 }
 
 TEST_F(ScheduleFilesWin32, OpenTakesTheFileTheTestOpened) {

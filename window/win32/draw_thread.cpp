@@ -16,6 +16,8 @@ TDrawThread::~TDrawThread() {
 
 bool TDrawThread::Start() {
   if (!wake_ || thread_) return false;
+  // A new thread starts with the system's default floating-point state, not the host's: the
+  // tick thread needs no scope of its own (it only posts and waits).
   thread_.reset(CreateThread(nullptr, 0, &TDrawThread::ThreadProc, this, 0, nullptr));
   return static_cast<bool>(thread_);
 }

@@ -6,12 +6,14 @@
 
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
+#include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
 #include "plugin/catalogue.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"
 #include "window/resource_ids.h"
+#include "window/tab_order.h"
 #include "window/win32/simple_controls.h"
 
 namespace toran::window {
@@ -61,6 +63,7 @@ HIMAGELIST LoadImageList(int id, int width, int height, int count) {
 // window's colour, which the window's own erasing does not reach under them.
 LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                    DWORD_PTR) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_ERASEBKGND) {
       RECT client{};
@@ -123,6 +126,7 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
 }
 
 LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_NCCREATE) {
       auto* params =
@@ -168,6 +172,23 @@ LRESULT TMyForm::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lp) == ComboBox1 && HIWORD(wp) == CBN_SELCHANGE) {
         ComboBox1Change();
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+      if (HandleKey(handle_, message, wp)) return 0;
+      break;
+    case WM_ACTIVATE:
+      // as a dialog does: the focus comes back to the control that had it
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        focus_when_left_ = focus != nullptr && IsChild(handle_, focus) ? focus : nullptr;
+      } else if (focus_when_left_ != nullptr && IsWindow(focus_when_left_) &&
+                 IsWindowEnabled(focus_when_left_)) {
+        SetFocus(focus_when_left_);
         return 0;
       }
       break;
@@ -256,6 +277,9 @@ bool TMyForm::CreateControls() {
   for (HWND box : CheckBoxes)
     check_box_default_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMyForm::CheckBoxProc)));
+  // The controls that take the focus take the window's keys as well.
+  for (const ControlId id : TabCycle())
+    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, 0);
   return LoadPictures();
 }
 
@@ -446,6 +470,7 @@ void TMyForm::DrawMimic() {
 }
 
 LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(GetParent(box), GWLP_USERDATA));
     if (form == nullptr || form->check_box_default_ == nullptr)
@@ -476,6 +501,75 @@ LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM
         break;
     }
     return result;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// ---- the keyboard ----
+
+bool TMyForm::HandleKey(HWND from, UINT message, WPARAM wp) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wp == VK_TAB) {
+        MoveFocus(from, GetKeyState(VK_SHIFT) < 0);
+        return true;
+      }
+      // Escape closes the window as its close box does; in an open list it closes the list.
+      if (wp == VK_ESCAPE) {
+        if (from == ComboBox1 && SendMessageW(ComboBox1, CB_GETDROPPEDSTATE, 0, 0) != 0)
+          return false;
+        SendMessageW(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+      }
+      return false;
+    case WM_CHAR:
+      // the characters of the keys taken above: no beep, no typing into the list
+      return wp == L'\t' || (wp == 0x1B && from != ComboBox1);
+    case WM_SYSKEYDOWN:
+      // Alt+F4 reaches the window from every control (under Wine the list box swallows it)
+      if (wp == VK_F4) {
+        SendMessageW(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+      }
+      return false;
+    case WM_SYSCHAR:
+      if (wp == L' ') {
+        SendMessageW(handle_, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TMyForm::MoveFocus(HWND from, bool backwards) {
+  const auto from_id = from == handle_ ? ControlId::Window
+                                       : static_cast<ControlId>(GetDlgCtrlID(from));
+  const auto next = NextTabStop(from_id, backwards, [&](ControlId id) {
+    HWND control = GetDlgItem(handle_, static_cast<int>(id));
+    return control != nullptr && IsWindowVisible(control) && IsWindowEnabled(control);
+  });
+  if (!next) return;
+  SetFocus(GetDlgItem(handle_, static_cast<int>(*next)));
+  // a focus moved from the keyboard shows its focus rectangle
+  SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
+                                       UINT_PTR, DWORD_PTR) {
+  const platform::DefaultFloatingPointScope fp;
+  try {
+    if (message == WM_NCDESTROY) {
+      RemoveWindowSubclass(control, &TMyForm::KeyboardProc, 0);
+    } else if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN ||
+               message == WM_SYSCHAR) {
+      auto* form = reinterpret_cast<TMyForm*>(
+          GetWindowLongPtrW(GetAncestor(control, GA_ROOT), GWLP_USERDATA));
+      if (form != nullptr && form->HandleKey(control, message, wp)) return 0;
+    }
+    return DefSubclassProc(control, message, wp, lp);
   } catch (...) {
     return 0;
   }

@@ -25,6 +25,8 @@ class TMyForm {
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
+                                       UINT_PTR, DWORD_PTR);
   LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
 
   bool CreateControls();
@@ -38,6 +40,11 @@ class TMyForm {
   void CheckBox1MouseDown();
   void RefreshParams();
   void ApplyControls();
+
+  // The keys the window takes from whichever of its windows has the focus: Tab and Shift+Tab,
+  // Escape, Alt+F4 and Alt+Space. True when the key was taken.
+  bool HandleKey(HWND from, UINT message, WPARAM wp);
+  void MoveFocus(HWND from, bool backwards);
 
   ControlStates ReadControls() const;
   void ShowControls(const ControlStates& states, bool set_mode);
@@ -55,6 +62,7 @@ class TMyForm {
   HWND Label16 = nullptr, Label17 = nullptr, Label20 = nullptr;
   WNDPROC check_box_default_ = nullptr;
   HWND pressed_box_ = nullptr;  // the box on which a mouse button went down
+  HWND focus_when_left_ = nullptr;  // the control that had the focus when the window lost it
 
   UniqueFont regular_font_, bold_font_;
   UniqueBrush ground_brush_;

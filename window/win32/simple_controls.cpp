@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/floating_point_scope.h"
 #include "window/control_layout.h"
 #include "window/win32/win32_handles.h"
 
@@ -97,6 +98,7 @@ void OnPaint(HWND window) {
 }
 
 LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     switch (message) {
       case WM_SETTEXT: {
@@ -127,6 +129,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     switch (message) {
       case WM_ERASEBKGND:
@@ -144,6 +147,7 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_ERASEBKGND) {
       RECT client{};

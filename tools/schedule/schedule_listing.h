@@ -1,0 +1,21 @@
+#pragma once
+// Two more listings of a year schedule, to check it against a sunrise table by eye or by a
+// program. Moments are local standard time in the device year.
+//   csv:    one line per entry, "DD.MM HH:MM:SS,o1,o2,o3", led by the state at 01.01 00:00:00
+//           (what applies before the first entry) unless an entry starts there;
+//   nights: one line per night, from the moment some output goes on to the moment all are
+//           off: "DD.MM  on HH:MM:SS 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off
+//           07:58:36", each change inside the night named "economy" when it only switches
+//           outputs off, "back" when it only switches them on, "change" otherwise. Lights on
+//           through a noon (a polar night) go on in a new line "DD.MM  lit 12:00:00 1 1 1":
+//           a line is a night from noon to noon. The night across the turn of the year is one.
+#include <string>
+
+#include "tools/schedule/year_schedule.h"
+
+namespace toran::tools {
+
+std::string ScheduleCsv(const YearSchedule& schedule);
+std::string ScheduleNights(const YearSchedule& schedule);
+
+}  // namespace toran::tools
