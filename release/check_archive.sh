@@ -49,7 +49,7 @@ grep -q 'NX_COMPAT' <<<"$headers" || fail "the DLL lost NX_COMPAT"
 grep -qE '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' <<<"$headers" || fail "the DLL has a time stamp"
 sections=$(LC_ALL=C i686-w64-mingw32-objdump -h "$dll")
 if grep -q '\.debug_' <<<"$sections"; then fail "the DLL has debug sections"; fi
-[ -z "$(LC_ALL=C i686-w64-mingw32-objdump -t "$dll" | sed '1,/^SYMBOL TABLE:/d')" ] ||
+[ "$(LC_ALL=C i686-w64-mingw32-objdump -t "$dll" | sed '1,/^SYMBOL TABLE:/d' | sed '/^$/d')" = "no symbols" ] ||
   fail "the DLL has a symbol table"
 for name in SuspendThread SetThreadContext AddVectoredExceptionHandler; do
   if grep -qw "$name" <<<"$headers"; then fail "the DLL imports $name"; fi
