@@ -44,7 +44,8 @@ endfunction()
 
 # The DLL and every library in it are built with the win32 thread model compiler. The code of
 # those libraries compiles to the same instructions with either compiler (it uses no C++ thread
-# classes), so the posix test programs link the same libraries.
+# classes), so the posix test programs link the same libraries. Without run-time type
+# information, which nothing in them asks for, the DLL carries no names of the project's classes.
 function(toran_finish_dll)
   if(TARGET toran_01_razid)
     get_property(libs GLOBAL PROPERTY TORAN_DLL_LIBRARIES)
@@ -52,6 +53,7 @@ function(toran_finish_dll)
     toran_linked_libraries(toran_01_razid in_dll)
     foreach(t toran_01_razid ${in_dll})
       toran_win32_threads(${t})
+      target_compile_options(${t} PRIVATE -fno-rtti)
     endforeach()
   endif()
 endfunction()

@@ -62,6 +62,8 @@ i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$link" "$dll" "$work/dll
 crc_of_link=$(tail -c 4 "$link" | od -An -tx1 | tr -d ' \n')
 crc_of_file=$(gzip -c "$unpacked/toran_01_razid.dll.debug" | tail -c 8 | head -c 4 | od -An -tx1 | tr -d ' \n')
 [ "$crc_of_link" = "$crc_of_file" ] || fail "the debug link's CRC $crc_of_link is not the file's $crc_of_file"
+# The mangled names of the project's namespace, as run-time type information would hold them.
+if grep -qa 'N5toran' "$dll"; then fail "the DLL holds names of the project's classes"; fi
 for f in "$unpacked"/*.dll "$unpacked"/*.exe "$unpacked/toran_01_razid.dll.debug"; do
   if grep -qaF "$root" "$f"; then fail "$(basename "$f") holds the build's folder $root"; fi
 done
