@@ -11,7 +11,9 @@ sums=()
 for folder in first "second build"; do
   git clone -q --no-hardlinks "$root" "$work/$folder"
   git -C "$work/$folder" checkout -q "$commit"
-  (cd "$work/$folder" && CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6} ./project dist) \
+  # Each clone builds in its own tree, whatever TORAN_BUILD says here.
+  (cd "$work/$folder" && env -u TORAN_BUILD \
+     CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-6}" ./project dist) \
     >"$work/$folder.log" 2>&1 || { cat "$work/$folder.log"; echo "reproducible: the build in $folder failed"; exit 1; }
   sums+=("$(cd "$work/$folder/dist" && sha256sum ./*.zip)")
 done
