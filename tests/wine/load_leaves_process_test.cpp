@@ -7,6 +7,7 @@
 // programs link the posix runtime, whose winpthreads would install that very handler in the
 // test's own process. It prints one line per check and "N passed, N failed".
 #include <windows.h>
+// after windows.h, whose types it uses
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr DWORD kThreadNameException = 0x406D1388;  // names a thread for a debugger
-constexpr DWORD kHostException = 0xE0484F53;         // an application's own code
+constexpr DWORD kHostException = 0xE0484F53;        // an application's own code
 
 struct Seen {
   int thread_name = 0;
