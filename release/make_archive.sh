@@ -14,7 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || {
+    echo "make_archive: no commit to take the time from: set SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
 fi
 version=$(cat "$build/release/version.txt")
 name=toran_01_razid-$version-win32
