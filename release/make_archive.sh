@@ -45,6 +45,7 @@ cp "$build/bin/toran_01_razid.dll.debug" "$debug/"
 { cat "$here/demo_heading.txt"; sed '1,/^$/d' "$root/tools/demo/demo.conf"; } | sed 's/$/\r/' \
   >"$main/demo/demo.conf"
 sed 's/$/\r/' "$here/park_schedule.txt" >"$main/demo/park_schedule.txt"
+sed 's/$/\r/' "$here/park_sun.txt" >"$main/demo/park_sun.txt"
 
 (cd "$main" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum) \
   >"$stage/SHA256SUMS"
