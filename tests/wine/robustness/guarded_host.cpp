@@ -68,12 +68,13 @@ std::set<std::string> GuardedHost::Changes(const Snapshot& before) const {
   Compare(object_, before.object, ObjectField, changed);
   Compare(pack_, before.pack, PackField, changed);
   Compare(params_, before.params, ParamField, changed);
-  Compare(ext_pointer_, before.ext_pointer,
-          [](std::size_t b) { return "external parameters' pointer byte " + std::to_string(b); },
-          changed);
-  Compare(ext_, before.ext,
-          [](std::size_t b) { return "external command's record byte " + std::to_string(b); },
-          changed);
+  Compare(
+      ext_pointer_, before.ext_pointer,
+      [](std::size_t b) { return "external parameters' pointer byte " + std::to_string(b); },
+      changed);
+  Compare(
+      ext_, before.ext,
+      [](std::size_t b) { return "external command's record byte " + std::to_string(b); }, changed);
   return changed;
 }
 
@@ -90,9 +91,10 @@ std::vector<const GuardedSlot*> GuardedHost::slots() const {
 }
 
 FieldSet ReplyFields() {
-  FieldSet fields = {"ModeColor", "OutputColor", "LastExchange", "piLinkFailures.Value",
-                     "piSetOut1.Value", "piSetOut2.Value", "piSetOut3.Value",
-                     "piTamper.Value", "piTamper.Alarm"};
+  FieldSet fields = {
+      "ModeColor",       "OutputColor",     "LastExchange",    "piLinkFailures.Value",
+      "piSetOut1.Value", "piSetOut2.Value", "piSetOut3.Value", "piTamper.Value",
+      "piTamper.Alarm"};
   for (int i = 0; i <= 17; ++i) {  // piTime to piOutC2
     fields.insert(std::string(kParamNames[i]) + ".Value");
     fields.insert(std::string(kParamNames[i]) + ".Alarm");
@@ -101,14 +103,14 @@ FieldSet ReplyFields() {
 }
 
 FieldSet RequestFields() {
-  return {"piSetMode.Value", "piSetOut1.Value",  "piSetOut2.Value", "piSetOut3.Value",
-          "piLinkFailures.Value", "piFault.Value", "piFault.Alarm", "LastExchange",
-          "ExchangeEnabled"};
+  return {"piSetMode.Value", "piSetOut1.Value",      "piSetOut2.Value",
+          "piSetOut3.Value", "piLinkFailures.Value", "piFault.Value",
+          "piFault.Alarm",   "LastExchange",         "ExchangeEnabled"};
 }
 
 FieldSet WindowFields() {
-  return {"piSetMode.Value", "piSetOut1.Value", "piSetOut2.Value", "piSetOut3.Value",
-          "LastExchange", "ExchangeEnabled"};
+  return {"piSetMode.Value", "piSetOut1.Value", "piSetOut2.Value",
+          "piSetOut3.Value", "LastExchange",    "ExchangeEnabled"};
 }
 
 }  // namespace robustness

@@ -40,9 +40,7 @@ class GuardedHost {
 
   toran::TObjectRec* object() { return reinterpret_cast<toran::TObjectRec*>(object_.data()); }
   toran::TPackRec& pack() { return *reinterpret_cast<toran::TPackRec*>(pack_.data()); }
-  toran::TParamRec& param(int i) {
-    return reinterpret_cast<toran::TParamRec*>(params_.data())[i];
-  }
+  toran::TParamRec& param(int i) { return reinterpret_cast<toran::TParamRec*>(params_.data())[i]; }
   toran::TParamRec& ext_record() { return *reinterpret_cast<toran::TParamRec*>(ext_.data()); }
 
   struct Snapshot {
@@ -62,7 +60,7 @@ class GuardedHost {
 
   GuardedSlot object_slot_{"object record", kObjectBytes};
   GuardedSlot pack_slot_{"pack record", kPackBytes};
-  GuardedSlot params_slot_{"parameter records", kParamBytes * kParams};
+  GuardedSlot params_slot_{"parameter records", kParamBytes* kParams};
   GuardedSlot ext_pointer_slot_{"external parameters' pointer", 4};
   GuardedSlot ext_slot_{"external command's record", kParamBytes};
   std::span<std::uint8_t> object_, pack_, params_, ext_pointer_, ext_;

@@ -9,10 +9,9 @@ bool DcState::operator==(const DcState& o) const {
   return bitmap == o.bitmap && font == o.font && brush == o.brush && pen == o.pen &&
          palette == o.palette && text_colour == o.text_colour && back_colour == o.back_colour &&
          back_mode == o.back_mode && rop2 == o.rop2 && map_mode == o.map_mode &&
-         text_align == o.text_align && viewport.x == o.viewport.x &&
-         viewport.y == o.viewport.y && window.x == o.window.x && window.y == o.window.y &&
-         position.x == o.position.x && position.y == o.position.y && EqualRect(&clip, &o.clip) &&
-         clip_kind == o.clip_kind;
+         text_align == o.text_align && viewport.x == o.viewport.x && viewport.y == o.viewport.y &&
+         window.x == o.window.x && window.y == o.window.y && position.x == o.position.x &&
+         position.y == o.position.y && EqualRect(&clip, &o.clip) && clip_kind == o.clip_kind;
 }
 
 DcState ReadDcState(HDC dc) {
@@ -36,7 +35,10 @@ DcState ReadDcState(HDC dc) {
 }
 
 MapSurface::MapSurface(std::string name, int width, int height, int bits, bool top_down)
-    : name_(std::move(name)), width_(width), height_(height), bits_per_pixel_(bits),
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      bits_per_pixel_(bits),
       top_down_(top_down) {
   const HDC screen = GetDC(nullptr);
   dc_.reset(CreateCompatibleDC(screen));
@@ -93,8 +95,8 @@ std::vector<std::uint8_t> MapSurface::Pixels() const {
   return {bits_, bits_ + static_cast<std::size_t>(stride_) * height_};
 }
 
-std::string MapSurface::ChangedOutside(const std::vector<std::uint8_t>& before,
-                                       std::int64_t tile_x, std::int64_t tile_y) const {
+std::string MapSurface::ChangedOutside(const std::vector<std::uint8_t>& before, std::int64_t tile_x,
+                                       std::int64_t tile_y) const {
   if (bits_ == nullptr) return {};
   GdiFlush();
   const std::int64_t tile_width = std::min(200, width_);

@@ -15,7 +15,9 @@ class Random {
   Random(std::uint64_t seed, std::uint64_t case_number);
 
   std::uint64_t Bits() { return engine_(); }
-  std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : static_cast<std::uint32_t>(Bits() % n); }
+  std::uint32_t Below(std::uint32_t n) {
+    return n == 0 ? 0 : static_cast<std::uint32_t>(Bits() % n);
+  }
   bool Percent(std::uint32_t p) { return Below(100) < p; }
   std::int32_t Between(std::int32_t low, std::int32_t high);  // both included
   std::uint8_t Byte() { return static_cast<std::uint8_t>(Bits()); }

@@ -5,16 +5,26 @@ namespace {
 
 const char* GdiTypeName(DWORD type) {
   switch (type) {
-    case OBJ_PEN: return "pen";
-    case OBJ_BRUSH: return "brush";
-    case OBJ_DC: return "DC";
-    case OBJ_PAL: return "palette";
-    case OBJ_FONT: return "font";
-    case OBJ_BITMAP: return "bitmap";
-    case OBJ_REGION: return "region";
-    case OBJ_MEMDC: return "memory DC";
-    case OBJ_EXTPEN: return "extended pen";
-    default: return "other GDI object";
+    case OBJ_PEN:
+      return "pen";
+    case OBJ_BRUSH:
+      return "brush";
+    case OBJ_DC:
+      return "DC";
+    case OBJ_PAL:
+      return "palette";
+    case OBJ_FONT:
+      return "font";
+    case OBJ_BITMAP:
+      return "bitmap";
+    case OBJ_REGION:
+      return "region";
+    case OBJ_MEMDC:
+      return "memory DC";
+    case OBJ_EXTPEN:
+      return "extended pen";
+    default:
+      return "other GDI object";
   }
 }
 

@@ -18,6 +18,11 @@ using wine_host::DoubleWords;
 using wine_host::Word;
 
 constexpr std::size_t kMaxAddress = 243;
+// Closing a control window costs about 2 s under Wine on an X server with no window manager
+// (hiding a top-level window waits that long for the manager's answer), so only every 16384th
+// case opens one, case 0 among them: the first is made before the counts are taken, since the
+// first window of a process leaves the system's shared drawing objects behind.
+constexpr std::uint64_t kWindowCaseEvery = 16384;
 
 double LocalDateTime() {
   using namespace std::chrono;
@@ -81,16 +86,27 @@ void RobustnessRun::RunCase(std::uint64_t case_number) {
   now_ = LocalDateTime();
   LayRecords(random);
   const int calls = 1 + static_cast<int>(random.Below(3));
+  if (case_number % kWindowCaseEvery == 0) {
+    call_ = 1;
+    ++calls_;
+    CallShowModalForm(random);
+  }
   for (int c = 0; c < calls; ++c) {
     call_ = c + 1;
     ++calls_;
     const std::uint32_t pick = random.Below(100);
-    if (pick < 30) CallConvertToOut(random);
-    else if (pick < 58) CallConvertToIn(random);
-    else if (pick < 70) CallGetParam(random);
-    else if (pick < 78) CallGetParamString(random);
-    else if (pick < 94) CallGetPicture(random);
-    else CallDescription(random);
+    if (pick < 30)
+      CallConvertToOut(random);
+    else if (pick < 58)
+      CallConvertToIn(random);
+    else if (pick < 70)
+      CallGetParam(random);
+    else if (pick < 78)
+      CallGetParamString(random);
+    else if (pick < 94)
+      CallGetPicture(random);
+    else
+      CallDescription(random);
   }
 }
 
@@ -121,7 +137,8 @@ void RobustnessRun::LayRecords(Random& random) {
     case 0:
     case 1:
     case 2:
-      pack.LastExchange = now_ - random.Below(static_cast<std::uint32_t>(random.Pick(kSpans))) / 86400.0;
+      pack.LastExchange =
+          now_ - random.Below(static_cast<std::uint32_t>(random.Pick(kSpans))) / 86400.0;
       break;
     case 3:
       pack.LastExchange = random.Below(2);
@@ -143,11 +160,12 @@ void RobustnessRun::LayRecords(Random& random) {
   // The address: short, up to the longest a frame holds, too long, or with no zero at all.
   std::uint8_t* address = object.Address;
   const std::uint32_t kind = random.Below(10);
-  const std::size_t length = kind < 6 ? random.Below(13)
+  const std::size_t length = kind < 6   ? random.Below(13)
                              : kind < 8 ? random.Below(kMaxAddress + 1)
                              : kind < 9 ? kMaxAddress + 1 + random.Below(12)
                                         : 256;
-  for (std::size_t i = 0; i < length; ++i) address[i] = static_cast<std::uint8_t>(1 + random.Below(255));
+  for (std::size_t i = 0; i < length; ++i)
+    address[i] = static_cast<std::uint8_t>(1 + random.Below(255));
   if (length < 256) address[length] = 0;
   object.Number = static_cast<std::int16_t>(random.Bits());
 
@@ -158,7 +176,8 @@ void RobustnessRun::LayRecords(Random& random) {
 
 std::string RobustnessRun::SchedulePath(Random& random) {
   const std::uint32_t kind = random.Below(20);
-  if (kind < 13) return folder_.Write(static_cast<int>(random.Below(8)), RandomScheduleFile(random));
+  if (kind < 13)
+    return folder_.Write(static_cast<int>(random.Below(8)), RandomScheduleFile(random));
   switch (kind) {
     case 13:
       return {};
@@ -182,6 +201,13 @@ std::string RobustnessRun::SchedulePath(Random& random) {
       return path;
     }
   }
+}
+
+std::string RobustnessRun::Tallies() const {
+  std::string text;
+  for (const auto& [name, n] : tallies_)
+    text += (text.empty() ? "" : ", ") + name + " " + std::to_string(n);
+  return text;
 }
 
 void RobustnessRun::Begin(std::string text) {
@@ -219,7 +245,8 @@ void RobustnessRun::CheckHeldTexts(const HeldText* replaced) {
 void RobustnessRun::CallConvertToOut(Random& random) {
   TObjectRec& object = *host_.object();
   const void* zero = std::memchr(object.Address, 0, 256);
-  const std::size_t l = zero != nullptr ? static_cast<const std::uint8_t*>(zero) - object.Address : 256;
+  const std::size_t l =
+      zero != nullptr ? static_cast<const std::uint8_t*>(zero) - object.Address : 256;
   const bool fits = l <= kMaxAddress;
   // The host's buffer: exactly the frame's length, or a few bytes when no frame can be built.
   const Guard guard = random.Percent(70) ? Guard::After : Guard::Before;
@@ -239,32 +266,46 @@ void RobustnessRun::CallConvertToOut(Random& random) {
   const GuardedHost::Snapshot before = host_.Take();
   const std::vector<std::uint8_t> out_before(out.begin(), out.end());
   const std::vector<std::uint8_t> length_before(length.begin(), length.end());
-  const auto r = dll_.Call("ConvertToOut", {Word(&object), no_variables ? 0u : Word(variable.data()),
-                                            no_variables ? 0u : Word(length.data())});
+  const auto r =
+      dll_.Call("ConvertToOut", {Word(&object), no_variables ? 0u : Word(variable.data()),
+                                 no_variables ? 0u : Word(length.data())});
   CheckRemoved(r, 12);
   CheckHeldTexts(nullptr);
   const auto result = static_cast<std::int32_t>(r.eax);
   if (std::memcmp(variable.data(), &out_address, 4) != 0) Fail("changed the buffer variable");
   if (set_mode == 3.0) {
     if (result != 0) Fail("sent a frame in independent mode");
-    if (object.ExchangeEnabled != 0) Fail("left ExchangeEnabled at " + std::to_string(object.ExchangeEnabled) + " in independent mode");
+    if (object.ExchangeEnabled != 0)
+      Fail("left ExchangeEnabled at " + std::to_string(object.ExchangeEnabled) +
+           " in independent mode");
     CheckRecords(before, {"ExchangeEnabled"});
   } else {
     CheckRecords(before, RequestFields());
   }
   const std::set<std::string> changed = host_.Changes(before);
   for (int i : {piSetOut1, piSetOut2, piSetOut3})
-    if (changed.contains(std::string(fixture::kParamNames[i]) + ".Value") && !IsTwoState(host_.param(i).Value))
+    if (changed.contains(std::string(fixture::kParamNames[i]) + ".Value") &&
+        !IsTwoState(host_.param(i).Value))
       Fail(std::string("wrote ") + fixture::kParamNames[i] + " " + Number(host_.param(i).Value));
   for (int i : {piSetMode, piLinkFailures})
-    if (changed.contains(std::string(fixture::kParamNames[i]) + ".Value") && !IsWholeNumber(host_.param(i).Value))
+    if (changed.contains(std::string(fixture::kParamNames[i]) + ".Value") &&
+        !IsWholeNumber(host_.param(i).Value))
       Fail(std::string("wrote ") + fixture::kParamNames[i] + " " + Number(host_.param(i).Value));
-  if (changed.contains("piFault.Alarm") && host_.param(piFault).Alarm != 1) Fail("wrote piFault.Alarm other than 1");
-  if (changed.contains("piFault.Value") && host_.param(piFault).Value != 1.0) Fail("wrote piFault.Value other than 1.0");
+  if (changed.contains("piFault.Alarm") && host_.param(piFault).Alarm != 1)
+    Fail("wrote piFault.Alarm other than 1");
+  if (changed.contains("piFault.Value") && host_.param(piFault).Value != 1.0)
+    Fail("wrote piFault.Value other than 1.0");
   if (no_variables) return;
+  ++tallies_[result == -1 ? "frames sent" : set_mode == 3.0 ? "independent" : "no frame"];
+  if (set_mode == 1.0 &&
+      (changed.contains("piSetOut1.Value") || changed.contains("piSetOut2.Value") ||
+       changed.contains("piSetOut3.Value")))
+    ++tallies_["outputs changed in coordinated mode"];
   if (result == 0) {
-    if (!std::equal(out.begin(), out.end(), out_before.begin())) Fail("wrote into the buffer without sending");
-    if (!std::equal(length.begin(), length.end(), length_before.begin())) Fail("wrote the length without sending");
+    if (!std::equal(out.begin(), out.end(), out_before.begin()))
+      Fail("wrote into the buffer without sending");
+    if (!std::equal(length.begin(), length.end(), length_before.begin()))
+      Fail("wrote the length without sending");
     return;
   }
   if (result != -1) return Fail("result " + std::to_string(result));
@@ -274,9 +315,10 @@ void RobustnessRun::CallConvertToOut(Random& random) {
   if (n != static_cast<std::int32_t>(l + 13)) return Fail("length " + std::to_string(n));
   std::uint8_t number[2];
   std::memcpy(number, &object.Number, 2);
-  const bool sound = out[0] == l + 12 && out[1] == l && std::memcmp(&out[2], object.Address, l) == 0 &&
-                     out[l + 2] == number[0] && out[l + 3] == number[1] && out[l + 4] == 0 &&
-                     out[l + 5] == 0x22 && (out[l + 11] & 0x10) == 0 && out[l + 12] == 1;
+  const bool sound = out[0] == l + 12 && out[1] == l &&
+                     std::memcmp(&out[2], object.Address, l) == 0 && out[l + 2] == number[0] &&
+                     out[l + 3] == number[1] && out[l + 4] == 0 && out[l + 5] == 0x22 &&
+                     (out[l + 11] & 0x10) == 0 && out[l + 12] == 1;
   if (!sound) Fail("an unsound frame " + Hex(out.data(), out.size()));
 }
 
@@ -292,21 +334,29 @@ void RobustnessRun::CallConvertToIn(Random& random) {
         Number(set_mode) + ", " + GuardName(bytes.empty() ? Guard::After : guard) +
         (null_bytes ? ", null bytes" : "") + ")");
   const GuardedHost::Snapshot before = host_.Take();
-  const auto r = dll_.Call("ConvertToIn", {Word(host_.object()), null_bytes ? 0u : Word(bytes.data()),
-                                           Word(reply.count)});
+  const auto r =
+      dll_.Call("ConvertToIn",
+                {Word(host_.object()), null_bytes ? 0u : Word(bytes.data()), Word(reply.count)});
   CheckRemoved(r, 12);
   CheckHeldTexts(nullptr);
   const std::uint8_t result = r.eax & 0xFF;
   const bool takes = !null_bytes && set_mode != 3.0 && reply.count >= 20 && bytes[5] == 0x22;
-  if (result != (takes ? 255 : 0)) Fail("result " + std::to_string(result) + ", not " + (takes ? "255" : "0"));
-  if (host_.param(piLinkFailures).Value != 0.0) Fail("left piLinkFailures.Value at " + Number(host_.param(piLinkFailures).Value));
+  if (result != (takes ? 255 : 0))
+    Fail("result " + std::to_string(result) + ", not " + (takes ? "255" : "0"));
+  if (host_.param(piLinkFailures).Value != 0.0)
+    Fail("left piLinkFailures.Value at " + Number(host_.param(piLinkFailures).Value));
+  ++tallies_[result == 255 ? "replies taken" : "replies refused"];
   if (result != 255) return CheckRecords(before, {"piLinkFailures.Value"});
   CheckRecords(before, ReplyFields());
   for (int i = piOut1; i <= piOutC2; ++i)
-    if (!IsTwoState(host_.param(i).Value)) Fail(std::string("wrote ") + fixture::kParamNames[i] + " " + Number(host_.param(i).Value));
-  if (!IsTwoState(host_.param(piTamper).Value)) Fail("wrote piTamper " + Number(host_.param(piTamper).Value));
+    if (!IsTwoState(host_.param(i).Value))
+      Fail(std::string("wrote ") + fixture::kParamNames[i] + " " + Number(host_.param(i).Value));
+  if (!IsTwoState(host_.param(piTamper).Value))
+    Fail("wrote piTamper " + Number(host_.param(piTamper).Value));
   for (int i = piTime; i <= piOut3; ++i)
-    if (host_.param(i).Alarm > 1) Fail(std::string("wrote ") + fixture::kParamNames[i] + ".Alarm " + std::to_string(host_.param(i).Alarm));
+    if (host_.param(i).Alarm > 1)
+      Fail(std::string("wrote ") + fixture::kParamNames[i] + ".Alarm " +
+           std::to_string(host_.param(i).Alarm));
   if (host_.param(piTime).Alarm != 0) Fail("piTime.Alarm not 0");
 }
 
@@ -341,26 +391,36 @@ void RobustnessRun::CallGetParamString(Random& random) {
 }
 
 void RobustnessRun::CallGetPicture(Random& random) {
-  MapSurface* map = random.Percent(5) ? nullptr : maps_[random.Below(static_cast<std::uint32_t>(maps_.size()))].get();
-  const int width = map != nullptr ? map->width() : 200, height = map != nullptr ? map->height() : 50;
-  const std::int32_t x = random.Percent(85) ? random.Between(-250, width + 50) : random.Argument(-1, 1);
-  const std::int32_t y = random.Percent(85) ? random.Between(-80, height + 30) : random.Argument(-1, 1);
+  MapSurface* map = random.Percent(5)
+                        ? nullptr
+                        : maps_[random.Below(static_cast<std::uint32_t>(maps_.size()))].get();
+  const int width = map != nullptr ? map->width() : 200,
+            height = map != nullptr ? map->height() : 50;
+  const std::int32_t x =
+      random.Percent(85) ? random.Between(-250, width + 50) : random.Argument(-1, 1);
+  const std::int32_t y =
+      random.Percent(85) ? random.Between(-80, height + 30) : random.Argument(-1, 1);
   const auto flag = static_cast<std::int32_t>(random.Percent(50) ? random.Below(2) : random.Bits());
   if (map != nullptr) map->Paint(random.Bits());
   Begin("GetPicture(map " + (map != nullptr ? map->name() : std::string("null")) + ", x " +
         std::to_string(x) + ", y " + std::to_string(y) + ", flag " + std::to_string(flag) + ", " +
         GuardName(host_.slots()[0]->guard()) + ")");
   const GuardedHost::Snapshot before = host_.Take();
-  const std::vector<std::uint8_t> pixels = map != nullptr ? map->Pixels() : std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> pixels =
+      map != nullptr ? map->Pixels() : std::vector<std::uint8_t>{};
   const DcState state = map != nullptr ? ReadDcState(map->dc()) : DcState{};
-  const auto r = dll_.Call("GetPicture", {Word(host_.object()), Word(map != nullptr ? map->dc() : nullptr),
-                                          Word(x), Word(y), Word(flag)});
+  const auto r =
+      dll_.Call("GetPicture", {Word(host_.object()), Word(map != nullptr ? map->dc() : nullptr),
+                               Word(x), Word(y), Word(flag)});
   CheckRemoved(r, 20);
-  if (static_cast<std::int32_t>(r.eax) != -1) Fail("result " + std::to_string(static_cast<std::int32_t>(r.eax)));
+  if (static_cast<std::int32_t>(r.eax) != -1)
+    Fail("result " + std::to_string(static_cast<std::int32_t>(r.eax)));
   CheckRecords(before, {});
   CheckHeldTexts(nullptr);
   if (map == nullptr) return;
-  if (!(ReadDcState(map->dc()) == state)) Fail("left the map's DC with other objects or state selected");
+  ++tallies_["tiles drawn"];
+  if (!(ReadDcState(map->dc()) == state))
+    Fail("left the map's DC with other objects or state selected");
   if (const std::string at = map->ChangedOutside(pixels, x, y); !at.empty())
     Fail("changed the map's pixel " + at + " outside the tile");
 }
@@ -372,13 +432,50 @@ void RobustnessRun::CallDescription(Random& random) {
           (words > 1 ? ", " + std::to_string(b) : "") + ")");
   };
   switch (random.Below(8)) {
-    case 0: describe("GetDescription", 0); { const auto r = dll_.Call("GetDescription", {}); CheckRemoved(r, 0); CheckText(reinterpret_cast<const char*>(r.eax)); } break;
-    case 1: describe("GetPackCount", 0); CheckRemoved(dll_.Call("GetPackCount", {}), 0); break;
-    case 2: describe("GetPackDescription", 1); { const auto r = dll_.Call("GetPackDescription", {Word(a)}); CheckRemoved(r, 4); CheckText(reinterpret_cast<const char*>(r.eax)); } break;
-    case 3: describe("GetExtParamCount", 0); CheckRemoved(dll_.Call("GetExtParamCount", {}), 0); break;
-    case 4: describe("GetExtParamDescription", 1); { const auto r = dll_.Call("GetExtParamDescription", {Word(a)}); CheckRemoved(r, 4); CheckText(reinterpret_cast<const char*>(r.eax)); } break;
-    case 5: describe("GetParamCount", 1); CheckRemoved(dll_.Call("GetParamCount", {Word(a)}), 4); break;
-    case 6: describe("GetParamDescription", 2); { const auto r = dll_.Call("GetParamDescription", {Word(a), Word(b)}); CheckRemoved(r, 8); CheckText(reinterpret_cast<const char*>(r.eax)); } break;
+    case 0:
+      describe("GetDescription", 0);
+      {
+        const auto r = dll_.Call("GetDescription", {});
+        CheckRemoved(r, 0);
+        CheckText(reinterpret_cast<const char*>(r.eax));
+      }
+      break;
+    case 1:
+      describe("GetPackCount", 0);
+      CheckRemoved(dll_.Call("GetPackCount", {}), 0);
+      break;
+    case 2:
+      describe("GetPackDescription", 1);
+      {
+        const auto r = dll_.Call("GetPackDescription", {Word(a)});
+        CheckRemoved(r, 4);
+        CheckText(reinterpret_cast<const char*>(r.eax));
+      }
+      break;
+    case 3:
+      describe("GetExtParamCount", 0);
+      CheckRemoved(dll_.Call("GetExtParamCount", {}), 0);
+      break;
+    case 4:
+      describe("GetExtParamDescription", 1);
+      {
+        const auto r = dll_.Call("GetExtParamDescription", {Word(a)});
+        CheckRemoved(r, 4);
+        CheckText(reinterpret_cast<const char*>(r.eax));
+      }
+      break;
+    case 5:
+      describe("GetParamCount", 1);
+      CheckRemoved(dll_.Call("GetParamCount", {Word(a)}), 4);
+      break;
+    case 6:
+      describe("GetParamDescription", 2);
+      {
+        const auto r = dll_.Call("GetParamDescription", {Word(a), Word(b)});
+        CheckRemoved(r, 8);
+        CheckText(reinterpret_cast<const char*>(r.eax));
+      }
+      break;
     default: {
       describe("isParamVisible", 2);
       const auto r = dll_.Call("isParamVisible", {Word(a), Word(b)});
@@ -387,6 +484,48 @@ void RobustnessRun::CallDescription(Random& random) {
     }
   }
   CheckHeldTexts(nullptr);
+}
+
+}  // namespace robustness
+
+namespace robustness {
+
+void RobustnessRun::CallShowModalForm(Random& random) {
+  const bool null_object = random.Percent(10);
+  // Long enough for a tick now and then (one a second).
+  const int pump_ms = static_cast<int>(random.Below(1500));
+  Begin(std::string("ShowModalForm(") + (null_object ? "null object" : "the case's object") +
+        ", its messages dispatched for " + std::to_string(pump_ms) + " ms, " +
+        GuardName(host_.slots()[0]->guard()) + ")");
+  const GuardedHost::Snapshot before = host_.Take();
+  const std::set<DWORD> threads = wine_host::ThreadsOfThisProcess();
+  host_window_.closed.clear();
+  const auto r = dll_.Call("ShowModalForm",
+                           {Word(host_window_.get()), null_object ? 0u : Word(host_.object())});
+  CheckRemoved(r, 8);
+  const auto form = reinterpret_cast<HWND>(r.eax);
+  if (null_object) {
+    if (form != nullptr) Fail("opened a window on a null object");
+    return;
+  }
+  if (form == nullptr || !IsWindow(form)) return Fail("no window");
+  ++tallies_["windows opened"];
+  wine_host::PumpFor(pump_ms);
+  PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+  if (!wine_host::PumpUntil([&] { return !IsWindow(form) && !host_window_.closed.empty(); }, 3000))
+    return Fail("the window did not close within 3 s of WM_FORM_CLOSED");
+  if (host_window_.closed.front() != form) Fail("WM_FORM_CLOSED named another window");
+  CheckRecords(before, WindowFields());
+  CheckHeldTexts(nullptr);
+  // The tick thread ends with its window.
+  if (!wine_host::PumpUntil(
+          [&] {
+            for (DWORD id : wine_host::ThreadsOfThisProcess())
+              if (!threads.contains(id) && !wine_host::ThreadEnded(id)) return false;
+            return true;
+          },
+          3000))
+    Fail("a thread started by the window still runs 3 s after it closed");
 }
 
 }  // namespace robustness

@@ -1,13 +1,17 @@
 #pragma once
 // The robustness run: case after case, fresh random records in guarded slots and one to three
 // random calls of the plug-in's exports on them, each checked for the bytes it wrote, the
-// argument bytes it removed and what its result promises. The control window is left out: its
-// handlers run only from the message loop, and control_window_test drives them with real input.
+// argument bytes it removed and what its result promises. The control window comes in sparingly
+// (every 16384th case): opened on the case's records, its messages dispatched for up to 1.5 s
+// (a tick comes once a second), closed again by posting it WM_FORM_CLOSED, with no input of
+// ours; control_window_test drives it with real input.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/wine/control_window_host.h"
 #include "tests/wine/plugin_library.h"
 #include "tests/wine/robustness/guarded_host.h"
 #include "tests/wine/robustness/map_surfaces.h"
@@ -27,6 +31,9 @@ class RobustnessRun {
   // One line per failed check, with the seed, the case, the call and what was wrong.
   const std::vector<std::string>& failures() const { return failures_; }
   std::uint64_t calls() const { return calls_; }
+  // How often each outcome came up ("frames sent", "replies taken", ...), to show what the run
+  // reached.
+  std::string Tallies() const;
 
  private:
   struct HeldText {
@@ -42,6 +49,7 @@ class RobustnessRun {
   void CallGetParamString(Random& random);
   void CallGetPicture(Random& random);
   void CallDescription(Random& random);
+  void CallShowModalForm(Random& random);
 
   // Names the call for the fault handler and for failures.
   void Begin(std::string text);
@@ -61,6 +69,7 @@ class RobustnessRun {
   GuardedSlot length_slot_{"length variable", 4};
   ScheduleFolder folder_;
   std::vector<std::unique_ptr<MapSurface>> maps_;
+  wine_host::HostWindow host_window_;
   HeldText param_text_, param_string_text_;
   double now_ = 0.0;
   std::uint64_t case_ = 0;
@@ -68,6 +77,7 @@ class RobustnessRun {
   std::uint64_t calls_ = 0;
   std::string call_text_;
   std::vector<std::string> failures_;
+  std::map<std::string, std::uint64_t> tallies_;
 };
 
 }  // namespace robustness

@@ -46,7 +46,8 @@ TEST(GuardedSlots, FaultRightPastTheBlock) {
     const std::span<std::uint8_t> block = slot.Place(896, guard);
     EXPECT_FALSE(IsBadReadPtr(block.data(), block.size()));
     EXPECT_FALSE(IsBadWritePtr(block.data(), block.size()));
-    const std::uint8_t* outside = guard == Guard::After ? block.data() + block.size() : block.data() - 1;
+    const std::uint8_t* outside =
+        guard == Guard::After ? block.data() + block.size() : block.data() - 1;
     EXPECT_TRUE(IsBadReadPtr(outside, 1));
     EXPECT_FALSE(slot.DescribeGuardHit(reinterpret_cast<std::uintptr_t>(outside)).empty());
   }
@@ -81,20 +82,25 @@ TEST(Robustness, RandomCallsKeepToTheirFieldsAndLeakNothing) {
     run.RunCase(*options.only_case);
   } else {
     // The first cases warm up what the system sets up once per process (the locale's tables,
-    // the zone, the fonts): the counts are taken after them.
+    // the zone, the fonts, the first window's shared objects): the counts are taken after them.
+    // Wine also makes each system colour's brush on its first use and keeps it; a window's
+    // controls use some of them, so all are made here.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto budget = std::chrono::duration<double>(options.seconds);
     std::uint64_t n = 0;
     for (; n < 300 || (Clock::now() - start < budget / 20); ++n) run.RunCase(n);
+    for (int colour = 0; colour <= COLOR_MENUBAR; ++colour) GetSysColorBrush(colour);
     const ResourceCounts before = ResourceCounts::Take();
     for (; Clock::now() - start < budget && run.failures().size() < 20; ++n) run.RunCase(n);
     const ResourceCounts after = ResourceCounts::Take();
-    std::printf("robustness: %llu cases, %llu calls; %zu kernel handles and %d GDI objects "
-                "before and %zu and %d after\n",
-                static_cast<unsigned long long>(n), static_cast<unsigned long long>(run.calls()),
-                before.kernel_handles.size(), before.gdi_total(), after.kernel_handles.size(),
-                after.gdi_total());
+    std::printf(
+        "robustness: %llu cases, %llu calls; %zu kernel handles and %d GDI objects "
+        "before and %zu and %d after\n",
+        static_cast<unsigned long long>(n), static_cast<unsigned long long>(run.calls()),
+        before.kernel_handles.size(), before.gdi_total(), after.kernel_handles.size(),
+        after.gdi_total());
+    std::printf("robustness: %s\n", run.Tallies().c_str());
     EXPECT_EQ(ResourceCounts::Difference(before, after), "") << "seed " << options.seed;
   }
   for (const std::string& failure : run.failures()) ADD_FAILURE() << failure;
@@ -132,11 +138,13 @@ int main(int argc, char** argv) {
   const auto seed = Option(argc, argv, "--seed");
   const auto seconds = Option(argc, argv, "--seconds");
   const auto only_case = Option(argc, argv, "--case");
-  options.seed = seed                ? std::stoull(*seed, nullptr, 0)
-                 : seed_variable     ? std::stoull(seed_variable, nullptr, 0)
-                                     : FreshSeed();
-  if (seconds) options.seconds = std::stod(*seconds);
-  else if (seconds_variable) options.seconds = std::stod(seconds_variable);
+  options.seed = seed            ? std::stoull(*seed, nullptr, 0)
+                 : seed_variable ? std::stoull(seed_variable, nullptr, 0)
+                                 : FreshSeed();
+  if (seconds)
+    options.seconds = std::stod(*seconds);
+  else if (seconds_variable)
+    options.seconds = std::stod(seconds_variable);
   if (only_case) options.only_case = std::stoull(*only_case, nullptr, 0);
   return RUN_ALL_TESTS();
 }
