@@ -1,6 +1,7 @@
 #include "tests/wine/robustness/map_surfaces.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace robustness {
@@ -114,7 +115,11 @@ std::string MapSurface::ChangedOutside(const std::vector<std::uint8_t>& before, 
         const int mask = 0x80 >> (x % 8);
         same = (bits_[at] & mask) == (before[at] & mask);
       }
-      if (!same) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      if (!same) {
+        char at[32];
+        std::snprintf(at, sizeof at, "(%d, %d)", x, y);
+        return at;
+      }
     }
   }
   return {};
