@@ -491,7 +491,8 @@ void RobustnessRun::CallDescription(Random& random) {
 namespace robustness {
 
 void RobustnessRun::CallShowModalForm(Random& random) {
-  const bool null_object = random.Percent(10);
+  // Case 0's window is a real one: it comes before the counts are taken.
+  const bool null_object = case_ != 0 && random.Percent(10);
   // Long enough for a tick now and then (one a second).
   const int pump_ms = static_cast<int>(random.Below(1500));
   Begin(std::string("ShowModalForm(") + (null_object ? "null object" : "the case's object") +
