@@ -70,8 +70,36 @@ const char* GuardName(Guard g) {
 
 }  // namespace
 
-RobustnessRun::RobustnessRun(const wine_host::PluginLibrary& dll, std::uint64_t seed)
-    : dll_(dll), seed_(seed), maps_(MakeMapSurfaces()) {}
+RobustnessRun::RobustnessRun(const wine_host::PluginLibrary& dll, std::uint64_t seed,
+                             bool caller_fp_states)
+    : dll_(dll), seed_(seed), caller_fp_states_(caller_fp_states), maps_(MakeMapSurfaces()) {}
+
+wine_host::CallOutcome RobustnessRun::Call(const char* name,
+                                           const std::vector<std::uint32_t>& words) {
+  const FARPROC fn = dll_.Export(name);
+  if (!caller_fp_states_) return wine_host::CallMeasured(fn, words);
+  SetFpState(*fp_state_);
+  const wine_host::CallOutcome outcome = wine_host::CallMeasured(fn, words);
+  const FpReading after = ReadFpState();
+  SetFpState(kDefaultFpState);
+  CheckFpState(after);
+  return outcome;
+}
+
+void RobustnessRun::CheckFpState(const FpReading& after) {
+  char text[160];
+  if (after.x87_control != fp_state_->x87_control || (after.mxcsr & ~0x3Fu) != fp_state_->mxcsr) {
+    std::snprintf(text, sizeof text, "gave back x87 control 0x%04X and MXCSR 0x%04X",
+                  after.x87_control, static_cast<unsigned>(after.mxcsr));
+    Fail(text);
+  }
+  if ((after.x87_status & 0x3F) != 0 || (after.mxcsr & 0x3F) != 0) {
+    std::snprintf(text, sizeof text,
+                  "left exception flags pending: x87 status 0x%04X, MXCSR 0x%04X", after.x87_status,
+                  static_cast<unsigned>(after.mxcsr));
+    Fail(text);
+  }
+}
 
 std::vector<const GuardedSlot*> RobustnessRun::slots() const {
   std::vector<const GuardedSlot*> all = host_.slots();
@@ -83,16 +111,17 @@ void RobustnessRun::RunCase(std::uint64_t case_number) {
   case_ = case_number;
   call_ = 0;
   Random random(seed_, case_number);
+  fp_state_ = caller_fp_states_ ? &random.Pick(kCallerFpStates) : &kDefaultFpState;
   now_ = LocalDateTime();
   LayRecords(random);
   const int calls = 1 + static_cast<int>(random.Below(3));
   if (case_number % kWindowCaseEvery == 0) {
-    call_ = 1;
+    ++call_;
     ++calls_;
     CallShowModalForm(random);
   }
   for (int c = 0; c < calls; ++c) {
-    call_ = c + 1;
+    ++call_;
     ++calls_;
     const std::uint32_t pick = random.Below(100);
     if (pick < 30)
@@ -212,6 +241,7 @@ std::string RobustnessRun::Tallies() const {
 
 void RobustnessRun::Begin(std::string text) {
   call_text_ = std::move(text);
+  if (caller_fp_states_) call_text_ += std::string(" under the caller's state ") + fp_state_->name;
   FaultWatch::SetCall(case_, call_, call_text_.c_str());
 }
 
@@ -266,9 +296,8 @@ void RobustnessRun::CallConvertToOut(Random& random) {
   const GuardedHost::Snapshot before = host_.Take();
   const std::vector<std::uint8_t> out_before(out.begin(), out.end());
   const std::vector<std::uint8_t> length_before(length.begin(), length.end());
-  const auto r =
-      dll_.Call("ConvertToOut", {Word(&object), no_variables ? 0u : Word(variable.data()),
-                                 no_variables ? 0u : Word(length.data())});
+  const auto r = Call("ConvertToOut", {Word(&object), no_variables ? 0u : Word(variable.data()),
+                                       no_variables ? 0u : Word(length.data())});
   CheckRemoved(r, 12);
   CheckHeldTexts(nullptr);
   const auto result = static_cast<std::int32_t>(r.eax);
@@ -334,9 +363,8 @@ void RobustnessRun::CallConvertToIn(Random& random) {
         Number(set_mode) + ", " + GuardName(bytes.empty() ? Guard::After : guard) +
         (null_bytes ? ", null bytes" : "") + ")");
   const GuardedHost::Snapshot before = host_.Take();
-  const auto r =
-      dll_.Call("ConvertToIn",
-                {Word(host_.object()), null_bytes ? 0u : Word(bytes.data()), Word(reply.count)});
+  const auto r = Call("ConvertToIn", {Word(host_.object()), null_bytes ? 0u : Word(bytes.data()),
+                                      Word(reply.count)});
   CheckRemoved(r, 12);
   CheckHeldTexts(nullptr);
   const std::uint8_t result = r.eax & 0xFF;
@@ -366,7 +394,7 @@ void RobustnessRun::CallGetParam(Random& random) {
   Begin("GetParam(pack " + std::to_string(pack) + ", index " + std::to_string(index) + ", " +
         GuardName(host_.slots()[2]->guard()) + ")");
   const GuardedHost::Snapshot before = host_.Take();
-  const auto r = dll_.Call("GetParam", {Word(host_.object()), Word(pack), Word(index)});
+  const auto r = Call("GetParam", {Word(host_.object()), Word(pack), Word(index)});
   CheckRemoved(r, 12);
   CheckRecords(before, {});
   const auto* text = reinterpret_cast<const char*>(r.eax);
@@ -382,7 +410,7 @@ void RobustnessRun::CallGetParamString(Random& random) {
   Begin("GetParamString(pack " + std::to_string(pack) + ", index " + std::to_string(index) +
         ", value " + Number(value) + ")");
   const auto d = DoubleWords(value);
-  const auto r = dll_.Call("GetParamString", {Word(pack), Word(index), d[0], d[1]});
+  const auto r = Call("GetParamString", {Word(pack), Word(index), d[0], d[1]});
   CheckRemoved(r, 16);
   const auto* text = reinterpret_cast<const char*>(r.eax);
   CheckText(text);
@@ -410,8 +438,8 @@ void RobustnessRun::CallGetPicture(Random& random) {
       map != nullptr ? map->Pixels() : std::vector<std::uint8_t>{};
   const DcState state = map != nullptr ? ReadDcState(map->dc()) : DcState{};
   const auto r =
-      dll_.Call("GetPicture", {Word(host_.object()), Word(map != nullptr ? map->dc() : nullptr),
-                               Word(x), Word(y), Word(flag)});
+      Call("GetPicture", {Word(host_.object()), Word(map != nullptr ? map->dc() : nullptr), Word(x),
+                          Word(y), Word(flag)});
   CheckRemoved(r, 20);
   if (static_cast<std::int32_t>(r.eax) != -1)
     Fail("result " + std::to_string(static_cast<std::int32_t>(r.eax)));
@@ -435,50 +463,50 @@ void RobustnessRun::CallDescription(Random& random) {
     case 0:
       describe("GetDescription", 0);
       {
-        const auto r = dll_.Call("GetDescription", {});
+        const auto r = Call("GetDescription", {});
         CheckRemoved(r, 0);
         CheckText(reinterpret_cast<const char*>(r.eax));
       }
       break;
     case 1:
       describe("GetPackCount", 0);
-      CheckRemoved(dll_.Call("GetPackCount", {}), 0);
+      CheckRemoved(Call("GetPackCount", {}), 0);
       break;
     case 2:
       describe("GetPackDescription", 1);
       {
-        const auto r = dll_.Call("GetPackDescription", {Word(a)});
+        const auto r = Call("GetPackDescription", {Word(a)});
         CheckRemoved(r, 4);
         CheckText(reinterpret_cast<const char*>(r.eax));
       }
       break;
     case 3:
       describe("GetExtParamCount", 0);
-      CheckRemoved(dll_.Call("GetExtParamCount", {}), 0);
+      CheckRemoved(Call("GetExtParamCount", {}), 0);
       break;
     case 4:
       describe("GetExtParamDescription", 1);
       {
-        const auto r = dll_.Call("GetExtParamDescription", {Word(a)});
+        const auto r = Call("GetExtParamDescription", {Word(a)});
         CheckRemoved(r, 4);
         CheckText(reinterpret_cast<const char*>(r.eax));
       }
       break;
     case 5:
       describe("GetParamCount", 1);
-      CheckRemoved(dll_.Call("GetParamCount", {Word(a)}), 4);
+      CheckRemoved(Call("GetParamCount", {Word(a)}), 4);
       break;
     case 6:
       describe("GetParamDescription", 2);
       {
-        const auto r = dll_.Call("GetParamDescription", {Word(a), Word(b)});
+        const auto r = Call("GetParamDescription", {Word(a), Word(b)});
         CheckRemoved(r, 8);
         CheckText(reinterpret_cast<const char*>(r.eax));
       }
       break;
     default: {
       describe("isParamVisible", 2);
-      const auto r = dll_.Call("isParamVisible", {Word(a), Word(b)});
+      const auto r = Call("isParamVisible", {Word(a), Word(b)});
       CheckRemoved(r, 8);
       if (r.eax != 0 && r.eax != 0xFFFFFFFFu) Fail("a truth value " + std::to_string(r.eax));
     }
@@ -501,8 +529,8 @@ void RobustnessRun::CallShowModalForm(Random& random) {
   const GuardedHost::Snapshot before = host_.Take();
   const std::set<DWORD> threads = wine_host::ThreadsOfThisProcess();
   host_window_.closed.clear();
-  const auto r = dll_.Call("ShowModalForm",
-                           {Word(host_window_.get()), null_object ? 0u : Word(host_.object())});
+  const auto r =
+      Call("ShowModalForm", {Word(host_window_.get()), null_object ? 0u : Word(host_.object())});
   CheckRemoved(r, 8);
   const auto form = reinterpret_cast<HWND>(r.eax);
   if (null_object) {
@@ -511,7 +539,14 @@ void RobustnessRun::CallShowModalForm(Random& random) {
   }
   if (form == nullptr || !IsWindow(form)) return Fail("no window");
   ++tallies_["windows opened"];
+  // The window's handlers run in the host's message loop, under whatever state its thread has.
+  if (caller_fp_states_) SetFpState(*fp_state_);
   wine_host::PumpFor(pump_ms);
+  if (caller_fp_states_) {
+    const FpReading after = ReadFpState();
+    SetFpState(kDefaultFpState);
+    CheckFpState(after);
+  }
   PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
   if (!wine_host::PumpUntil([&] { return !IsWindow(form) && !host_window_.closed.empty(); }, 3000))
     return Fail("the window did not close within 3 s of WM_FORM_CLOSED");

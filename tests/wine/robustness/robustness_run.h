@@ -13,6 +13,7 @@
 
 #include "tests/wine/control_window_host.h"
 #include "tests/wine/plugin_library.h"
+#include "tests/wine/robustness/caller_fp_state.h"
 #include "tests/wine/robustness/guarded_host.h"
 #include "tests/wine/robustness/map_surfaces.h"
 #include "tests/wine/robustness/random_input.h"
@@ -22,7 +23,10 @@ namespace robustness {
 
 class RobustnessRun {
  public:
-  RobustnessRun(const wine_host::PluginLibrary& dll, std::uint64_t seed);
+  // caller_fp_states: each case calls under one of the floating-point states a host's thread
+  // may hold (kCallerFpStates), and every call must give that state back exactly, with no
+  // exception flag pending; otherwise every call runs under the default state.
+  RobustnessRun(const wine_host::PluginLibrary& dll, std::uint64_t seed, bool caller_fp_states);
 
   // Slots whose guard pages the fault handler knows.
   std::vector<const GuardedSlot*> slots() const;
@@ -51,6 +55,10 @@ class RobustnessRun {
   void CallDescription(Random& random);
   void CallShowModalForm(Random& random);
 
+  // An export called through the measuring thunk, under the case's floating-point state.
+  wine_host::CallOutcome Call(const char* name, const std::vector<std::uint32_t>& words);
+  // Checks that the thread's floating-point state is the case's, with no flag pending.
+  void CheckFpState(const FpReading& after);
   // Names the call for the fault handler and for failures.
   void Begin(std::string text);
   void Fail(const std::string& what);
@@ -62,6 +70,8 @@ class RobustnessRun {
 
   const wine_host::PluginLibrary& dll_;
   std::uint64_t seed_;
+  bool caller_fp_states_;
+  const FpState* fp_state_ = &kDefaultFpState;
   GuardedHost host_;
   GuardedSlot reply_slot_{"reply bytes", 64};
   GuardedSlot output_slot_{"output buffer", 300};

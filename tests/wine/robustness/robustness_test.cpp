@@ -5,6 +5,9 @@
 //   --seed=N     (TORAN_ROBUST_SEED)     the run's seed; by default a new one each run
 //   --seconds=S  (TORAN_ROBUST_SECONDS)  how long the random calls run, default 30
 //   --case=K                             only case K of the seed, to repeat a failure
+//   --caller-fp-states=1 (TORAN_ROBUST_FP_STATES=1)  each case under one of the floating-point
+//                states a host's thread may hold (the VCL one among them), and every call must
+//                give it back untouched with no exception flag pending; default 0
 // The default seed changes from run to run: every run of the test command tries new inputs, and
 // the seed printed first (and with every failure) repeats a run's inputs exactly. The clock is
 // the live one, so a case repeated later meets another moment of the device year; LastExchange
@@ -34,6 +37,7 @@ struct Options {
   std::uint64_t seed = 0;
   double seconds = 30;
   std::optional<std::uint64_t> only_case;
+  bool caller_fp_states = false;
 };
 Options options;
 
@@ -72,10 +76,11 @@ TEST(ResourceCounts, SeeAHandleAndAnObjectComeAndGo) {
 TEST(Robustness, RandomCallsKeepToTheirFieldsAndLeakNothing) {
   wine_host::PluginLibrary dll;
   ASSERT_TRUE(dll.loaded()) << "toran_01_razid.dll not found";
-  robustness::RobustnessRun run(dll, options.seed);
+  robustness::RobustnessRun run(dll, options.seed, options.caller_fp_states);
   const robustness::FaultWatch watch(dll.module(), options.seed, run.slots());
-  std::printf("robustness: seed %llu (--seed=N or TORAN_ROBUST_SEED to repeat), %g s\n",
-              static_cast<unsigned long long>(options.seed), options.seconds);
+  std::printf("robustness: seed %llu (--seed=N or TORAN_ROBUST_SEED to repeat), %g s%s\n",
+              static_cast<unsigned long long>(options.seed), options.seconds,
+              options.caller_fp_states ? ", under the callers' floating-point states" : "");
   std::fflush(stdout);
 
   if (options.only_case) {
@@ -146,5 +151,9 @@ int main(int argc, char** argv) {
   else if (seconds_variable)
     options.seconds = std::stod(seconds_variable);
   if (only_case) options.only_case = std::stoull(*only_case, nullptr, 0);
+  const char* fp_variable = std::getenv("TORAN_ROBUST_FP_STATES");
+  const auto fp_states = Option(argc, argv, "--caller-fp-states");
+  options.caller_fp_states =
+      fp_states ? *fp_states == "1" : fp_variable != nullptr && std::string(fp_variable) == "1";
   return RUN_ALL_TESTS();
 }
