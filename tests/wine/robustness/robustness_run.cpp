@@ -220,9 +220,10 @@ std::string RobustnessRun::SchedulePath(Random& random) {
       return path;
     }
     case 17: {  // 255 characters naming nothing
-      std::string path = folder_.folder() + "\\";
-      while (path.size() < 255) path += static_cast<char>('a' + random.Below(26));
-      return path;
+      // As many draws whatever the folder's length, so that a seed gives the same cases.
+      std::string name(255, 'a');
+      for (char& c : name) c = static_cast<char>('a' + random.Below(26));
+      return (folder_.folder() + "\\" + name).substr(0, 255);
     }
     default: {  // any bytes
       std::string path(random.Below(256), ' ');
