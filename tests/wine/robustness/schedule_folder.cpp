@@ -25,7 +25,8 @@ ScheduleFolder::ScheduleFolder() {
   const DWORD n = GetTempPathA(MAX_PATH, temp);
   if (n == 0 || n >= MAX_PATH) throw std::runtime_error("no temporary folder");
   folder_ = std::string(temp, n) + "toran_robustness_" + std::to_string(GetCurrentProcessId());
-  if (!CreateDirectoryA(folder_.c_str(), nullptr))
+  // A run ended by a fault leaves its folder behind, and Wine reuses process ids.
+  if (!CreateDirectoryA(folder_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw std::runtime_error("cannot create " + folder_);
 }
 
