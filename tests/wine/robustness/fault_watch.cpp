@@ -46,7 +46,9 @@ std::string GuardHit(const EXCEPTION_RECORD& record) {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD& record = *info->ExceptionRecord;
-  if ((record.ExceptionCode & 0xC0000000u) != 0xC0000000u) return EXCEPTION_CONTINUE_SEARCH;
+  // Errors and warnings (a breakpoint, a misaligned datum) count; information such as a debug
+  // string does not.
+  if ((record.ExceptionCode & 0x80000000u) == 0) return EXCEPTION_CONTINUE_SEARCH;
   const auto at = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
   const bool in_plugin = at >= watch.image_start && at < watch.image_end;
   const std::string hit = GuardHit(record);
