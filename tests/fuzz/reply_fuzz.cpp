@@ -98,12 +98,15 @@ void Decode(const std::vector<std::uint8_t>& r, std::int64_t host_day, std::uint
   m.value[piOut1] = Bit(r[11] & 0x80);
   m.value[piOut2] = Bit(r[11] & 0x40);
   m.value[piOut3] = Bit(r[11] & 0x20);
+  // a NaN commands no mode: neither the output alarms nor the autonomous copy
+  const bool commands_a_mode = !std::isnan(set_mode);
   const std::int64_t mode = NearestEven(set_mode);
   for (int i = 0; i < 3; ++i) {
     m.alarm[piOut1 + i] = 0;
-    if ((mode == 1 || mode == 2) && m.value[piOut1 + i] != m.value[piSetOut1 + i])
+    if (commands_a_mode && (mode == 1 || mode == 2) &&
+        m.value[piOut1 + i] != m.value[piSetOut1 + i])
       m.alarm[piOut1 + i] = 1;
-    if (mode == 0) m.value[piSetOut1 + i] = m.value[piOut1 + i];
+    if (commands_a_mode && mode == 0) m.value[piSetOut1 + i] = m.value[piOut1 + i];
   }
 
   m.last_exchange =

@@ -1,7 +1,8 @@
 #pragma once
 // A double brought to the nearest integer, a half to the even neighbour, the slow and obvious
-// way: the whole part below it and what is left over. A NaN has no nearest integer; the
-// plug-in takes it as 0, and so does this. Values beyond the 64-bit range stand at its ends.
+// way: the whole part below it and what is left over. A NaN has no nearest integer: where a
+// number must still be had (a frame's bits, an output's state) the plug-in takes it as 0, and
+// so does this; where a mode is read, a NaN is no mode, which the callers test themselves. Values beyond the 64-bit range stand at its ends.
 #include <cmath>
 #include <cstdint>
 #include <limits>
