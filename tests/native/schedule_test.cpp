@@ -290,10 +290,12 @@ TEST(Schedule, FewReads) {
        At(2025y / 1 / 1, 0, 0, 1998),
        1,
        {1, 1, 1}},
-      {"100000 entries: the head and two pieces of the table",
+      {"100000 entries: the head and one read per chunk of the rest of the table",
        ScheduleFile({{0, 0}, {124, 0}}, many),
        At(2025y / 1 / 1, 0, 0, 500),
-       3,
+       1 + static_cast<int>((5 + 4 + 4 + 4 * many.size() - exchange::kScheduleHeadBytes +
+                             exchange::kScheduleChunkBytes - 1) /
+                            exchange::kScheduleChunkBytes),
        {0, 0, 0}},
       {"records past the head: the head, the table, the records",
        ScheduleFile(far_records, {Entry(0, 200)}),
@@ -315,6 +317,107 @@ TEST(Schedule, FewReads) {
               row.outputs);
     EXPECT_LE(files.reads, row.max_reads);
     EXPECT_EQ(files.opens, 1);
+  }
+}
+
+// A file laid out by hand: the records from offset 5, zeros up to table_offset, then EntryCount
+// and the entries; the file ends with the table unless cut shorter.
+Bytes FileWithTableAt(std::size_t table_offset, const std::vector<std::uint32_t>& entries,
+                      std::int32_t count, std::size_t cut = 0) {
+  Bytes file = ScheduleFile({{0, 0}, {124, 0}}, {});
+  file.resize(table_offset + 4 + 4 * entries.size(), 0);
+  for (int i = 0; i < 4; ++i) file[i] = static_cast<std::uint8_t>(table_offset >> (8 * i));
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put32(table_offset, static_cast<std::uint32_t>(count));
+  for (std::size_t i = 0; i < entries.size(); ++i) put32(table_offset + 4 + 4 * i, entries[i]);
+  file.resize(file.size() - cut);
+  return file;
+}
+
+// n entries of which the one at index `winner` applies at t: the entries before it start
+// earlier (the one right before it at t as well, so only its place in the table makes it win),
+// those after it start after t. Record 1 (all on) is the winner's, record 0 (all off) the
+// others'.
+std::vector<std::uint32_t> EntriesWonAt(std::size_t n, std::size_t winner, std::uint32_t t) {
+  std::vector<std::uint32_t> entries(n);
+  for (std::size_t i = 0; i < n; ++i)
+    entries[i] = i < winner ? Entry(static_cast<std::uint32_t>(i % 1000), 0) : Entry(t + 1, 0);
+  if (winner > 0) entries[winner - 1] = Entry(t, 0);
+  entries[winner] = Entry(t, 1);
+  return entries;
+}
+
+// The table read at the file pointer in chunks: values split between the head and the first
+// chunk or between two chunks, a table far into the file, files that end too soon.
+TEST(Schedule, TablesAcrossChunks) {
+  constexpr std::size_t kHead = exchange::kScheduleHeadBytes;
+  constexpr std::size_t kChunk = exchange::kScheduleChunkBytes;
+  const sys_seconds at = At(2025y / 6 / 15, 12);
+  const std::uint32_t t = exchange::ScheduleTime(at);
+  // The index of the entry that starts at byte `offset` of a table at table_offset.
+  const auto index_at = [](std::size_t table_offset, std::size_t offset) {
+    return (offset - table_offset - 4) / 4;
+  };
+  constexpr std::size_t kFar = 3'000'000;
+  constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+  struct Row {
+    const char* name;
+    Bytes file;
+    ScheduleOutcome outcome;
+    int reads, seeks;  // what the reader may make at most
+  } rows[] = {
+      {"the table ends with the head",
+       FileWithTableAt(kHead - 4 - 40, EntriesWonAt(10, 9, t), 10), ScheduleOutcome::Applied, 1, 0},
+      {"EntryCount split between the head and the first chunk",
+       FileWithTableAt(kHead - 2, EntriesWonAt(10, 0, t), 10), ScheduleOutcome::Applied, 2, 0},
+      {"an entry split between the head and the first chunk",
+       FileWithTableAt(kHead - 4 - 4 * 5 - 1, EntriesWonAt(10, 5, t), 10),
+       ScheduleOutcome::Applied, 2, 0},
+      {"an entry split between two chunks",
+       FileWithTableAt(1001, EntriesWonAt(20000, index_at(1001, kHead + kChunk - 2), t), 20000),
+       ScheduleOutcome::Applied, 3, 0},
+      {"the last entry split between two chunks",
+       FileWithTableAt(1001, EntriesWonAt(index_at(1001, kHead + kChunk - 3) + 1,
+                                          index_at(1001, kHead + kChunk - 3), t),
+                       static_cast<std::int32_t>(index_at(1001, kHead + kChunk - 3) + 1)),
+       ScheduleOutcome::Applied, 3, 0},
+      {"the table a little beyond the head",
+       FileWithTableAt(kHead + kChunk - 4 - 400, EntriesWonAt(100, 99, t), 100),
+       ScheduleOutcome::Applied, 2, 1},
+      {"the table far into the file", FileWithTableAt(kFar, EntriesWonAt(30000, 29999, t), 30000),
+       ScheduleOutcome::Applied, 3, 1},
+      {"the table far into the file, the winner first",
+       FileWithTableAt(kFar, EntriesWonAt(30000, 0, t), 30000), ScheduleOutcome::Applied, 3, 1},
+      {"one entry fewer than EntryCount, across chunks",
+       FileWithTableAt(1001, EntriesWonAt(20000, 3, t), 20001), ScheduleOutcome::TooShort, 3, 0},
+      {"cut inside an entry, across chunks",
+       FileWithTableAt(1001, EntriesWonAt(20000, 3, t), 20000, 2), ScheduleOutcome::TooShort, 3, 0},
+      {"EntryCount far larger than the file",
+       FileWithTableAt(1001, EntriesWonAt(20000, 3, t), kHuge), ScheduleOutcome::TooShort, 3, 0},
+      {"EntryCount far larger than a far table",
+       FileWithTableAt(kFar, EntriesWonAt(30000, 3, t), kHuge), ScheduleOutcome::TooShort, 3, 1},
+      {"a short file: EntryCount split at its end", FileWithTableAt(kHead + 10, {}, 0, 2),
+       ScheduleOutcome::TooShort, 2, 1},
+      {"a short file: the table offset past its end",
+       FileWithTableAt(kFar, {}, 0, 4 + kFar - 2000), ScheduleOutcome::TooShort, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostObject host;
+    host.SetValue(piSetMode, 1.0);
+    for (int p : {piSetOut1, piSetOut2, piSetOut3}) host.SetValue(p, -7.0);
+    host.SetScheduleFile("plan.bin");
+    MemoryFiles files;
+    files.Put("plan.bin", row.file);
+    FixedClocks clocks(at);
+    EXPECT_EQ(exchange::ApplySchedule(*host.get(), clocks, files).outcome, row.outcome);
+    const double on = row.outcome == ScheduleOutcome::Applied ? 1.0 : -7.0;
+    EXPECT_EQ((Outputs{host.Value(piSetOut1), host.Value(piSetOut2), host.Value(piSetOut3)}),
+              (Outputs{on, on, on}));
+    EXPECT_LE(files.reads, row.reads);
+    EXPECT_LE(files.seeks, row.seeks);
   }
 }
 
