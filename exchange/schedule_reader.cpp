@@ -14,15 +14,15 @@ namespace {
 
 // The file's bytes handed out front to back from a given offset: first what the head holds,
 // then chunks read at the file pointer, moved there first only when it stands elsewhere. The
-// storage is the caller's and is never filled beyond the bytes read.
+// storage is the caller's and holds nothing but the bytes read into it.
 class FileStream {
  public:
   FileStream(ScheduleFile& file, std::span<std::uint8_t> head, std::span<std::uint8_t> chunk)
       : file_(file), chunk_(chunk) {
-    head_length_ = file_.Read(head);
-    head_ = head.first(head_length_);
-    pointer_ = head_length_;
-    head_is_all_ = head_length_ < head.size();
+    const std::size_t length = file_.Read(head);
+    head_ = head.first(length);
+    pointer_ = length;
+    head_is_all_ = length < head.size();
   }
 
   std::span<const std::uint8_t> head() const { return head_; }
@@ -55,10 +55,9 @@ class FileStream {
 
  private:
   ScheduleFile& file_;
-  std::span<std::uint8_t> chunk_;
   std::span<const std::uint8_t> head_;
-  std::size_t head_length_ = 0;
   bool head_is_all_ = false;
+  std::span<std::uint8_t> chunk_;
   std::uint64_t pointer_ = 0;  // where the file pointer stands
 };
 
@@ -69,7 +68,8 @@ class TableChoice {
   explicit TableChoice(std::uint32_t t) : t_(t) {}
 
   // Takes the next bytes of the table; returns how many more the choice needs. Until EntryCount
-  // is known, a chunk's worth: the count and a table of up to a chunk come in one read.
+  // is known, a head's worth: the count and a table of up to a thousand entries come in one
+  // read, and a larger table is read on in whole chunks.
   std::uint64_t operator()(std::span<const std::uint8_t> piece) {
     while (wanted_ > 0 && !piece.empty()) {
       if (carried_ > 0 || piece.size() < 4) {
@@ -86,14 +86,14 @@ class TableChoice {
         piece = piece.subspan(4);
       } else {
         // Whole entries straight from the piece; wanted_ counts whole entries here.
-        const auto whole = static_cast<std::size_t>(
-            std::min<std::uint64_t>(piece.size() / 4 * 4, wanted_));
+        const auto whole =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size() / 4 * 4, wanted_));
         best_ = ChooseEntryInBytes(piece.first(whole), t_, best_);
         wanted_ -= whole;
         piece = piece.subspan(whole);
       }
     }
-    return counted_ || wanted_ == 0 ? wanted_ : kScheduleChunkBytes;
+    return counted_ || wanted_ == 0 ? wanted_ : kScheduleHeadBytes;
   }
 
   std::uint32_t best() const { return best_; }
@@ -111,8 +111,8 @@ class TableChoice {
   }
 
   const std::uint32_t t_;
-  std::uint32_t best_ = 0;     // start 0, record 0: what applies when no entry has started
-  std::uint64_t wanted_ = 4;   // EntryCount first, then the entries' bytes
+  std::uint32_t best_ = 0;    // start 0, record 0: what applies when no entry has started
+  std::uint64_t wanted_ = 4;  // EntryCount first, then the entries' bytes
   bool counted_ = false;
   std::array<std::uint8_t, 4> carry_{};
   std::size_t carried_ = 0;
@@ -128,7 +128,7 @@ class RecordWalk {
   // returns how many more the walk may need: up to where record 255's state byte can lie.
   std::uint64_t operator()(std::span<const std::uint8_t> piece) {
     const std::uint64_t end = offset_ + piece.size();
-    while (!value_) {
+    while (value_ < 0) {
       const std::uint64_t need = passed_ < k_ ? at_ + 1 : at_;
       if (need >= end) break;
       const std::uint8_t byte = piece[static_cast<std::size_t>(need - offset_)];
@@ -136,29 +136,32 @@ class RecordWalk {
         at_ += 2 + std::uint64_t{byte};
         ++passed_;
       } else {
-        value_ = static_cast<std::uint8_t>(byte & 0x7F);
+        value_ = byte & 0x7F;
       }
     }
     offset_ = end;
-    if (value_) return 0;
+    if (value_ >= 0) return 0;
     const std::uint64_t need = passed_ < k_ ? at_ + 1 : at_;
     return std::max<std::uint64_t>(kScheduleRecordsEnd, need + 1) - offset_;
   }
 
-  std::optional<std::uint8_t> value() const { return value_; }
+  std::optional<std::uint8_t> value() const {
+    if (value_ < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(value_);
+  }
 
  private:
   const int k_;
   int passed_ = 0;
   std::uint64_t at_ = kScheduleRecordsOffset;      // where the next record begins
   std::uint64_t offset_ = kScheduleRecordsOffset;  // where the next piece begins
-  std::optional<std::uint8_t> value_;
+  int value_ = -1;                                 // the state value once found
 };
 
 }  // namespace
 
 std::optional<std::uint8_t> ReadScheduledStateValue(ScheduleFile& file, std::uint32_t t) {
-  // Left uninitialised: only the bytes a read put there are ever looked at.
+  // On the stack and left unfilled: only the bytes a read put there are ever looked at.
   std::array<std::uint8_t, kScheduleHeadBytes> head;
   std::array<std::uint8_t, kScheduleChunkBytes> chunk;
   FileStream bytes(file, head, chunk);

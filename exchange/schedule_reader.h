@@ -31,8 +31,9 @@ ScheduleResult ApplySchedule(TObjectRec& object, StandardClock& clock, ScheduleF
 // and, when it follows them, a table of up to a thousand entries, all with one system call.
 inline constexpr std::size_t kScheduleHeadBytes = 4096;
 // Bytes beyond the head come through one chunk of this size on the reader's stack, read at the
-// file pointer: a table of any size costs a bounded buffer, acquired and released within the
-// call, and one read per chunk.
+// file pointer: a table of any size costs a bounded buffer, never filled but by the reads and
+// released with the call, and one read per chunk. (Larger chunks from the heap, 128 or 256 KiB,
+// made a table of 100,000 entries slower under Wine, not faster.)
 inline constexpr std::size_t kScheduleChunkBytes = 64 * 1024;
 
 // The state value in force at time t in a file just opened: reads the head of the file, then

@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(host.Value(piSetOut1) == (*plain % 5 != 0 ? 1.0 : 0.0));
   Require(host.Value(piSetOut2) == (*plain / 5 % 5 != 0 ? 1.0 : 0.0));
   Require(host.Value(piSetOut3) == (*plain / 25 % 5 != 0 ? 1.0 : 0.0));
-  // The head, the table (one read for each 64 KiB chunk of it, and one that meets the end) and
-  // the records: never one per entry.
-  Require(files.reads <= 4 + static_cast<int>(file.size() / (64 * 1024)));
+  // The head, EntryCount, the table (one read for each chunk of it, and one that meets the end)
+  // and the records: never one per entry.
+  Require(files.reads <= 5 + static_cast<int>(file.size() / exchange::kScheduleChunkBytes));
   return 0;
 }

@@ -132,7 +132,9 @@ TEST_F(ScheduleFilesWin32, ReadsGiveTheBytesAtTheFilePointer) {
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
-    if (row.seek >= 0) ASSERT_TRUE(opened.file->Seek(static_cast<std::uint64_t>(row.seek)));
+    if (row.seek >= 0) {
+      ASSERT_TRUE(opened.file->Seek(static_cast<std::uint64_t>(row.seek)));
+    }
     std::vector<std::uint8_t> into(row.length);
     const std::size_t want =
         row.offset >= bytes_.size()
