@@ -12,6 +12,7 @@
 #include "bench/windows/batch_timer.h"
 #include "bench/windows/handles.h"
 #include "bench/windows/schedule_file.h"
+#include "bench/windows/tile_floor.h"
 
 namespace bench {
 namespace {
@@ -172,17 +173,15 @@ void TileCase(const PluginExports& dll, double scale, int batches) {
   if (!map_dc || !map) return PrintRow(name, -1, -1, "(no map bitmap)");
   const SelectedObject map_selected(map_dc.get(), map.get());
   PatBlt(map_dc.get(), 0, 0, 800, 600, WHITENESS);
-  const UniqueDc work_dc(CreateCompatibleDC(map_dc.get()));
-  const UniqueBitmap work(CreateCompatibleBitmap(map_dc.get(), 200, 50));
-  const SelectedObject work_selected(work_dc.get(), work.get());
 
   fixture::HostObject object;
   SetUpQuietObject(object, LocalDateTimeNow(), 17);
   object.SetValue(toran::piFault, 1.0);  // a second line: "Нет связи!"
+  static constexpr wchar_t kName[] = L"Шкаф освещения, ул. Садовая";
   const PairTimes t = TimePair(
       Plan(200, scale, batches), [&] { dll.GetPicture(object.get(), map_dc.get(), 100, 100, 0); },
-      [&] { BitBlt(work_dc.get(), 0, 0, 200, 50, map_dc.get(), 100, 100, SRCCOPY); });
-  PrintRow(name, t.case_seconds, t.floor_seconds, "one BitBlt of the tile's 200 x 50");
+      [&] { DrawTileFloor(map_dc.get(), 100, 100, 200, kName, L"Нет связи!", L"17"); });
+  PrintRow(name, t.case_seconds, t.floor_seconds, "the tile's GDI work, made per call");
 }
 
 }  // namespace
