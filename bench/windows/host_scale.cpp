@@ -144,4 +144,16 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
   }
 }
 
+void PrintIdleServerShare(double seconds, int wineserver_pid) {
+  if (wineserver_pid <= 0) return;
+  const Cpu start = CpuNow(wineserver_pid);
+  const double wall_start = WallSeconds();
+  WaitUntil(wall_start + seconds);
+  const Cpu end = CpuNow(wineserver_pid);
+  const double wall = WallSeconds() - wall_start;
+  std::printf("host: nothing called for %.1f s: process %s, Wine server %s of one core\n", wall,
+              Share(start.process >= 0 ? end.process - start.process : -1, wall).c_str(),
+              Share(start.server >= 0 ? end.server - start.server : -1, wall).c_str());
+}
+
 }  // namespace bench

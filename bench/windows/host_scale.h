@@ -22,4 +22,9 @@ struct HostScalePlan {
 // beside the process's; 0 when it is not known.
 void RunHostScale(const PluginExports& exports, const HostScalePlan& plan, int wineserver_pid);
 
+// What the Wine server spends while this process sleeps for the given time: the share of the
+// prefix's other programs (Wine's own services), which every host-scale figure of the server
+// includes.
+void PrintIdleServerShare(double seconds, int wineserver_pid);
+
 }  // namespace bench

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
       plan->round_seconds = plan->round_seconds > 0 ? 0.01 : 0;
     }
   }
+  bench::PrintIdleServerShare(smoke ? 0.01 : 5.0, wineserver_pid);
   bench::RunHostScale(library.exports(), quiet, wineserver_pid);
   bench::RunHostScale(library.exports(), coordinated, wineserver_pid);
   bench::RunHostScale(library.exports(), every_offer, wineserver_pid);
