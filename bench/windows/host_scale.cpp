@@ -132,6 +132,11 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
     std::printf("  share of one core over %.1f s: process %s, Wine server %s, together %s\n", wall,
                 Share(process, wall).c_str(), Share(server, wall).c_str(),
                 Share(both, wall).c_str());
+    // A round that takes longer than its second starts the next one late: the host cannot
+    // offer every object a send once a second.
+    if (wall > 1.05 * plan.rounds * plan.round_seconds)
+      std::printf("  the rounds overran their %.0f s: %.2f s a round\n", plan.round_seconds,
+                  wall / plan.rounds);
   } else {
     // Back to back the rounds measure the cost of an offer; a host offering every object a send
     // once a second spends objects times that each second.

@@ -35,17 +35,20 @@ int main(int argc, char** argv) {
   if (header) bench::PrintHeader();
   bench::RunExportCases(library.exports(), smoke ? 0.0 : 1.0, smoke ? 3 : 31, only);
   if (std::string("host").find(only) == std::string::npos) return 0;
-  // The host-scale runs, in rounds of one second in real time: 10,000 quiet objects and 1,000
-  // coordinated ones on a schedule of 1,000 entries, each polled once a minute; then, back to
-  // back, a request at every offer, the cost of one whole exchange.
-  bench::HostScalePlan quiet, coordinated, every_offer;
+  // The host-scale runs, in rounds of one second in real time: 10,000 quiet objects, 1,000
+  // coordinated ones on a schedule of 1,000 entries and, for a few rounds, 10,000 of them, each
+  // polled once a minute; then, back to back, a request at every offer, the cost of one whole
+  // exchange.
+  bench::HostScalePlan quiet, coordinated, all_coordinated, every_offer;
   coordinated.objects = 1000;
   coordinated.schedule_entries = 1000;
+  all_coordinated.schedule_entries = 1000;
+  all_coordinated.rounds = 5;
   every_offer.poll_period_rounds = 0;
   every_offer.round_seconds = 0;
   every_offer.rounds = 20;
   if (smoke) {
-    for (bench::HostScalePlan* plan : {&quiet, &coordinated, &every_offer}) {
+    for (bench::HostScalePlan* plan : {&quiet, &coordinated, &all_coordinated, &every_offer}) {
       plan->objects = 50;
       plan->rounds = 2;
       plan->round_seconds = plan->round_seconds > 0 ? 0.01 : 0;
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
   bench::PrintIdleServerShare(smoke ? 0.01 : 5.0, wineserver_pid);
   bench::RunHostScale(library.exports(), quiet, wineserver_pid);
   bench::RunHostScale(library.exports(), coordinated, wineserver_pid);
+  bench::RunHostScale(library.exports(), all_coordinated, wineserver_pid);
   bench::RunHostScale(library.exports(), every_offer, wineserver_pid);
   return 0;
 }
