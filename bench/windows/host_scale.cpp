@@ -125,9 +125,11 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
   const double both = process >= 0 && server >= 0 ? process + server : process;
   PrintRow(name, both >= 0 ? both / offers : -1, -1,
            server >= 0 ? "process and Wine server" : "process");
+  char rounds[48] = "back to back";
+  if (plan.round_seconds > 0)
+    std::snprintf(rounds, sizeof rounds, "of %g s in real time", plan.round_seconds);
   std::printf("  %d rounds %s: %lld requests sent (%.1f%% of offers), %lld replies taken\n",
-              plan.rounds, plan.round_seconds > 0 ? "of 1 s in real time" : "back to back", sent,
-              100.0 * sent / offers, taken);
+              plan.rounds, rounds, sent, 100.0 * sent / offers, taken);
   if (plan.round_seconds > 0) {
     std::printf("  share of one core over %.1f s: process %s, Wine server %s, together %s\n", wall,
                 Share(process, wall).c_str(), Share(server, wall).c_str(),
@@ -135,7 +137,7 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
     // A round that takes longer than its second starts the next one late: the host cannot
     // offer every object a send once a second.
     if (wall > 1.05 * plan.rounds * plan.round_seconds)
-      std::printf("  the rounds overran their %.0f s: %.2f s a round\n", plan.round_seconds,
+      std::printf("  the rounds overran their %g s: %.2f s a round\n", plan.round_seconds,
                   wall / plan.rounds);
   } else {
     // Back to back the rounds measure the cost of an offer; a host offering every object a send
