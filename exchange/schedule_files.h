@@ -9,15 +9,18 @@
 
 namespace toran::exchange {
 
-// An open schedule file; it is closed when this object goes.
+// An open schedule file, read front to back at its file pointer; it is closed when this object
+// goes.
 class ScheduleFile {
  public:
   virtual ~ScheduleFile() = default;
-  // The file's size in bytes (0 when it cannot be told).
-  virtual std::uint64_t Size() = 0;
-  // Reads up to into.size() bytes from offset in one system call; returns the number of bytes
-  // read, fewer at the end of the file or on a read error.
-  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+  // Reads up to into.size() bytes at the file pointer in one system call and moves the pointer
+  // past them; returns the number of bytes read. Fewer than asked only at the end of the file or
+  // on a read error (then 0).
+  virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+  // Moves the file pointer to offset, which may lie past the end (a read there gives nothing);
+  // false when the system refuses.
+  virtual bool Seek(std::uint64_t offset) = 0;
 };
 
 // A file opened, or the system's error code (e.g. ERROR_SHARING_VIOLATION) when it could not be.

@@ -1,6 +1,7 @@
 #pragma once
 // ApplySchedule: in coordinated mode the commanded outputs piSetOut1..3 follow the object's
 // year schedule file, read anew on every call.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -26,10 +27,20 @@ struct ScheduleResult {
 // Writes piSetOut1..3.Value and nothing else. The clock is read only when the file is opened.
 ScheduleResult ApplySchedule(TObjectRec& object, StandardClock& clock, ScheduleFileSystem& files);
 
-// The state value in force at time t in an open file: reads the head of the file, the bounded
-// table and, when needed, the records, each in one read (a table larger than 256 KiB in
-// 256 KiB pieces), never one read per entry. Nothing when the file is too short for any value
-// needed, including an EntryCount that promises more entries than the file holds.
+// The first read takes the head of the file: TableOffset, the state records of most schedules
+// and, when it follows them, a table of up to a thousand entries, all with one system call.
+inline constexpr std::size_t kScheduleHeadBytes = 4096;
+// Bytes beyond the head come through one chunk of this size on the reader's stack, read at the
+// file pointer: a table of any size costs a bounded buffer, never filled but by the reads and
+// released with the call, and one read per chunk. (Larger chunks from the heap, 128 or 256 KiB,
+// made a table of 100,000 entries slower under Wine, not faster.)
+inline constexpr std::size_t kScheduleChunkBytes = 64 * 1024;
+
+// The state value in force at time t in a file just opened: reads the head of the file, then
+// the table and, when they lie beyond the head, the records at the file pointer in bounded
+// chunks, using again the bytes already read; never one read per entry, and no read beyond what
+// the value needs. Nothing when the file is too short for any value needed, including an
+// EntryCount that promises more entries than the file holds.
 std::optional<std::uint8_t> ReadScheduledStateValue(ScheduleFile& file, std::uint32_t t);
 
 }  // namespace toran::exchange

@@ -1,5 +1,5 @@
 // Exchange cases: decoding a reply, building a request without a schedule, and choosing the
-// schedule entry in tables of 1, 1000 and 50000 entries held in memory.
+// schedule entry in tables of 1, 1000 and 100000 entries held in memory.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -118,7 +118,8 @@ void RegisterExchangeCases() {
     bool sorted;
   };
   for (const Table table :
-       {Table{1, true}, Table{1000, true}, Table{50000, true}, Table{1000, false}}) {
+       {Table{1, true}, Table{1000, true}, Table{100000, true}, Table{1000, false},
+        Table{100000, false}}) {
     auto entries =
         std::make_shared<std::vector<std::uint32_t>>(ScheduleEntries(table.entries, table.sorted));
     RegisterCase(
@@ -127,7 +128,7 @@ void RegisterExchangeCases() {
              : table.sorted     ? " entries"
                                 : " entries, no order"),
         [entries](benchmark::State& s) { ChoiceCase(s, *entries); },
-        "one pass over the same 32-bit values",
+        "one vectorised pass over the same 32-bit values",
         [entries](benchmark::State& s) { PlainPass(s, *entries); });
   }
 }

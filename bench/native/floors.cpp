@@ -10,14 +10,10 @@ using toran::TObjectRec;
 namespace {
 
 // A function of its own, as the entry choice is a call into the exchange library: at one entry
-// both pay a call, and the ratio compares the passes. A scalar pass, one read and one add a
-// value, the shape of the choice's loop: summed with SSE2 vectors it runs about 10 times faster
-// than any per-entry test, and would measure the vector unit rather than the pass.
+// both pay a call, and the ratio compares the passes. One read and one add a value, a loop the
+// compiler vectorises (four values an SSE2 add): the least a pass over the table can cost.
 [[gnu::noinline]] std::uint32_t SumOfValues(const std::uint32_t* p, std::size_t n) {
   std::uint32_t folded = 0;
-#if defined(__clang__)
-#pragma clang loop vectorize(disable)
-#endif
   for (std::size_t i = 0; i < n; ++i) folded += p[i];
   return folded;
 }

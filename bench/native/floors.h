@@ -12,7 +12,7 @@
 
 namespace bench {
 
-// One pass over the values: each read once and folded into a sum.
+// One pass over the values: each read once and folded into a sum, vectorised.
 void PlainPass(benchmark::State& state, const std::vector<std::uint32_t>& values);
 
 // The stores of a decoded reply without its rules: every field that the decoder writes gets a

@@ -4,7 +4,10 @@
 //   bench_wine --smoke       a few calls of each and a small host, for the test command
 //   bench_wine --rows-only   the table without its header (./project bench prints one)
 //   bench_wine --only=TEXT   only the cases whose name holds TEXT ("GetPicture", "host")
+//   bench_wine --wineserver-pid=PID   count the CPU of the Wine server with this Linux process
+//                            id in the host-scale runs (./project bench finds it)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,10 +19,13 @@
 int main(int argc, char** argv) {
   bool smoke = false, header = true;
   std::string only;
+  int wineserver_pid = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
     if (std::strcmp(argv[i], "--rows-only") == 0) header = false;
     if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+    if (std::strncmp(argv[i], "--wineserver-pid=", 17) == 0)
+      wineserver_pid = std::atoi(argv[i] + 17);
   }
   const bench::PluginLibrary library;
   if (!library.loaded()) {
@@ -29,18 +35,29 @@ int main(int argc, char** argv) {
   if (header) bench::PrintHeader();
   bench::RunExportCases(library.exports(), smoke ? 0.0 : 1.0, smoke ? 3 : 31, only);
   if (std::string("host").find(only) == std::string::npos) return 0;
-  // The host-scale runs: a poll period of 60 offers (a minute, when each object is offered a
-  // send once a second; the rounds run 50 times faster than that), and a request at every offer.
-  bench::HostScalePlan steady, every_offer;
+  // The host-scale runs, in rounds of one second in real time: 10,000 quiet objects, 1,000
+  // coordinated ones on a schedule of 1,000 entries and, for a few rounds, 10,000 of them, each
+  // polled once a minute; then, back to back, a request at every offer, the cost of one whole
+  // exchange.
+  bench::HostScalePlan quiet, coordinated, all_coordinated, every_offer;
+  coordinated.objects = 1000;
+  coordinated.schedule_entries = 1000;
+  all_coordinated.schedule_entries = 1000;
+  all_coordinated.rounds = 5;
   every_offer.poll_period_rounds = 0;
   every_offer.round_seconds = 0;
   every_offer.rounds = 20;
   if (smoke) {
-    steady = {100, 3, 2, 0.005};
-    every_offer.objects = 100;
-    every_offer.rounds = 2;
+    for (bench::HostScalePlan* plan : {&quiet, &coordinated, &all_coordinated, &every_offer}) {
+      plan->objects = 50;
+      plan->rounds = 2;
+      plan->round_seconds = plan->round_seconds > 0 ? 0.01 : 0;
+    }
   }
-  bench::RunHostScale(library.exports(), steady);
-  bench::RunHostScale(library.exports(), every_offer);
+  bench::PrintIdleServerShare(smoke ? 0.01 : 5.0, wineserver_pid);
+  bench::RunHostScale(library.exports(), quiet, wineserver_pid);
+  bench::RunHostScale(library.exports(), coordinated, wineserver_pid);
+  bench::RunHostScale(library.exports(), all_coordinated, wineserver_pid);
+  bench::RunHostScale(library.exports(), every_offer, wineserver_pid);
   return 0;
 }

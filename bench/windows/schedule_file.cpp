@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -15,7 +16,9 @@ void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::vector<std::uint8_t> ScheduleBytes(int entries) {
+constexpr unsigned long kRecordsEnd = 5 + 10 * 5;
+
+std::vector<std::uint8_t> ScheduleBytes(int entries, std::size_t table_offset) {
   std::vector<std::uint8_t> bytes(5, 0);
   // Ten state records of 2 + 3 bytes: state values 0, 13, 26, ... (every digit combination
   // is as cheap to read).
@@ -24,7 +27,7 @@ std::vector<std::uint8_t> ScheduleBytes(int entries) {
     bytes.push_back(3);
     bytes.insert(bytes.end(), {0, 0, 0});
   }
-  const std::size_t table = bytes.size();
+  const std::size_t table = std::max(table_offset, bytes.size());
   PutU32(bytes, 0, static_cast<std::uint32_t>(table));
   bytes.resize(table + 4 + 4 * static_cast<std::size_t>(entries));
   PutU32(bytes, table, static_cast<std::uint32_t>(entries));
@@ -37,12 +40,16 @@ std::vector<std::uint8_t> ScheduleBytes(int entries) {
 
 }  // namespace
 
-ScheduleFile::ScheduleFile(int entries) {
+ScheduleFile::ScheduleFile(int entries, unsigned long table_offset) {
   wchar_t folder[MAX_PATH];
   const DWORD n = GetTempPathW(MAX_PATH, folder);
   if (n == 0 || n >= MAX_PATH) return;
-  path_ = std::wstring(folder) + L"toran_bench_schedule_" + std::to_wstring(entries) + L".bin";
-  const std::vector<std::uint8_t> bytes = ScheduleBytes(entries);
+  path_ = std::wstring(folder) + L"toran_bench_schedule_" + std::to_wstring(entries) + L"_" +
+          std::to_wstring(table_offset) + L".bin";
+  const std::vector<std::uint8_t> bytes = ScheduleBytes(entries, table_offset);
+  records_end_ = kRecordsEnd;
+  table_offset_ =
+      bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
   const UniqueFile file = OpenFile(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;

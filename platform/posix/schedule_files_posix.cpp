@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/schedule_files.h"
@@ -18,15 +19,14 @@ class PosixScheduleFile final : public exchange::ScheduleFile {
   PosixScheduleFile(const PosixScheduleFile&) = delete;
   PosixScheduleFile& operator=(const PosixScheduleFile&) = delete;
 
-  std::uint64_t Size() override {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const ssize_t got = read(fd_, into.data(), into.size());
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
   }
 
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-    const ssize_t read = pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
-    return read < 0 ? 0 : static_cast<std::size_t>(read);
+  bool Seek(std::uint64_t offset) override {
+    return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+           lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
   }
 
  private:

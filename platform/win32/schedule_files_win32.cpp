@@ -19,40 +19,24 @@ class Win32ScheduleFile final : public exchange::ScheduleFile {
  public:
   explicit Win32ScheduleFile(UniqueFile file) : file_(std::move(file)) {}
 
-  std::uint64_t Size() override {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file_.get(), &size) || size.QuadPart < 0) return 0;
-    return static_cast<std::uint64_t>(size.QuadPart);
-  }
-
-  // One ReadFile. At the file pointer (the head of the file right after the open) a plain read;
-  // elsewhere one at an explicit offset, which a synchronous handle honours and after which it
-  // leaves the file pointer. The plain read is the cheap one: Wine, for one, costs an
-  // OVERLAPPED read on a synchronous handle about ten times a plain one.
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+  // A plain ReadFile at the file pointer: under Wine a read at an OVERLAPPED offset on a
+  // synchronous handle costs about ten times as much.
+  std::size_t Read(std::span<std::uint8_t> into) override {
     if (into.empty()) return 0;
     DWORD read = 0;
-    const auto want = static_cast<DWORD>(into.size());
-    BOOL done;
-    if (pointer_known_ && offset == pointer_) {
-      done = ReadFile(file_.get(), into.data(), want, &read, nullptr);
-    } else {
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      done = ReadFile(file_.get(), into.data(), want, &read, &at);
-    }
-    pointer_known_ = done != FALSE;
-    pointer_ = offset + read;
-    return done ? read : 0;
+    if (!ReadFile(file_.get(), into.data(), static_cast<DWORD>(into.size()), &read, nullptr))
+      return 0;
+    return read;
+  }
+
+  bool Seek(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != FALSE;
   }
 
  private:
   UniqueFile file_;
-  // Where the file pointer stands: at 0 after the open, after the bytes read by a read that
-  // succeeded; unknown after a failed one.
-  std::uint64_t pointer_ = 0;
-  bool pointer_known_ = true;
 };
 
 // No sharing: the open fails while another program holds the file, and no other program can

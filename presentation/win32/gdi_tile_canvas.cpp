@@ -19,9 +19,10 @@ platform::UniqueFont MakeFont(const wchar_t* face, int points) {
                                           DEFAULT_PITCH | FF_SWISS, face));
 }
 
+// With the DC's own brush in the colour: no brush is made and deleted for each rectangle.
 void Fill(HDC dc, const RECT& r, Colour colour) {
-  const platform::UniqueBrush brush(CreateSolidBrush(colour));
-  if (brush) FillRect(dc, &r, brush.get());
+  SetDCBrushColor(dc, colour);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <optional>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/win32/unique_handle.h"
 #include "presentation/map_tile.h"
@@ -63,6 +66,25 @@ WorkBitmap TrueColourBitmap(HDC dc, int width, int height) {
   return work;
 }
 
+// White is transparent: every white pixel of the tile takes back the map's own colour. Four
+// pixels at a time with SSE2, the target's baseline: a pixel-by-pixel loop cost about a tenth
+// of the whole call under Wine.
+void TakeBackWhite(std::uint32_t* pixels, const std::uint32_t* under, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  for (; i + 4 <= count; i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(pixels + i);
+    const __m128i pixel = _mm_loadu_si128(at);
+    const __m128i map = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+    const __m128i white = _mm_cmpeq_epi32(_mm_and_si128(pixel, rgb), rgb);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(white, map), _mm_andnot_si128(white, pixel)));
+  }
+#endif
+  for (; i < count; ++i)
+    if ((pixels[i] & 0xFFFFFF) == 0xFFFFFF) pixels[i] = under[i];
+}
+
 bool OnMap(std::int64_t px, std::int64_t py, const MapSize& map) {
   return px >= 0 && py >= 0 && px < map.width && py < map.height;
 }
@@ -102,12 +124,11 @@ void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) 
     DrawTile(object, flag, ground, canvas);
   }
 
-  // White is transparent: every white pixel of the tile takes back the map's own colour, and
-  // the whole area goes back onto the map. A map colour survives its way through 32 bits, so
-  // the map keeps its pixels wherever the tile is white.
+  // The white pixels take back the map's colours, and the whole area goes back onto the map. A
+  // map colour survives its way through 32 bits, so the map keeps its pixels wherever the tile
+  // is white.
   GdiFlush();
-  for (std::size_t i = 0; i < count; ++i)
-    if ((work.pixels[i] & 0xFFFFFF) == 0xFFFFFF) work.pixels[i] = under[i];
+  TakeBackWhite(work.pixels, under.data(), count);
   BitBlt(map, overlap->left, overlap->top, overlap->width, overlap->height, work_dc.get(), from_x,
          from_y, SRCCOPY);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the OS in tests of the exchange code: clocks fixed at chosen readings that count
-// how often they are read, and schedule files held in memory that count opens and reads.
+// how often they are read, and schedule files held in memory that count opens, reads and seeks.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -56,27 +56,35 @@ class MemoryFiles final : public toran::exchange::ScheduleFileSystem {
     if (auto held = held_.find(name); held != held_.end()) return {nullptr, held->second};
     auto file = files_.find(name);
     if (file == files_.end()) return {nullptr, 2};
-    return {std::make_unique<File>(file->second, reads), 0};
+    return {std::make_unique<File>(file->second, reads, seeks), 0};
   }
 
-  int exists_calls = 0, opens = 0, reads = 0;
+  int exists_calls = 0, opens = 0, reads = 0, seeks = 0;
 
  private:
   class File final : public toran::exchange::ScheduleFile {
    public:
-    File(const std::vector<std::uint8_t>& bytes, int& reads) : bytes_(bytes), reads_(reads) {}
-    std::uint64_t Size() override { return bytes_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    File(const std::vector<std::uint8_t>& bytes, int& reads, int& seeks)
+        : bytes_(bytes), reads_(reads), seeks_(seeks) {}
+    std::size_t Read(std::span<std::uint8_t> into) override {
       ++reads_;
-      if (offset >= bytes_.size()) return 0;
-      const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - offset);
-      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
+      if (pointer_ >= bytes_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - pointer_);
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pointer_), n, into.begin());
+      pointer_ += n;
       return n;
+    }
+    bool Seek(std::uint64_t offset) override {
+      ++seeks_;
+      pointer_ = offset;
+      return true;
     }
 
    private:
     const std::vector<std::uint8_t>& bytes_;
     int& reads_;
+    int& seeks_;
+    std::uint64_t pointer_ = 0;
   };
 
   std::map<std::string, std::vector<std::uint8_t>> files_;

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(host.Value(oracle::piSetOut1) == commanded.out1);
   Require(host.Value(oracle::piSetOut2) == commanded.out2);
   Require(host.Value(oracle::piSetOut3) == commanded.out3);
-  // The head, the table (one read for each 256 KiB of it) and the records: never one per entry.
-  Require(files.reads <= 3 + static_cast<int>(file.size() / (256 * 1024)));
+  // The head, EntryCount, the table (one read for each chunk of it, and one that meets the end)
+  // and the records: never one per entry.
+  Require(files.reads <= 5 + static_cast<int>(file.size() / exchange::kScheduleChunkBytes));
   return 0;
 }

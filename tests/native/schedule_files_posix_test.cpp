@@ -1,5 +1,5 @@
 // The POSIX side of the schedule's file access, on real files: what exists, what opens, and
-// positional reads that stop at the end of the file.
+// reads at the file pointer that stop at the end of the file.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,11 +26,16 @@ TEST(ScheduleFilesPosix, ExistsOpensAndReads) {
 
   auto opened = files.Open(path);
   ASSERT_NE(opened.file, nullptr);
-  EXPECT_EQ(opened.file->Size(), 10u);
   std::array<std::uint8_t, 4> bytes{};
-  EXPECT_EQ(opened.file->ReadAt(8, bytes), 2u);
+  EXPECT_EQ(opened.file->Read(bytes), 4u);  // from the start, then on from there
+  EXPECT_EQ(bytes[0], '0');
+  EXPECT_EQ(opened.file->Read(bytes), 4u);
+  EXPECT_EQ(bytes[0], '4');
+  ASSERT_TRUE(opened.file->Seek(8));
+  EXPECT_EQ(opened.file->Read(bytes), 2u);
   EXPECT_EQ(bytes[0], '8');
-  EXPECT_EQ(opened.file->ReadAt(20, bytes), 0u);
+  ASSERT_TRUE(opened.file->Seek(20));  // past the end: nothing to read there
+  EXPECT_EQ(opened.file->Read(bytes), 0u);
   opened.file.reset();
 
   auto missing = files.Open(path + ".missing");

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +156,61 @@ TEST(Schedule, ChoosingTheEntry) {
   }
 }
 
+// The fast choice over the file's bytes against its plain definition, on tables long enough for
+// its blocks and its coarse pass: sorted either way or not, with equal starts, with starts that
+// differ by less than the coarse step, with entries after t, whole and carried over in pieces.
+TEST(Schedule, TheFastChoiceAgreesWithThePlainOne) {
+  std::mt19937 random(3);
+  constexpr std::uint32_t kYearEnd = 31622400 / 2;
+  const auto table_of = [&](std::size_t n, std::uint32_t low, std::uint32_t high) {
+    std::vector<std::uint32_t> entries(n);
+    std::uniform_int_distribution<std::uint32_t> start(low, high), record(0, 255);
+    for (auto& e : entries) e = Entry(start(random), static_cast<std::uint8_t>(record(random)));
+    return entries;
+  };
+  const auto by_start = [](std::uint32_t a, std::uint32_t b) {
+    return exchange::EntryStart(a) < exchange::EntryStart(b);
+  };
+  struct Row {
+    const char* name;
+    std::vector<std::uint32_t> entries;
+  };
+  std::vector<Row> rows = {
+      {"no order", table_of(1000, 0, kYearEnd - 1)},
+      {"no order, 64 * 7 + 5 entries", table_of(64 * 7 + 5, 0, kYearEnd - 1)},
+      {"starts within a few coarse steps", table_of(3001, 5000, 7000)},
+      {"many equal starts", table_of(2000, 6000, 6010)},
+      {"starts up to 2^24 - 1, past the year", table_of(1500, 0, 0xFFFFFF)},
+  };
+  rows.push_back({"sorted", table_of(5000, 0, kYearEnd - 1)});
+  std::sort(rows.back().entries.begin(), rows.back().entries.end(), by_start);
+  rows.push_back({"sorted the other way round", rows.back().entries});
+  std::reverse(rows.back().entries.begin(), rows.back().entries.end());
+  rows.push_back({"sorted, equal starts in runs", table_of(4000, 100000, 100400)});
+  std::stable_sort(rows.back().entries.begin(), rows.back().entries.end(), by_start);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes file = ScheduleFile({}, row.entries);
+    const std::span<const std::uint8_t> table = std::span(file).subspan(9);
+    std::vector<std::uint32_t> moments = {0,    5999,   6000,         6005,     6010,
+                                          6011, 100200, kYearEnd - 1, 0xFFFFFF, 0xFFFFFFFF};
+    for (int i = 0; i < 40; ++i)  // at, just before and just after starts in the table
+      moments.push_back(exchange::EntryStart(row.entries[random() % row.entries.size()]) + i % 3 -
+                        1);
+    for (const std::uint32_t t : moments) {
+      SCOPED_TRACE(t);
+      const std::uint32_t plain = exchange::ChooseEntry(row.entries, t);
+      ASSERT_EQ(exchange::ChooseEntryInBytes(table, t), plain);
+      // In three pieces, the choice carried from one to the next, as the reader passes them.
+      const std::size_t cut1 = table.size() / 3 / 4 * 4, cut2 = cut1 + 4 * 101;
+      std::uint32_t best = exchange::ChooseEntryInBytes(table.first(cut1), t);
+      best = exchange::ChooseEntryInBytes(table.subspan(cut1, cut2 - cut1), t, best);
+      best = exchange::ChooseEntryInBytes(table.subspan(cut2), t, best);
+      ASSERT_EQ(best, plain);
+    }
+  }
+}
+
 TEST(Schedule, StateValues) {
   struct Row {
     std::uint8_t state;
@@ -290,10 +347,12 @@ TEST(Schedule, FewReads) {
        At(2025y / 1 / 1, 0, 0, 1998),
        1,
        {1, 1, 1}},
-      {"100000 entries: the head and two pieces of the table",
+      {"100000 entries: the head and one read per chunk of the rest of the table",
        ScheduleFile({{0, 0}, {124, 0}}, many),
        At(2025y / 1 / 1, 0, 0, 500),
-       3,
+       1 + static_cast<int>((5 + 4 + 4 + 4 * many.size() - exchange::kScheduleHeadBytes +
+                             exchange::kScheduleChunkBytes - 1) /
+                            exchange::kScheduleChunkBytes),
        {0, 0, 0}},
       {"records past the head: the head, the table, the records",
        ScheduleFile(far_records, {Entry(0, 200)}),
@@ -315,6 +374,115 @@ TEST(Schedule, FewReads) {
               row.outputs);
     EXPECT_LE(files.reads, row.max_reads);
     EXPECT_EQ(files.opens, 1);
+  }
+}
+
+// A file laid out by hand: the records from offset 5, zeros up to table_offset, then EntryCount
+// and the entries; the file ends with the table unless cut shorter.
+Bytes FileWithTableAt(std::size_t table_offset, const std::vector<std::uint32_t>& entries,
+                      std::int32_t count, std::size_t cut = 0) {
+  Bytes file = ScheduleFile({{0, 0}, {124, 0}}, {});
+  file.resize(table_offset + 4 + 4 * entries.size(), 0);
+  for (int i = 0; i < 4; ++i) file[i] = static_cast<std::uint8_t>(table_offset >> (8 * i));
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put32(table_offset, static_cast<std::uint32_t>(count));
+  for (std::size_t i = 0; i < entries.size(); ++i) put32(table_offset + 4 + 4 * i, entries[i]);
+  file.resize(file.size() - cut);
+  return file;
+}
+
+// n entries of which the one at index `winner` applies at t: the entries before it start
+// earlier (the one right before it at t as well, so only its place in the table makes it win),
+// those after it start after t. Record 1 (all on) is the winner's, record 0 (all off) the
+// others'.
+std::vector<std::uint32_t> EntriesWonAt(std::size_t n, std::size_t winner, std::uint32_t t) {
+  std::vector<std::uint32_t> entries(n);
+  for (std::size_t i = 0; i < n; ++i)
+    entries[i] = i < winner ? Entry(static_cast<std::uint32_t>(i % 1000), 0) : Entry(t + 1, 0);
+  if (winner > 0) entries[winner - 1] = Entry(t, 0);
+  entries[winner] = Entry(t, 1);
+  return entries;
+}
+
+// The table read at the file pointer in chunks: values split between the head and the first
+// chunk or between two chunks, a table far into the file, files that end too soon.
+TEST(Schedule, TablesAcrossChunks) {
+  constexpr std::size_t kHead = exchange::kScheduleHeadBytes;
+  constexpr std::size_t kChunk = exchange::kScheduleChunkBytes;
+  const sys_seconds at = At(2025y / 6 / 15, 12);
+  const std::uint32_t t = exchange::ScheduleTime(at);
+  // The index of the entry that starts at byte `offset` of a table at table_offset.
+  const auto index_at = [](std::size_t table_offset, std::size_t offset) {
+    return (offset - table_offset - 4) / 4;
+  };
+  constexpr std::size_t kFar = 3'000'000;
+  // A table at 1001 whose entries run well into the second chunk.
+  constexpr std::size_t kAcross = (kHead + kChunk) / 4 + 5000;
+  const auto across = static_cast<std::int32_t>(kAcross);
+  constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+  struct Row {
+    const char* name;
+    Bytes file;
+    ScheduleOutcome outcome;
+    // What the reader may make at most: a far table costs a seek, and the read of EntryCount
+    // with a head's worth of entries comes before the chunks.
+    int reads, seeks;
+  } rows[] = {
+      {"the table ends with the head", FileWithTableAt(kHead - 4 - 40, EntriesWonAt(10, 9, t), 10),
+       ScheduleOutcome::Applied, 1, 0},
+      {"EntryCount split between the head and the first chunk",
+       FileWithTableAt(kHead - 2, EntriesWonAt(10, 0, t), 10), ScheduleOutcome::Applied, 2, 0},
+      {"an entry split between the head and the first chunk",
+       FileWithTableAt(kHead - 4 - 4 * 5 - 1, EntriesWonAt(10, 5, t), 10), ScheduleOutcome::Applied,
+       2, 0},
+      {"an entry split between two chunks",
+       FileWithTableAt(1001, EntriesWonAt(kAcross, index_at(1001, kHead + kChunk - 2), t), across),
+       ScheduleOutcome::Applied, 3, 0},
+      {"the last entry split between two chunks",
+       FileWithTableAt(1001,
+                       EntriesWonAt(index_at(1001, kHead + kChunk - 3) + 1,
+                                    index_at(1001, kHead + kChunk - 3), t),
+                       static_cast<std::int32_t>(index_at(1001, kHead + kChunk - 3) + 1)),
+       ScheduleOutcome::Applied, 3, 0},
+      {"the table a little beyond the head",
+       FileWithTableAt(kHead + kChunk - 4 - 400, EntriesWonAt(100, 99, t), 100),
+       ScheduleOutcome::Applied, 2, 1},
+      {"the table far into the file", FileWithTableAt(kFar, EntriesWonAt(30000, 29999, t), 30000),
+       ScheduleOutcome::Applied, 4, 1},
+      {"the table far into the file, the winner first",
+       FileWithTableAt(kFar, EntriesWonAt(30000, 0, t), 30000), ScheduleOutcome::Applied, 4, 1},
+      {"one entry fewer than EntryCount, across chunks",
+       FileWithTableAt(1001, EntriesWonAt(kAcross, 3, t), across + 1), ScheduleOutcome::TooShort, 3,
+       0},
+      {"cut inside an entry, across chunks",
+       FileWithTableAt(1001, EntriesWonAt(kAcross, 3, t), across, 2), ScheduleOutcome::TooShort, 3,
+       0},
+      {"EntryCount far larger than the file",
+       FileWithTableAt(1001, EntriesWonAt(kAcross, 3, t), kHuge), ScheduleOutcome::TooShort, 3, 0},
+      {"EntryCount far larger than a far table",
+       FileWithTableAt(kFar, EntriesWonAt(30000, 3, t), kHuge), ScheduleOutcome::TooShort, 4, 1},
+      {"a short file: EntryCount split at its end", FileWithTableAt(kHead + 10, {}, 0, 2),
+       ScheduleOutcome::TooShort, 2, 1},
+      {"a short file: the table offset past its end", FileWithTableAt(kFar, {}, 0, 4 + kFar - 2000),
+       ScheduleOutcome::TooShort, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostObject host;
+    host.SetValue(piSetMode, 1.0);
+    for (int p : {piSetOut1, piSetOut2, piSetOut3}) host.SetValue(p, -7.0);
+    host.SetScheduleFile("plan.bin");
+    MemoryFiles files;
+    files.Put("plan.bin", row.file);
+    FixedClocks clocks(at);
+    EXPECT_EQ(exchange::ApplySchedule(*host.get(), clocks, files).outcome, row.outcome);
+    const double on = row.outcome == ScheduleOutcome::Applied ? 1.0 : -7.0;
+    EXPECT_EQ((Outputs{host.Value(piSetOut1), host.Value(piSetOut2), host.Value(piSetOut3)}),
+              (Outputs{on, on, on}));
+    EXPECT_LE(files.reads, row.reads);
+    EXPECT_LE(files.seeks, row.seeks);
   }
 }
 

@@ -1,6 +1,6 @@
 // The Win32 schedule file access: the existence test opens the file and the open that follows
 // takes it; every other answer is the one an attribute query gives. Reads at the file pointer
-// and at other offsets give the file's bytes.
+// and after a seek give the file's bytes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -119,37 +119,40 @@ TEST_F(ScheduleFilesWin32, FileHeldByAnotherProgramExistsButDoesNotOpen) {
   EXPECT_EQ(opened.error, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
 }
 
-// Guards the plain read at the file pointer against reading anywhere but where it was asked.
-TEST_F(ScheduleFilesWin32, ReadsGiveTheBytesAtTheirOffsets) {
+// Guards the reads at the file pointer and the seeks against reading anywhere but where asked.
+TEST_F(ScheduleFilesWin32, ReadsGiveTheBytesAtTheFilePointer) {
   SystemScheduleFiles files;
   auto opened = files.Open(HostPath(path_));
   ASSERT_NE(opened.file, nullptr);
-  EXPECT_EQ(opened.file->Size(), bytes_.size());
   const struct {
     const char* name;
+    std::int64_t seek;  // -1: read on from where the last read ended
     std::uint64_t offset;
     std::size_t length;
   } kRows[] = {
-      {"head", 0, 4096},
-      {"right after it", 4096, 100},
-      {"back to the start", 0, 10},
-      {"far on", 200000, 5000},
-      {"right after a read at an offset", 205000, 700},
-      {"past the pointer", 250000, 8},
-      {"up to the end", 299990, 100},
-      {"at the end", 300000, 4},
-      {"after the end", 300010, 4},
-      {"after a short read", 12, 3},
+      {"head", -1, 0, 4096},
+      {"right after it", -1, 4096, 100},
+      {"back to the start", 0, 0, 10},
+      {"far on", 200000, 200000, 5000},
+      {"right after a seek and a read", -1, 205000, 700},
+      {"past the pointer", 250000, 250000, 8},
+      {"up to the end", 299990, 299990, 100},
+      {"at the end", -1, 300000, 4},
+      {"after the end", 300010, 300010, 4},
+      {"after a short read", 12, 12, 3},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
+    if (row.seek >= 0) {
+      ASSERT_TRUE(opened.file->Seek(static_cast<std::uint64_t>(row.seek)));
+    }
     std::vector<std::uint8_t> into(row.length);
     const std::size_t want =
         row.offset >= bytes_.size()
             ? 0
             : std::min<std::size_t>(row.length,
                                     bytes_.size() - static_cast<std::size_t>(row.offset));
-    ASSERT_EQ(opened.file->ReadAt(row.offset, into), want);
+    ASSERT_EQ(opened.file->Read(into), want);
     EXPECT_TRUE(std::equal(into.begin(), into.begin() + want, bytes_.begin() + row.offset));
   }
 }

@@ -39,25 +39,27 @@ wine_host::CallOutcome RobustnessRun::Call(const char* name,
                                            const std::vector<std::uint32_t>& words) {
   const FARPROC fn = dll_.Export(name);
   if (!caller_fp_states_) return wine_host::CallMeasured(fn, words);
-  SetFpState(*fp_state_);
-  const wine_host::CallOutcome outcome = wine_host::CallMeasured(fn, words);
-  const FpReading after = ReadFpState();
-  SetFpState(kDefaultFpState);
+  wine_host::CallOutcome outcome;
+  const wine_host::FpAfter after =
+      wine_host::RunUnder(fp_state_->state, [&] { outcome = wine_host::CallMeasured(fn, words); });
   CheckFpState(after);
   return outcome;
 }
 
-void RobustnessRun::CheckFpState(const FpReading& after) {
+void RobustnessRun::CheckFpState(const wine_host::FpAfter& after) {
   char text[160];
-  if (after.x87_control != fp_state_->x87_control || (after.mxcsr & ~0x3Fu) != fp_state_->mxcsr) {
-    std::snprintf(text, sizeof text, "gave back x87 control 0x%04X and MXCSR 0x%04X",
-                  after.x87_control, static_cast<unsigned>(after.mxcsr));
+  if (after.state.x87_control != after.caller.x87_control ||
+      (after.state.mxcsr & ~0x3Fu) != after.caller.mxcsr) {
+    std::snprintf(text, sizeof text,
+                  "gave back x87 control 0x%04X and MXCSR 0x%04X for 0x%04X, 0x%04X",
+                  after.state.x87_control, static_cast<unsigned>(after.state.mxcsr),
+                  after.caller.x87_control, static_cast<unsigned>(after.caller.mxcsr));
     Fail(text);
   }
-  if ((after.x87_status & 0x3F) != 0 || (after.mxcsr & 0x3F) != 0) {
+  if (after.x87_flags != 0 || (after.state.mxcsr & 0x3F) != 0) {
     std::snprintf(text, sizeof text,
-                  "left exception flags pending: x87 status 0x%04X, MXCSR 0x%04X", after.x87_status,
-                  static_cast<unsigned>(after.mxcsr));
+                  "left exception flags pending: x87 status 0x%04X, MXCSR 0x%04X", after.x87_flags,
+                  static_cast<unsigned>(after.state.mxcsr));
     Fail(text);
   }
 }
@@ -72,7 +74,8 @@ void RobustnessRun::RunCase(std::uint64_t case_number) {
   case_ = case_number;
   call_ = 0;
   Random random(seed_, case_number);
-  fp_state_ = caller_fp_states_ ? &random.Pick(kCallerFpStates) : &kDefaultFpState;
+  fp_state_ =
+      caller_fp_states_ ? &random.Pick(wine_host::kCallerStates) : &wine_host::kCallerStates[0];
   now_ = LocalDateTime();
   LayRecords(random);
   const int calls = 1 + static_cast<int>(random.Below(3));

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/caller_fp_state.h"
 #include "tests/wine/control_window_host.h"
 #include "tests/wine/plugin_library.h"
-#include "tests/wine/robustness/caller_fp_state.h"
 #include "tests/wine/robustness/guarded_host.h"
 #include "tests/wine/robustness/map_surfaces.h"
 #include "tests/wine/robustness/random_input.h"
@@ -24,7 +24,7 @@ namespace robustness {
 class RobustnessRun {
  public:
   // caller_fp_states: each case calls under one of the floating-point states a host's thread
-  // may hold (kCallerFpStates), and every call must give that state back exactly, with no
+  // may hold (wine_host::kCallerStates), and every call must give that state back exactly, with no
   // exception flag pending; otherwise every call runs under the default state.
   RobustnessRun(const wine_host::PluginLibrary& dll, std::uint64_t seed, bool caller_fp_states);
 
@@ -58,7 +58,7 @@ class RobustnessRun {
   // An export called through the measuring thunk, under the case's floating-point state.
   wine_host::CallOutcome Call(const char* name, const std::vector<std::uint32_t>& words);
   // Checks that the thread's floating-point state is the case's, with no flag pending.
-  void CheckFpState(const FpReading& after);
+  void CheckFpState(const wine_host::FpAfter& after);
   // Names the call for the fault handler and for failures.
   void Begin(std::string text);
   void Fail(const std::string& what);
@@ -71,7 +71,7 @@ class RobustnessRun {
   const wine_host::PluginLibrary& dll_;
   std::uint64_t seed_;
   bool caller_fp_states_;
-  const FpState* fp_state_ = &kDefaultFpState;
+  const wine_host::CallerState* fp_state_ = &wine_host::kCallerStates[0];
   GuardedHost host_;
   GuardedSlot reply_slot_{"reply bytes", 64};
   GuardedSlot output_slot_{"output buffer", 300};

@@ -31,13 +31,10 @@ void RobustnessRun::CallShowModalForm(Random& random) {
   if (form == nullptr || !IsWindow(form)) return Fail("no window");
   ++tallies_["windows opened"];
   // The window's handlers run in the host's message loop, under whatever state its thread has.
-  if (caller_fp_states_) SetFpState(*fp_state_);
-  wine_host::PumpFor(pump_ms);
-  if (caller_fp_states_) {
-    const FpReading after = ReadFpState();
-    SetFpState(kDefaultFpState);
-    CheckFpState(after);
-  }
+  const wine_host::FpAfter after =
+      wine_host::RunUnder(caller_fp_states_ ? fp_state_->state : wine_host::kDefaultFp,
+                          [&] { wine_host::PumpFor(pump_ms); });
+  CheckFpState(after);
   PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
   if (!wine_host::PumpUntil([&] { return !IsWindow(form) && !host_window_.closed.empty(); }, 3000))
     return Fail("the window did not close within 3 s of WM_FORM_CLOSED");
