@@ -140,38 +140,45 @@ class Reader {
       line_.keys.push_back({*at, static_cast<int>(*number), static_cast<wchar_t>(key[0])});
   }
 
-  // SECONDS:NUMBER:HEX, e.g. 4:3:13 00 05 00 00 22 ...
-  void Frame(const std::string& v) {
+  // SECONDS:NUMBER:REST of a timed action: the time (0 to 86400 s), the object number (16 bits)
+  // and what follows the second colon; nothing when it is not of that form.
+  struct TimedAction {
+    double at;
+    int number;
+    std::string rest;
+  };
+  static std::optional<TimedAction> SplitTimed(const std::string& v) {
     const auto first = v.find(':');
     const auto second = first == std::string::npos ? first : v.find(':', first + 1);
-    const auto at = second == std::string::npos ? std::nullopt : Number(v.substr(0, first));
-    const auto number = second == std::string::npos
-                            ? std::nullopt
-                            : Integer(v.substr(first + 1, second - first - 1));
-    if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767) {
+    if (second == std::string::npos) return std::nullopt;
+    const auto at = Number(v.substr(0, first));
+    const auto number = Integer(v.substr(first + 1, second - first - 1));
+    if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767)
+      return std::nullopt;
+    return TimedAction{*at, static_cast<int>(*number), v.substr(second + 1)};
+  }
+
+  // SECONDS:NUMBER:HEX, e.g. 4:3:13 00 05 00 00 22 ...
+  void Frame(const std::string& v) {
+    const auto action = SplitTimed(v);
+    if (!action) {
       error_ = "--frame " + v + ": not SECONDS:NUMBER:HEX";
       return;
     }
-    const HexInput in = ReadHex({v.substr(second + 1)});
+    const HexInput in = ReadHex({action->rest});
     if (!in.error.empty())
       error_ = "--frame " + v + ": " + in.error;
     else
-      line_.frames.push_back({*at, static_cast<int>(*number), in.bytes});
+      line_.frames.push_back({action->at, action->number, in.bytes});
   }
 
   // SECONDS:NUMBER:TEXT, e.g. 4:3:Выход 2.
   void Click(const std::string& v) {
-    const auto first = v.find(':');
-    const auto second = first == std::string::npos ? first : v.find(':', first + 1);
-    const auto at = second == std::string::npos ? std::nullopt : Number(v.substr(0, first));
-    const auto number = second == std::string::npos
-                            ? std::nullopt
-                            : Integer(v.substr(first + 1, second - first - 1));
-    if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767 ||
-        second + 1 >= v.size())
+    const auto action = SplitTimed(v);
+    if (!action || action->rest.empty())
       error_ = "--click " + v + ": not SECONDS:NUMBER:TEXT (a control's text, as Выход 2)";
     else
-      line_.clicks.push_back({*at, static_cast<int>(*number), v.substr(second + 1)});
+      line_.clicks.push_back({action->at, action->number, action->rest});
   }
 
   void Decode(const std::string& a, std::size_t& i) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.h"
@@ -68,14 +69,23 @@ int Compile(const char* text_path, const char* file_path) {
   return 0;
 }
 
-int Print(const char* file_path) {
+// The schedule file read, or the exit code of a file that cannot be read (2) or is no schedule
+// file (1), said on one line.
+std::variant<ReadSchedule, int> ReadScheduleOrSay(const char* file_path) {
   const auto bytes = ReadFile(file_path);
   if (!bytes) return 2;
-  const ReadSchedule read = ReadScheduleFile(*bytes);
+  ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
     std::fprintf(stderr, "%s: not a schedule file: %s\n", file_path, read.error.c_str());
     return 1;
   }
+  return read;
+}
+
+int Print(const char* file_path) {
+  auto result = ReadScheduleOrSay(file_path);
+  if (const int* code = std::get_if<int>(&result)) return *code;
+  const ReadSchedule& read = std::get<ReadSchedule>(result);
   const std::uint32_t now = NowUnits();
   std::printf("# %s, read at %s of the device year\n", file_path, MomentText(now * 2).c_str());
   for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
@@ -87,13 +97,9 @@ int Print(const char* file_path) {
 int PrintListing(const char* option, const char* file_path) {
   const bool csv = std::string(option) == "--csv";
   if (!csv && std::string(option) != "--nights") return Usage();
-  const auto bytes = ReadFile(file_path);
-  if (!bytes) return 2;
-  const ReadSchedule read = ReadScheduleFile(*bytes);
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "%s: not a schedule file: %s\n", file_path, read.error.c_str());
-    return 1;
-  }
+  auto result = ReadScheduleOrSay(file_path);
+  if (const int* code = std::get_if<int>(&result)) return *code;
+  const ReadSchedule& read = std::get<ReadSchedule>(result);
   const std::string text = csv ? ScheduleCsv(read.schedule) : ScheduleNights(read.schedule);
   std::fputs(text.c_str(), stdout);
   return 0;
