@@ -15,9 +15,7 @@ BIN=$1 EMULATOR=$2 WORK=$3
 rm -rf "$WORK" && mkdir -p "$WORK"
 [ -x "$EMULATOR" ] || { echo "FAIL: no Linux cabinet emulator at $EMULATOR (build the native configuration)"; exit 1; }
 : "${WINEPREFIX:?the Wine prefix}"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-winpath() { winepath -w "$1" 2>/dev/null; }
+. "$(dirname "$0")/../test_helpers.sh"
 
 PIDS=()
 COM_LINK=$WINEPREFIX/dosdevices/com9

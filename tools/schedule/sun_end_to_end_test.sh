@@ -12,10 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 RUN_SECONDS=${E2E_SECONDS:-24}
 rm -rf "$WORK" && mkdir -p "$WORK"
 cp "$HERE/sun_end_to_end.conf" "$WORK/"
-winpath() { winepath -w "$1" 2>/dev/null; }
-schedule() { (cd "$BIN" && wine toran_schedule.exe "$@") | tr -d '\r'; }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../test_helpers.sh"
 
 mapfile -t at < <(schedule moment +8 +16)
 month=$((10#$(date +%m)))
