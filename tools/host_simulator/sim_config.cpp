@@ -83,6 +83,14 @@ std::size_t FirstNonUtf8(std::string_view s) {
   return std::string_view::npos;
 }
 
+// A UTF-16 text: its byte-order mark, or (without one) two ASCII characters of 16 bits each.
+bool LooksLikeUtf16(std::string_view s) {
+  if (s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF")) return true;
+  const auto ascii = [&](std::size_t i) { return s[i] >= 0x09 && s[i] <= 0x7E; };
+  return s.size() >= 4 && ((ascii(0) && s[1] == '\0' && ascii(2) && s[3] == '\0') ||
+                           (s[0] == '\0' && ascii(1) && s[2] == '\0' && ascii(3)));
+}
+
 // Characters of UTF-8 text: each Windows-1251 character is one of them.
 std::size_t Characters(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -167,7 +175,7 @@ class Parser {
           errors_.push_back({std::string(file_), objects_[i].link_line, std::move(message)});
           break;
         }
-        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !(a == b)) {
+        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !a.SameSettings(b)) {
           std::string message = "the port's settings disagree with line ";
           message.append(std::to_string(objects_[j].link_line)).append(": ").append(a.Text());
           message.append(" against ").append(b.Text());
@@ -351,7 +359,14 @@ std::string ConfigError::Text() const {
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
   Parser parser(file_name);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
-  // One line for the whole file when it is no text: its every line would be wrong alike.
+  // One line for the whole file when it is no UTF-8 text: its every line would be wrong alike.
+  if (LooksLikeUtf16(text)) {
+    ParsedConfig out;
+    out.errors.push_back({std::string(file_name), 0,
+                          "the file is UTF-16 text (Notepad's \"Unicode\"), not UTF-8 (save it "
+                          "as UTF-8)"});
+    return out;
+  }
   if (text.find('\0') != std::string_view::npos) {
     ParsedConfig out;
     out.errors.push_back(
