@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tools/console/console_output.h"
 #include "tools/schedule/device_year_moment.h"
 #include "tools/schedule/schedule_file.h"
 #include "tools/schedule/schedule_listing.h"
@@ -149,6 +150,7 @@ int Moment(int count, char** offsets) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+  const toran::tools::Utf8Console console;  // Russian readable in a Windows console
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
   if (command == "print" && argc == 3) return Print(argv[2]);
