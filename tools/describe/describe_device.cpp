@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+#include "tools/console/console_output.h"
+#include "tools/host_simulator/load_failure.h"
+
 namespace {
 
 using TextFn = const char*(__stdcall*)();
@@ -31,24 +35,24 @@ std::string Utf8(const char* win1251) {
 }
 
 template <typename Fn>
-Fn Find(HMODULE dll, const char* name) {
+Fn Find(HMODULE dll, const char* name, bool* missing) {
   FARPROC p = GetProcAddress(dll, name);
   if (p == nullptr) {
     std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
-    ExitProcess(2);
+    *missing = true;
   }
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
 }
-
-}  // namespace
 
 constexpr char kUsage[] =
     "usage: describe_device [--help]\n"
     "  loads toran_01_razid.dll from its folder or the DLL search path and prints the\n"
     "  device's type text, its pack, its external parameter and its 24 parameters with\n"
-    "  their visibility, as the description exports give them\n";
+    "  their visibility, as the description exports give them\n"
+    "exit codes: 0 done; 1 the DLL could not be loaded or lacks an export; 2 a mistake in\n"
+    "            the command line\n";
 
-int main(int argc, char** argv) {
+int Describe(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -57,21 +61,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "describe_device: %s: unknown argument\n%s", argv[1], kUsage);
     return 2;
   }
-  SetConsoleOutputCP(CP_UTF8);
-  HMODULE dll = LoadLibraryW(L"toran_01_razid.dll");
+  const toran::platform::UniqueHandle<HMODULE, &FreeLibrary> library(
+      LoadLibraryW(L"toran_01_razid.dll"));
+  const HMODULE dll = library.get();
   if (dll == nullptr) {
-    std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n",
-                 GetLastError());
+    std::fprintf(stderr, "describe_device: %s\n",
+                 toran::tools::LoadFailureText(GetLastError()).c_str());
     return 1;
   }
-  auto description = Find<TextFn>(dll, "GetDescription");
-  auto pack_count = Find<CountFn>(dll, "GetPackCount");
-  auto pack_description = Find<TextOfFn>(dll, "GetPackDescription");
-  auto ext_count = Find<CountFn>(dll, "GetExtParamCount");
-  auto ext_description = Find<TextOfFn>(dll, "GetExtParamDescription");
-  auto param_count = Find<CountOfFn>(dll, "GetParamCount");
-  auto param_description = Find<TextOf2Fn>(dll, "GetParamDescription");
-  auto visible = Find<CountOf2Fn>(dll, "isParamVisible");
+  bool missing = false;
+  auto description = Find<TextFn>(dll, "GetDescription", &missing);
+  auto pack_count = Find<CountFn>(dll, "GetPackCount", &missing);
+  auto pack_description = Find<TextOfFn>(dll, "GetPackDescription", &missing);
+  auto ext_count = Find<CountFn>(dll, "GetExtParamCount", &missing);
+  auto ext_description = Find<TextOfFn>(dll, "GetExtParamDescription", &missing);
+  auto param_count = Find<CountOfFn>(dll, "GetParamCount", &missing);
+  auto param_description = Find<TextOf2Fn>(dll, "GetParamDescription", &missing);
+  auto visible = Find<CountOf2Fn>(dll, "isParamVisible", &missing);
+  if (missing) return 1;
 
   std::printf("Device type: %s\n", Utf8(description()).c_str());
   for (int e = 0; e < ext_count(); ++e)
@@ -83,6 +90,12 @@ int main(int argc, char** argv) {
       std::printf("  %2d  %-8s %s\n", i, visible(p, i) ? "visible" : "hidden",
                   Utf8(param_description(p, i)).c_str());
   }
-  FreeLibrary(dll);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const toran::tools::Utf8Console console;
+  return Describe(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include "plugin/catalogue.h"
 #include "tools/host_simulator/frame_decode.h"
+#include "tools/host_simulator/load_failure.h"
 #include "tools/host_simulator/param_text_list.h"
 #include "tools/host_simulator/plugin_exports.h"
 #include "tools/host_simulator/record_changes.h"
@@ -22,14 +23,14 @@ int RunDecode(const CommandLine& line) {
 
   PluginExports exports;
   DWORD code = 0;
+  // The bytes were described: what fails from here is the work, not the command line.
   if (!exports.Load(&code)) {
-    std::fprintf(
-        stderr, "host_simulator decode: cannot load toran_01_razid.dll (system error %lu)\n", code);
-    return 2;
+    std::fprintf(stderr, "host_simulator decode: %s\n", LoadFailureText(code).c_str());
+    return 1;
   }
   if (exports.ConvertToIn == nullptr) {
     std::fprintf(stderr, "host_simulator decode: the DLL has no ConvertToIn\n");
-    return 2;
+    return 1;
   }
   // A fresh record, as the simulator lays one out before any exchange, commanded as asked.
   ObjectConfig config;

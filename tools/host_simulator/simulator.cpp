@@ -11,6 +11,8 @@
 #include "tools/cabinet/cabinet_keys.h"
 #include "tools/host_simulator/exchange_log.h"
 #include "tools/host_simulator/frame_decode.h"
+#include "tools/host_simulator/host_colour.h"
+#include "tools/host_simulator/load_failure.h"
 #include "tools/host_simulator/param_text_list.h"
 #include "tools/host_simulator/record_changes.h"
 #include "tools/host_simulator/system_message.h"
@@ -147,12 +149,13 @@ bool Simulator::Start(std::string* error) {
   const fs::path log_path = fs::path(options_.out_dir) / L"exchange_log.txt";
   log_.reset(_wfopen(log_path.wstring().c_str(), L"w"));
   if (!log_) {
-    *error = WideToUtf8(log_path.wstring()) + ": cannot write the exchange log";
+    *error = WideToUtf8(log_path.wstring()) +
+             ": cannot write the exchange log: " + SystemErrorText(static_cast<DWORD>(_doserrno));
     return false;
   }
   DWORD code = 0;
   if (!exports_.Load(&code)) {
-    *error = "cannot load toran_01_razid.dll (system error " + std::to_string(code) + ")";
+    *error = LoadFailureText(code);
     return false;
   }
   for (const std::string& name : exports_.missing())
@@ -446,8 +449,6 @@ std::string Simulator::Summary(bool machine) const {
     const std::string cabinet_outputs =
         real ? "---" : States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
-      char colour[16];
-      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(o->record()->ModeColor));
       out += "object " + std::to_string(o->config().number) +
              ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
              " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
@@ -459,7 +460,8 @@ std::string Simulator::Summary(bool machine) const {
              " link_failures=" + Number(o->Value(piLinkFailures)) +
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
-             " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
+             " unanswered=" + std::to_string(c.unanswered) +
+             " mode_color=" + HostColourText(o->record()->ModeColor) + "\n";
       if (options_.texts && exports_.GetParam != nullptr) {
         // One line of the object's 24 texts, as the host's parameter list shows them.
         out += "texts " + std::to_string(o->config().number) + ":";
