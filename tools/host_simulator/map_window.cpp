@@ -86,8 +86,7 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
                         b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
-BOOL CALLBACK LookAtControl(HWND child, LPARAM param) {
-  auto* search = reinterpret_cast<ControlSearch*>(param);
+void LookAt(HWND child, ControlSearch* search) {
   wchar_t class_name[32] = {};
   GetClassNameW(child, class_name, static_cast<int>(std::size(class_name)));
   if (lstrcmpiW(class_name, L"ComboBox") == 0) {
@@ -104,15 +103,23 @@ BOOL CALLBACK LookAtControl(HWND child, LPARAM param) {
       if (search->item.control == nullptr && SameText(item, search->text))
         search->item = {child, i};
     }
-    return TRUE;
+    return;
   }
   wchar_t text[256] = {};
   GetWindowTextW(child, text, static_cast<int>(std::size(text)));
-  if (text[0] == L'\0') return TRUE;
+  if (text[0] == L'\0') return;
   search->texts.emplace_back(text);
   if (search->control.control == nullptr && SameText(text, search->text))
     search->control = {child, -1};
-  return TRUE;
+}
+
+BOOL CALLBACK LookAtControl(HWND child, LPARAM param) {
+  try {
+    LookAt(child, reinterpret_cast<ControlSearch*>(param));
+    return TRUE;
+  } catch (...) {
+    return FALSE;  // nothing may leave through the system's frames
+  }
 }
 
 // The control or item of form that text names; a control before a list item of that text.
