@@ -1,4 +1,4 @@
-#include "tools/cabinet/cabinet_keys.h"
+#include "cabinet/cabinet_keys.h"
 
 namespace toran::tools {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/cabinet/cabinet_emulator.h"
+#include "cabinet/cabinet_model.h"
 
 namespace toran::tools {
 

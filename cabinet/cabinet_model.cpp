@@ -1,4 +1,4 @@
-#include "tools/cabinet/cabinet_emulator.h"
+#include "cabinet/cabinet_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exchange/device_year.h"
-#include "tools/cabinet/request_frame.h"
+#include "exchange/request_frame.h"
 
 namespace toran::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/cabinet_emulator/request_assembler.h"
+#include "cabinet/request_assembler.h"
 
 namespace toran::tools {
 

@@ -1,6 +1,6 @@
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
-#include "plugin/win1251_text.h"
+#include "device/win1251_text.h"
 
 namespace toran {
 namespace {

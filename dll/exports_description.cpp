@@ -2,8 +2,8 @@
 // throw. Each still runs under the default floating-point state, as every entry from the host
 // does: nothing here may depend on what the host's thread has set.
 #include "platform/win32/floating_point_scope.h"
-#include "plugin/catalogue.h"
-#include "plugin/exports.h"
+#include "device/catalogue.h"
+#include "host_interface/exports.h"
 
 using toran::platform::DefaultFloatingPointScope;
 

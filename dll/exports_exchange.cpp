@@ -6,10 +6,10 @@
 #include "exchange/reply.h"
 #include "exchange/request.h"
 #include "platform/clock.h"
-#include "platform/exchange_clocks.h"
-#include "platform/schedule_files.h"
+#include "exchange/system_exchange_clocks.h"
+#include "exchange/system_schedule_files.h"
 #include "platform/win32/floating_point_scope.h"
-#include "plugin/exports.h"
+#include "host_interface/exports.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/win32/floating_point_scope.h"
-#include "plugin/exports.h"
+#include "host_interface/exports.h"
 #include "presentation/param_text_rules.h"
 #include "presentation/system_text_formats.h"
 

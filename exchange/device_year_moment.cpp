@@ -1,4 +1,4 @@
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 
 #include <charconv>
 #include <cstdio>

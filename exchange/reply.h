@@ -8,7 +8,7 @@
 #include <span>
 
 #include "exchange/clocks.h"
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace toran::exchange {
 

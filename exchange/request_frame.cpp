@@ -1,4 +1,4 @@
-#include "tools/cabinet/request_frame.h"
+#include "exchange/request_frame.h"
 
 #include "exchange/byte_order.h"
 

@@ -1,4 +1,4 @@
-#include "tools/schedule/schedule_file.h"
+#include "exchange/schedule_file.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "exchange/byte_order.h"
 #include "exchange/schedule.h"
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 namespace {

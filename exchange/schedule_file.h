@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/schedule/year_schedule.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 

@@ -1,19 +1,12 @@
 #pragma once
-// A year schedule of a cabinet as the schedule tool reads and writes it: what applies before
-// the first entry of the year, and entries in increasing order of their start, each with the
-// states of outputs 1, 2 and 3 from that moment on.
-//
-// Text form, one item a line; "#" starts a comment; blank lines are ignored:
-//   before 0 0 0              states from 1 January 00:00:00 until the first entry (default off)
-//   15.06 12:00:00  1 1 0     from this moment of the device year on: output 1 on, 2 on, 3 off
-// Moments are local standard time (no daylight saving) in the device year, which has a
-// 29 February in every year; seconds are even (the cabinet counts 2-second steps) and may be
-// left out ("15.06 12:00"). Moments stand in strictly increasing order.
+// A year schedule of a cabinet as a value: what applies before the first entry of the year,
+// and entries in increasing order of their start, each with the states of outputs 1, 2 and 3
+// from that moment on. The schedule file (exchange/schedule_file.h) and the tools' text form
+// are two ways of writing it.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace toran::tools {
@@ -31,23 +24,6 @@ struct YearSchedule {
   std::vector<ScheduleEntry> entries;  // strictly increasing starts, all below kYearUnits
   bool operator==(const YearSchedule&) const = default;
 };
-
-struct LineError {
-  int line = 0;  // 1-based
-  std::string message;
-};
-
-struct ParsedSchedule {
-  std::optional<YearSchedule> schedule;  // only when there are no errors
-  std::vector<LineError> errors;
-};
-
-ParsedSchedule ParseScheduleText(std::string_view text);
-
-// The text form. With now (2-second units), the item that applies then carries the comment
-// "# applies now".
-std::string FormatScheduleText(const YearSchedule& schedule,
-                               std::optional<std::uint32_t> now = std::nullopt);
 
 // The entry in force at t (2-second units): the one with the latest start not after t; nothing
 // when "before" applies.

@@ -1,8 +1,8 @@
-#include "tools/host_simulator/config_report.h"
+#include "host/config_report.h"
 
 #include <cstdio>
 
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 
 namespace toran::tools {
 namespace {

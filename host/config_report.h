@@ -3,7 +3,7 @@
 // configuration's own "key = value" form, for host_simulator --check. Platform-neutral.
 #include <string>
 
-#include "tools/host_simulator/sim_config.h"
+#include "host/site_config.h"
 
 namespace toran::tools {
 

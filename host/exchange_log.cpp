@@ -1,11 +1,11 @@
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 
 #include <cstdio>
 
 #include "exchange/reply.h"
-#include "tools/cabinet/cabinet_emulator.h"
-#include "tools/cabinet/request_frame.h"
-#include "tools/schedule/device_year_moment.h"
+#include "cabinet/cabinet_model.h"
+#include "exchange/request_frame.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 namespace {

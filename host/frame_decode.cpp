@@ -1,13 +1,13 @@
-#include "tools/host_simulator/frame_decode.h"
+#include "host/frame_decode.h"
 
 #include <cctype>
 #include <cstdio>
 
 #include "exchange/reply.h"
-#include "tools/cabinet/cabinet_emulator.h"
-#include "tools/cabinet/request_frame.h"
-#include "tools/host_simulator/exchange_log.h"
-#include "tools/schedule/device_year_moment.h"
+#include "cabinet/cabinet_model.h"
+#include "exchange/request_frame.h"
+#include "host/exchange_log.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 namespace {

@@ -1,8 +1,8 @@
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 #include <charconv>
 
-#include "tools/text_words.h"
+#include "host/text_words.h"
 
 namespace toran::tools {
 namespace {

@@ -1,13 +1,13 @@
-#include "tools/lines/lines.h"
+#include "host/lines.h"
 
 #include <array>
 #include <asio.hpp>
 #include <optional>
 #include <thread>
 
-#include "tools/host_simulator/exchange_log.h"
-#include "tools/lines/serial_port.h"
-#include "tools/lines/system_reason.h"
+#include "host/exchange_log.h"
+#include "host/serial_port.h"
+#include "host/system_reason.h"
 
 namespace toran::tools {
 

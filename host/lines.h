@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 namespace toran::tools {
 

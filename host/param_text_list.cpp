@@ -1,10 +1,10 @@
-#include "tools/host_simulator/param_text_list.h"
+#include "host/param_text_list.h"
 
 #include <cstdio>
 
-#include "plugin/catalogue.h"
-#include "tools/host_simulator/record_changes.h"
-#include "tools/host_simulator/text_codes.h"
+#include "device/catalogue.h"
+#include "host/record_changes.h"
+#include "host/text_codes.h"
 
 namespace toran::tools {
 

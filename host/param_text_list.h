@@ -3,7 +3,7 @@
 // shows them.
 #include <string>
 
-#include "tools/host_simulator/plugin_exports.h"
+#include "host/plugin_table.h"
 
 namespace toran::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/host_simulator/plugin_exports.h"
+#include "host/plugin_table.h"
 
 namespace toran::tools {
 

@@ -1,11 +1,11 @@
-#include "tools/host_simulator/record_changes.h"
+#include "host/record_changes.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
 
 namespace toran::tools {
 namespace {

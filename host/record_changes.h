@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace toran::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/lines/serial_port.h"
+#include "host/serial_port.h"
 
 namespace toran::tools {
 

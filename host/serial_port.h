@@ -5,7 +5,7 @@
 #include <asio/serial_port.hpp>
 #include <string>
 
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 namespace toran::tools {
 

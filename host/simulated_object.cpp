@@ -1,9 +1,9 @@
-#include "tools/host_simulator/simulated_object.h"
+#include "host/simulated_object.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
 namespace toran::tools {
 namespace {

@@ -5,10 +5,10 @@
 // The records point into this object: it is neither copied nor moved.
 #include <string>
 
-#include "plugin/host_records.h"
-#include "tools/cabinet/cabinet_emulator.h"
-#include "tools/host_simulator/record_changes.h"
-#include "tools/host_simulator/sim_config.h"
+#include "host_interface/host_records.h"
+#include "cabinet/cabinet_model.h"
+#include "host/record_changes.h"
+#include "host/site_config.h"
 
 namespace toran::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/host_simulator/sim_config.h"
+#include "host/site_config.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/text_words.h"
+#include "host/frame_decode.h"
+#include "host/text_words.h"
 
 namespace toran::tools {
 namespace {

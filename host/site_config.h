@@ -43,8 +43,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/cabinet/cabinet_emulator.h"
-#include "tools/lines/line_config.h"
+#include "cabinet/cabinet_model.h"
+#include "host/line_config.h"
 
 namespace toran::tools {
 

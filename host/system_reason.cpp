@@ -1,4 +1,4 @@
-#include "tools/lines/system_reason.h"
+#include "host/system_reason.h"
 
 #include <asio/error.hpp>
 

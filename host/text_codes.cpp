@@ -1,4 +1,4 @@
-#include "tools/host_simulator/text_codes.h"
+#include "host/text_codes.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 // of the plug-in's left behind: a host with unmasked exceptions (a VCL program) is safe.
 #include <cstdint>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 #if defined(_WIN32)
 #define TORAN_STDCALL __stdcall

@@ -3,7 +3,7 @@
 // program's folder, as the dispatch program loads it, and called as stdcall functions.
 #include <windows.h>
 
-#include "plugin/exports.h"
+#include "host_interface/exports.h"
 
 namespace bench {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/schedule_files.h"
+#include "exchange/system_schedule_files.h"
 
 namespace toran::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/schedule_files.h"
+#include "exchange/system_schedule_files.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win1251_conversion.h"
 

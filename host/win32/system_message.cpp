@@ -1,6 +1,6 @@
-#include "tools/host_simulator/system_message.h"
+#include "host/win32/system_message.h"
 
-#include "tools/host_simulator/text_codes.h"
+#include "host/text_codes.h"
 
 namespace toran::tools {
 

@@ -9,7 +9,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 RUN_SECONDS=${E2E_SECONDS:-25}
 rm -rf "$WORK" && mkdir -p "$WORK"
 cp "$HERE/end_to_end.conf" "$WORK/"
-. "$(dirname "$0")/../test_helpers.sh"
+. "$(dirname "$0")/test_helpers.sh"
 
 # The coordinated object switches from 1 0 0 to 0 1 1 ten seconds from now.
 mapfile -t at < <(schedule moment +0 +10)

@@ -5,7 +5,7 @@
 #   files_test.sh WORK_DIR PROGRAM...   (PROGRAM: the Linux program, or wine and the .exe)
 set -uo pipefail
 WORK=$1; shift
-. "$(dirname "$0")/../test_helpers.sh"
+. "$(dirname "$0")/test_helpers.sh"
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 run() {  # run EXPECTED_CODE EXPECTED_STDERR ARGS...: the program's exit code and its one line
   local code=$1 message=$2; shift 2

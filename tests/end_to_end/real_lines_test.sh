@@ -15,7 +15,7 @@ BIN=$1 EMULATOR=$2 WORK=$3
 rm -rf "$WORK" && mkdir -p "$WORK"
 [ -x "$EMULATOR" ] || { echo "FAIL: no Linux cabinet emulator at $EMULATOR (build the native configuration)"; exit 1; }
 : "${WINEPREFIX:?the Wine prefix}"
-. "$(dirname "$0")/../test_helpers.sh"
+. "$(dirname "$0")/test_helpers.sh"
 
 PIDS=()
 COM_LINK=$WINEPREFIX/dosdevices/com9

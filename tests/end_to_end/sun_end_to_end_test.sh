@@ -12,7 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 RUN_SECONDS=${E2E_SECONDS:-24}
 rm -rf "$WORK" && mkdir -p "$WORK"
 cp "$HERE/sun_end_to_end.conf" "$WORK/"
-. "$(dirname "$0")/../test_helpers.sh"
+. "$(dirname "$0")/test_helpers.sh"
 
 mapfile -t at < <(schedule moment +8 +16)
 month=$((10#$(date +%m)))

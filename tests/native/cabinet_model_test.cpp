@@ -1,7 +1,7 @@
 // The emulated cabinet: which requests it takes, what its reply carries, and each of the
 // disturbances it can be told to show. A wrong bit here makes the host simulator lie about
 // what the plug-in decodes.
-#include "tools/cabinet/cabinet_emulator.h"
+#include "cabinet/cabinet_model.h"
 
 #include <gtest/gtest.h>
 

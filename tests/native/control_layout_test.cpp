@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "plugin/win1251_text.h"
+#include "device/win1251_text.h"
 #include "window/control_layout.h"
 
 namespace {

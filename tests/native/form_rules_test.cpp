@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "plugin/catalogue.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "device/win1251_text.h"
 #include "tests/common/host_object.h"
 #include "window/form_rules.h"
 

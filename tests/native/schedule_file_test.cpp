@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "exchange/schedule_reader.h"
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
-#include "tools/schedule/device_year_moment.h"
-#include "tools/schedule/schedule_file.h"
-#include "tools/schedule/year_schedule.h"
+#include "exchange/device_year_moment.h"
+#include "exchange/schedule_file.h"
+#include "tools/schedule/schedule_text.h"
 
 namespace {
 

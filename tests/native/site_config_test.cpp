@@ -1,6 +1,6 @@
 // The host simulator's configuration: what a good file sets, and that every mistake is named
 // with its file and line and leaves no object configured (nothing runs half-configured).
-#include "tools/host_simulator/sim_config.h"
+#include "host/site_config.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "plugin/catalogue.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "device/win1251_text.h"
 #include "tests/common/host_object.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"

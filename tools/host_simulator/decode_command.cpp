@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "plugin/catalogue.h"
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/host_simulator/param_text_list.h"
-#include "tools/host_simulator/plugin_exports.h"
-#include "tools/host_simulator/record_changes.h"
-#include "tools/host_simulator/simulated_object.h"
+#include "device/catalogue.h"
+#include "host/frame_decode.h"
+#include "host/param_text_list.h"
+#include "host/plugin_table.h"
+#include "host/record_changes.h"
+#include "host/simulated_object.h"
 
 namespace toran::tools {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/host_simulator/config_report.h"
+#include "host/config_report.h"
 #include "tools/host_simulator/decode_command.h"
 #include "tools/host_simulator/map_window.h"
 #include "tools/host_simulator/simulator.h"
-#include "tools/host_simulator/text_codes.h"
+#include "host/text_codes.h"
 
 namespace {
 

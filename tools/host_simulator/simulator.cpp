@@ -7,15 +7,15 @@
 #include <span>
 
 #include "platform/win32/unique_handle.h"
-#include "plugin/catalogue.h"
-#include "tools/cabinet/cabinet_keys.h"
-#include "tools/host_simulator/exchange_log.h"
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/host_simulator/param_text_list.h"
-#include "tools/host_simulator/record_changes.h"
-#include "tools/host_simulator/system_message.h"
-#include "tools/host_simulator/text_codes.h"
-#include "tools/schedule/schedule_file.h"
+#include "device/catalogue.h"
+#include "cabinet/cabinet_keys.h"
+#include "host/exchange_log.h"
+#include "host/frame_decode.h"
+#include "host/param_text_list.h"
+#include "host/record_changes.h"
+#include "host/win32/system_message.h"
+#include "host/text_codes.h"
+#include "exchange/schedule_file.h"
 
 namespace toran::tools {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/host_simulator/plugin_exports.h"
+#include "host/plugin_table.h"
 #include "tools/host_simulator/sim_options.h"
-#include "tools/host_simulator/simulated_object.h"
-#include "tools/lines/lines.h"
+#include "host/simulated_object.h"
+#include "host/lines.h"
 
 namespace toran::tools {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 #include "tools/host_simulator/simulator.h"
 
 namespace toran::tools {

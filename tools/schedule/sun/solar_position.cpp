@@ -8,7 +8,7 @@
 //    of the altitude h0 from cos H0 = (sin h0 - sin lat sin dec) / (cos lat cos dec), a cosine
 //    beyond +-1 meaning that the sun does not reach the altitude that day; the event then
 //    computed again with the sun's position at the event's own time.
-#include "tools/schedule/solar_position.h"
+#include "tools/schedule/sun/solar_position.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "tools/schedule/sun_rules.h"
+#include "tools/schedule/sun/sun_rules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "tools/schedule/device_year_moment.h"
-#include "tools/schedule/solar_position.h"
-#include "tools/text_words.h"
+#include "exchange/device_year_moment.h"
+#include "tools/schedule/sun/solar_position.h"
+#include "host/text_words.h"
 
 namespace toran::tools {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/schedule/year_schedule.h"
+#include "tools/schedule/schedule_text.h"
 
 namespace toran::tools {
 

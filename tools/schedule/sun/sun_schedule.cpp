@@ -1,11 +1,11 @@
-#include "tools/schedule/sun_schedule.h"
+#include "tools/schedule/sun/sun_schedule.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 namespace {

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <vector>
 
-#include "tools/schedule/solar_position.h"
-#include "tools/schedule/sun_rules.h"
-#include "tools/schedule/year_schedule.h"
+#include "tools/schedule/sun/solar_position.h"
+#include "tools/schedule/sun/sun_rules.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 
