@@ -28,6 +28,17 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
+# Compile options that name the layers' include folders in file names (of asserts and the debug
+# information) as the source folders they show: build/layers/exchange/exchange/reply.h is
+# ./exchange/reply.h. Given after the build tree's own map, so that they win over it.
+function(toran_layer_prefix_maps)
+  get_property(layers GLOBAL PROPERTY TORAN_LAYERS)
+  foreach(layer IN LISTS layers)
+    string(REPLACE "/" "_" flat ${layer})
+    add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}/layers/${flat}=.)
+  endforeach()
+endfunction()
+
 # The declared folder that holds path (relative to the source root): the longest one that is
 # path itself or a folder above it; empty when none is.
 function(toran_layer_of path out)
