@@ -1,6 +1,6 @@
 // The summary's colours: the host's 0x00BBGGRR value beside #RRGGBB and a name, so that the
 // host's blue 0xFF0000 is not read as red.
-#include "tools/host_simulator/host_colour.h"
+#include "host/host_colour.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "tools/cabinet/cabinet_keys.h"
+#include "cabinet/cabinet_keys.h"
 
 namespace toran::tools {
 namespace {

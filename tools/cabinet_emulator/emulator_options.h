@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 namespace toran::tools {
 

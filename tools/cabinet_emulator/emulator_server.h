@@ -5,9 +5,9 @@
 // keys; every frame and event is written to the log as it happens.
 #include <cstdio>
 
+#include "host/line_config.h"
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_options.h"
-#include "tools/lines/line_config.h"
 
 namespace toran::tools {
 

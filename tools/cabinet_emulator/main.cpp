@@ -21,12 +21,12 @@
 #include <windows.h>
 #endif
 
+#include "host/console_output.h"
+#include "host/frame_decode.h"
+#include "host/site_config.h"
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 #include "tools/cabinet_emulator/emulator_server.h"
-#include "tools/console/console_output.h"
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/host_simulator/sim_config.h"
 
 namespace {
 

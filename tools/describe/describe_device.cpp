@@ -2,47 +2,23 @@
 // the device's description: type text, pack caption, external parameter and the 24 parameters
 // with their visibility. The DLL's texts are Windows-1251; they are printed as UTF-8.
 //   describe_device [--help]
+// Exit codes: 0 done, 1 the DLL cannot be loaded or lacks an export, 2 a mistake in the
+// command line.
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/win32/unique_handle.h"
-#include "tools/console/console_output.h"
-#include "tools/host_simulator/load_failure.h"
+#include "host/console_output.h"
+#include "host/text_codes.h"
+#include "host/win32/load_failure.h"
+#include "host/win32/plugin_library.h"
 
 namespace {
 
-using TextFn = const char*(__stdcall*)();
-using CountFn = std::int32_t(__stdcall*)();
-using TextOfFn = const char*(__stdcall*)(std::int32_t);
-using CountOfFn = std::int32_t(__stdcall*)(std::int32_t);
-using TextOf2Fn = const char*(__stdcall*)(std::int32_t, std::int32_t);
-using CountOf2Fn = std::int32_t(__stdcall*)(std::int32_t, std::int32_t);
-
-std::string Utf8(const char* win1251) {
-  const int wide_length = MultiByteToWideChar(1251, 0, win1251, -1, nullptr, 0);
-  std::wstring wide(wide_length, L'\0');
-  MultiByteToWideChar(1251, 0, win1251, -1, wide.data(), wide_length);
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), length, nullptr, nullptr);
-  out.resize(length > 0 ? length - 1 : 0);
-  return out;
-}
-
-template <typename Fn>
-Fn Find(HMODULE dll, const char* name, bool* missing) {
-  FARPROC p = GetProcAddress(dll, name);
-  if (p == nullptr) {
-    std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
-    *missing = true;
-  }
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
-}
+using toran::tools::PluginLibrary;
+using toran::tools::Win1251ToUtf8;
 
 constexpr char kUsage[] =
     "usage: describe_device [--help]\n"
@@ -61,24 +37,33 @@ int Describe(int argc, char** argv) {
     std::fprintf(stderr, "describe_device: %s: unknown argument\n%s", argv[1], kUsage);
     return 2;
   }
-  const toran::platform::UniqueHandle<HMODULE, &FreeLibrary> library(
-      LoadLibraryW(L"toran_01_razid.dll"));
-  const HMODULE dll = library.get();
-  if (dll == nullptr) {
-    std::fprintf(stderr, "describe_device: %s\n",
-                 toran::tools::LoadFailureText(GetLastError()).c_str());
+  PluginLibrary plugin;
+  DWORD code = 0;
+  if (!plugin.Load(&code)) {
+    std::fprintf(stderr, "describe_device: %s\n", toran::tools::LoadFailureText(code).c_str());
     return 1;
   }
-  bool missing = false;
-  auto description = Find<TextFn>(dll, "GetDescription", &missing);
-  auto pack_count = Find<CountFn>(dll, "GetPackCount", &missing);
-  auto pack_description = Find<TextOfFn>(dll, "GetPackDescription", &missing);
-  auto ext_count = Find<CountFn>(dll, "GetExtParamCount", &missing);
-  auto ext_description = Find<TextOfFn>(dll, "GetExtParamDescription", &missing);
-  auto param_count = Find<CountOfFn>(dll, "GetParamCount", &missing);
-  auto param_description = Find<TextOf2Fn>(dll, "GetParamDescription", &missing);
-  auto visible = Find<CountOf2Fn>(dll, "isParamVisible", &missing);
-  if (missing) return 1;
+  // Every description export is needed.
+  bool lacks = false;
+  for (const char* name :
+       {"GetDescription", "GetPackCount", "GetPackDescription", "GetExtParamCount",
+        "GetExtParamDescription", "GetParamCount", "GetParamDescription", "isParamVisible"})
+    for (const std::string& lacking : plugin.missing())
+      if (lacking == name) {
+        std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
+        lacks = true;
+      }
+  if (lacks) return 1;
+  const toran::tools::PluginTable& dll = plugin.exports();
+  const auto Utf8 = [](const char* text) { return Win1251ToUtf8(text); };
+  const auto description = dll.GetDescription;
+  const auto pack_count = dll.GetPackCount;
+  const auto pack_description = dll.GetPackDescription;
+  const auto ext_count = dll.GetExtParamCount;
+  const auto ext_description = dll.GetExtParamDescription;
+  const auto param_count = dll.GetParamCount;
+  const auto param_description = dll.GetParamDescription;
+  const auto visible = dll.isParamVisible;
 
   std::printf("Device type: %s\n", Utf8(description()).c_str());
   for (int e = 0; e < ext_count(); ++e)

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "plugin/catalogue.h"
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/host_simulator/load_failure.h"
-#include "tools/host_simulator/param_text_list.h"
-#include "tools/host_simulator/plugin_exports.h"
-#include "tools/host_simulator/record_changes.h"
-#include "tools/host_simulator/simulated_object.h"
+#include "device/catalogue.h"
+#include "host/frame_decode.h"
+#include "host/param_text_list.h"
+#include "host/record_changes.h"
+#include "host/simulated_object.h"
+#include "host/win32/load_failure.h"
+#include "host/win32/plugin_library.h"
 
 namespace toran::tools {
 
@@ -21,13 +21,14 @@ int RunDecode(const CommandLine& line) {
   std::fputs(DecodeFrame(in.bytes, in.said).c_str(), stdout);
   if (!line.through_plugin) return 0;
 
-  PluginExports exports;
+  PluginLibrary plugin;
   DWORD code = 0;
   // The bytes were described: what fails from here is the work, not the command line.
-  if (!exports.Load(&code)) {
+  if (!plugin.Load(&code)) {
     std::fprintf(stderr, "host_simulator decode: %s\n", LoadFailureText(code).c_str());
     return 1;
   }
+  const PluginTable& exports = plugin.exports();
   if (exports.ConvertToIn == nullptr) {
     std::fprintf(stderr, "host_simulator decode: the DLL has no ConvertToIn\n");
     return 1;

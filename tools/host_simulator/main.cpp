@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/console/console_output.h"
-#include "tools/host_simulator/config_report.h"
+#include "host/config_report.h"
+#include "host/console_output.h"
+#include "host/system_reason.h"
+#include "host/text_codes.h"
 #include "tools/host_simulator/decode_command.h"
 #include "tools/host_simulator/map_window.h"
 #include "tools/host_simulator/simulator.h"
-#include "tools/host_simulator/text_codes.h"
-#include "tools/lines/system_reason.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int Run(int argc, wchar_t** argv) {
     std::fprintf(stderr, "host_simulator: %s\n", error.c_str());
     return 1;
   }
-  for (const std::string& name : simulator.exports().missing())
+  for (const std::string& name : simulator.plugin().missing())
     std::fprintf(stderr, "host_simulator: the DLL has no export %s; what needs it is left out\n",
                  name.c_str());
   return RunMapWindow(simulator);

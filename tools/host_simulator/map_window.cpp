@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "host/text_codes.h"
+#include "host/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
-#include "tools/host_simulator/system_message.h"
-#include "tools/host_simulator/text_codes.h"
 
 namespace toran::tools {
 namespace {
