@@ -1,6 +1,6 @@
 // The timing rules of a polled line with the time given, no waiting: when a reply is over and
 // why, and when the next request may go out after the line's last byte.
-#include "tools/lines/line_timing.h"
+#include "host/line_timing.h"
 
 #include <gtest/gtest.h>
 

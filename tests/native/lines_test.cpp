@@ -2,7 +2,7 @@
 // (its length byte, the gap limit, the reply timeout), that stray bytes never reach the next
 // exchange, that no request goes out before the line has been silent for the gap limit, and
 // that a lost or unopenable line is reported and opened again (a lost one at once).
-#include "tools/lines/lines.h"
+#include "host/lines.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 #include "tools/host_simulator/simulator.h"
 
 namespace toran::tools {
@@ -71,12 +71,12 @@ void Simulator::TakeLineReports() {
       Log(LogLine(TimeText(), object.label(), "<- nothing", {}, "", silence + " on " + r.line));
       continue;
     }
-    if (exports_.ConvertToIn == nullptr) {
+    if (plugin_.exports().ConvertToIn == nullptr) {
       Log(LogLine(TimeText(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
                   "not handed over: the DLL has no ConvertToIn" + why));
       continue;
     }
-    const std::uint8_t result = exports_.ConvertToIn(object.record(), r.reply.data(),
+    const std::uint8_t result = plugin_.exports().ConvertToIn(object.record(), r.reply.data(),
                                                      static_cast<std::int32_t>(r.reply.size()));
     ++(result != 0 ? counts.taken : counts.refused);
     Log(LogLine(TimeText(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),

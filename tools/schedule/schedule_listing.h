@@ -11,7 +11,7 @@
 //           a line is a night from noon to noon. The night across the turn of the year is one.
 #include <string>
 
-#include "tools/schedule/year_schedule.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "tools/schedule/device_year_moment.h"
-#include "tools/schedule/schedule_file.h"
+#include "exchange/device_year_moment.h"
+#include "exchange/schedule_file.h"
 #include "tools/schedule/schedule_listing.h"
-#include "tools/schedule/sun_rules.h"
-#include "tools/schedule/sun_schedule.h"
+#include "tools/schedule/sun/sun_rules.h"
+#include "tools/schedule/sun/sun_schedule.h"
 #include "tools/schedule/tool_files.h"
-#include "tools/schedule/year_schedule.h"
+#include "tools/schedule/schedule_text.h"
 
 namespace {
 

@@ -1,0 +1,377 @@
+#include "host/lines.h"
+
+#include <array>
+#include <asio.hpp>
+#include <optional>
+#include <thread>
+
+#include "host/exchange_log.h"
+#include "host/serial_port.h"
+#include "host/system_reason.h"
+
+namespace toran::tools {
+
+using std::chrono::milliseconds;
+
+// One line and its exchange under way. Everything here runs on the I/O thread; the timing
+// rules are those of line_timing.h, and this class only sets its timers to their moments.
+class Lines::Line {
+ public:
+  Line(asio::io_context& io, Lines& owner, std::size_t index, LineConfig config)
+      : io_(io),
+        owner_(owner),
+        index_(index),
+        config_(std::move(config)),
+        name_(config_.Name()),
+        retry_timer_(io),
+        turn_timer_(io),
+        reply_timer_(io),
+        stray_timer_(io),
+        resolver_(io) {}
+
+  void Open() {
+    ++epoch_;
+    if (config_.kind == LineKind::kSerial)
+      OpenSerial();
+    else
+      Connect();
+  }
+
+  struct Request {
+    int object = -1;
+    std::vector<std::uint8_t> bytes;
+    ReplyTiming timing;
+  };
+
+  void Begin(Request request) {
+    if (!open_) return Finished(request.object, {}, ExchangeEnd::kNotOpen);
+    request_ = std::move(request);
+    waiting_ = true;
+    SendWhenSilent();
+  }
+
+ private:
+  milliseconds GapLimit() const { return milliseconds(request_.timing.gap_limit_ms); }
+
+  // The request waits until the line has been silent for the gap limit (LineSilence); bytes
+  // arriving meanwhile move that moment on, and it is looked at again then.
+  void SendWhenSilent() {
+    const auto at = owner_.SendableAt(index_, GapLimit());
+    const unsigned exchange = exchange_;
+    if (LineClock::now() < at) {
+      turn_timer_.expires_at(at);
+      turn_timer_.async_wait([this, exchange](const asio::error_code& e) {
+        if (!e && exchange == exchange_ && waiting_) SendWhenSilent();
+      });
+      return;
+    }
+    ReportStray();
+    waiting_ = false;
+    reading_.emplace(request_.timing);
+    const auto sent = [this, exchange](const asio::error_code& ec, std::size_t) {
+      if (exchange != exchange_ || !reading_) return;
+      if (ec) return Lost(ec);
+      reading_->Sent(LineClock::now());
+      LookAgain();
+    };
+    if (serial_)
+      asio::async_write(*serial_, asio::buffer(request_.bytes), sent);
+    else
+      asio::async_write(*socket_, asio::buffer(request_.bytes), sent);
+  }
+
+  // The reply's timer, at the next moment it may be over.
+  void LookAgain() {
+    const auto at = reading_->NextLook();
+    if (at == LineClock::time_point::max()) return;
+    const unsigned exchange = exchange_;
+    reply_timer_.expires_at(at);
+    reply_timer_.async_wait([this, exchange](const asio::error_code& e) {
+      if (e || exchange != exchange_ || !reading_) return;
+      if (const auto end = reading_->Over(LineClock::now()))
+        Finish(*end);
+      else
+        LookAgain();
+    });
+  }
+
+  void Event(std::string what) {
+    LineReport r;
+    r.line = name_;
+    r.event = std::move(what);
+    owner_.Report(std::move(r));
+  }
+
+  void Finished(int object, std::vector<std::uint8_t> reply, ExchangeEnd end) {
+    LineReport r;
+    r.line = name_;
+    r.object = object;
+    r.reply = std::move(reply);
+    r.end = end;
+    owner_.Report(std::move(r));
+  }
+
+  void OpenSerial() {
+    serial_.emplace(io_);
+    std::string step;
+    if (const asio::error_code ec = OpenSerialPort(*serial_, config_, &step))
+      return Failed(step, ec);
+    Opened("open: " + config_.Text());
+  }
+
+  void Connect() {
+    const unsigned epoch = epoch_;
+    resolver_.async_resolve(
+        config_.host, std::to_string(config_.port),
+        [this, epoch](const asio::error_code& ec, asio::ip::tcp::resolver::results_type found) {
+          if (epoch != epoch_) return;
+          if (ec) return Failed("cannot find the host", ec);
+          socket_.emplace(io_);
+          asio::async_connect(*socket_, found,
+                              [this, epoch](const asio::error_code& e, const auto& at) {
+                                if (epoch != epoch_) return;
+                                if (e) return Failed("cannot connect", e);
+                                asio::error_code ignored;
+                                socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
+                                Opened("connected to " + at.address().to_string() + ":" +
+                                       std::to_string(at.port()));
+                              });
+        });
+  }
+
+  void Opened(std::string what) {
+    open_ = true;
+    heard_since_open_ = false;
+    last_failure_.clear();
+    Event(std::move(what));
+    Read();
+  }
+
+  // Each failure is logged when its reason changes, not at every retry.
+  void Failed(const std::string& step, const asio::error_code& ec) {
+    Close();
+    const std::string what = step + ": " + SystemReason(ec);
+    if (what != last_failure_)
+      Event(what + "; trying again every " + std::to_string(owner_.retry_.count()) + " ms");
+    last_failure_ = what;
+    RetryAfter(owner_.retry_);
+  }
+
+  void Lost(const asio::error_code& ec) {
+    ReportStray();
+    const bool under_way = waiting_ || reading_;
+    Close();
+    last_failure_.clear();
+    const milliseconds delay = ReopenDelay(heard_since_open_, owner_.retry_);
+    Event("line lost: " + SystemReason(ec) + "; opening it again " +
+          (delay.count() == 0 ? std::string("at once")
+                              : "in " + std::to_string(delay.count()) + " ms"));
+    if (under_way) Finish(ExchangeEnd::kLineLost);
+    RetryAfter(delay);
+  }
+
+  void RetryAfter(milliseconds delay) {
+    const unsigned epoch = epoch_;
+    retry_timer_.expires_after(delay);
+    retry_timer_.async_wait([this, epoch](const asio::error_code& ec) {
+      if (!ec && epoch == epoch_) Open();
+    });
+  }
+
+  void Close() {
+    ++epoch_;
+    open_ = false;
+    asio::error_code ignored;
+    if (serial_) serial_->close(ignored);
+    if (socket_) socket_->close(ignored);
+  }
+
+  void Read() {
+    const unsigned epoch = epoch_;
+    const auto got = [this, epoch](const asio::error_code& ec, std::size_t n) {
+      if (epoch != epoch_) return;
+      if (ec) return Lost(ec);
+      Received(std::span<const std::uint8_t>(in_.data(), n));
+      Read();
+    };
+    if (serial_)
+      serial_->async_read_some(asio::buffer(in_), got);
+    else
+      socket_->async_read_some(asio::buffer(in_), got);
+  }
+
+  void Received(std::span<const std::uint8_t> bytes) {
+    const auto now = LineClock::now();
+    owner_.Heard(index_);
+    heard_since_open_ = true;
+    std::size_t used = 0;
+    if (reading_) {
+      used = reading_->Take(bytes, now);
+      if (reading_->Over(now) == ExchangeEnd::kComplete)
+        Finish(ExchangeEnd::kComplete);
+      else
+        LookAgain();
+    }
+    if (used < bytes.size()) {
+      // Stray bytes come in bursts: reported once the line has been quiet for the gap limit.
+      stray_.insert(stray_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+      stray_timer_.expires_after(GapLimit());
+      stray_timer_.async_wait([this](const asio::error_code& e) {
+        if (!e) ReportStray();
+      });
+    }
+  }
+
+  void ReportStray() {
+    if (stray_.empty()) return;
+    Event(std::to_string(stray_.size()) +
+          " bytes between exchanges, discarded: " + HexBytes(stray_));
+    stray_.clear();
+  }
+
+  void Finish(ExchangeEnd end) {
+    std::vector<std::uint8_t> reply =
+        reading_ ? std::move(reading_->bytes()) : std::vector<std::uint8_t>{};
+    waiting_ = false;
+    reading_.reset();
+    ++exchange_;
+    turn_timer_.cancel();
+    reply_timer_.cancel();
+    Finished(request_.object, std::move(reply), end);
+  }
+
+  asio::io_context& io_;
+  Lines& owner_;
+  std::size_t index_;
+  LineConfig config_;
+  std::string name_;
+  std::optional<asio::serial_port> serial_;
+  std::optional<asio::ip::tcp::socket> socket_;
+  asio::steady_timer retry_timer_, turn_timer_, reply_timer_, stray_timer_;
+  asio::ip::tcp::resolver resolver_;
+  std::array<std::uint8_t, 512> in_{};
+  unsigned epoch_ = 0;     // a handler of an earlier opening finds it changed and does nothing
+  unsigned exchange_ = 0;  // likewise for the timers of an earlier exchange
+  bool open_ = false;
+  bool heard_since_open_ = false;  // bytes came since the line was last opened
+  std::string last_failure_;
+  Request request_;
+  bool waiting_ = false;                 // the request waits for the line's silence
+  std::optional<ReplyReading> reading_;  // the request is going or gone out: its reply
+  std::vector<std::uint8_t> stray_;      // received between exchanges, not yet reported
+};
+
+struct Lines::Engine {
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  std::vector<std::unique_ptr<Line>> lines;
+  std::thread thread;
+
+  ~Engine() {
+    io.stop();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+Lines::Lines(std::chrono::milliseconds retry)
+    : retry_(retry), engine_(std::make_unique<Engine>()) {}
+
+Lines::~Lines() = default;
+
+std::size_t Lines::Add(const LineConfig& config) {
+  for (std::size_t i = 0; i < configs_.size(); ++i)
+    if (configs_[i].Name() == config.Name()) return i;
+  configs_.push_back(config);
+  busy_.push_back(false);
+  silence_.emplace_back();
+  engine_->lines.push_back(
+      std::make_unique<Line>(engine_->io, *this, engine_->lines.size(), config));
+  return configs_.size() - 1;
+}
+
+void Lines::OnReports(std::function<void()> notice) {
+  notice_ = std::move(notice);
+}
+
+void Lines::Start() {
+  for (auto& line : engine_->lines) asio::post(engine_->io, [l = line.get()] { l->Open(); });
+  engine_->thread = std::thread([this] {
+    // A handler that throws (nothing but a failed allocation can) ends this line's service
+    // without taking the host down.
+    for (;;) {
+      try {
+        engine_->io.run();
+        return;
+      } catch (const std::exception& e) {
+        LineReport r;
+        r.line = "lines";
+        r.event = std::string("I/O failure: ") + e.what();
+        Report(std::move(r));
+      }
+    }
+  });
+}
+
+bool Lines::Busy(std::size_t line) const {
+  const std::lock_guard lock(mutex_);
+  return line < busy_.size() && busy_[line];
+}
+
+bool Lines::Free(std::size_t line, std::chrono::milliseconds gap_limit) const {
+  const std::lock_guard lock(mutex_);
+  return line < busy_.size() && !busy_[line] && silence_[line].MaySend(LineClock::now(), gap_limit);
+}
+
+bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> request,
+                 ReplyTiming timing) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (line >= busy_.size() || busy_[line]) return false;
+    busy_[line] = true;
+  }
+  Line::Request r{object, {request.begin(), request.end()}, timing};
+  asio::post(engine_->io, [l = engine_->lines[line].get(), r = std::move(r)]() mutable {
+    l->Begin(std::move(r));
+  });
+  return true;
+}
+
+void Lines::Report(LineReport report) {
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex_);
+    first = reports_.empty();
+    reports_.push_back(std::move(report));
+  }
+  reported_.notify_all();
+  if (first && notice_) notice_();
+}
+
+void Lines::Heard(std::size_t line) {
+  const std::lock_guard lock(mutex_);
+  silence_[line].Heard(LineClock::now());
+}
+
+LineClock::time_point Lines::SendableAt(std::size_t line,
+                                        std::chrono::milliseconds gap_limit) const {
+  const std::lock_guard lock(mutex_);
+  return silence_[line].SendableAt(gap_limit);
+}
+
+std::vector<LineReport> Lines::Take() {
+  const std::lock_guard lock(mutex_);
+  std::vector<LineReport> out = std::move(reports_);
+  reports_.clear();
+  for (const LineReport& r : out)
+    if (r.object >= 0)
+      for (std::size_t i = 0; i < configs_.size(); ++i)
+        if (configs_[i].Name() == r.line) busy_[i] = false;
+  return out;
+}
+
+bool Lines::Wait(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return reported_.wait_for(lock, timeout, [this] { return !reports_.empty(); });
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,85 @@
+#pragma once
+// The host's real lines: serial ports and TCP connections, each carrying the exchanges of the
+// objects configured on it, one request at a time. One I/O thread serves every line; the host's
+// thread hands requests in and takes reports out, and never waits on a line. A line that cannot
+// be opened, or is lost, is reported with the system's reason and opened again (ReopenDelay);
+// the other lines go on.
+//
+// The timing rules are those of line_timing.h: a request goes out only after the line has been
+// silent for the gap limit; a reply is read until its first byte says it is whole, until the
+// reply timeout after the request was sent, or until the line stays silent for the gap limit
+// between two bytes; what was received then is reported exactly, whatever it holds. Bytes that
+// arrive while no reply is read are reported and dropped, so each exchange starts clean.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/line_config.h"
+#include "host/line_timing.h"
+
+namespace toran::tools {
+
+// What a line has to tell the host, in the order it happened.
+struct LineReport {
+  std::string line;   // the line's name
+  int object = -1;    // -1: an event of the line; else the exchange of this object has finished
+  std::string event;  // for an event: what happened, in words
+  std::vector<std::uint8_t> reply;  // for an exchange: exactly the bytes received
+  ExchangeEnd end = ExchangeEnd::kComplete;
+};
+
+class Lines {
+ public:
+  explicit Lines(std::chrono::milliseconds retry = std::chrono::seconds(3));
+  ~Lines();
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
+
+  // Before Start: the line of that name, added once; objects on the same line get one index.
+  std::size_t Add(const LineConfig& config);
+  // Before Start: called on the I/O thread when reports come to wait for Take (once until they
+  // are taken), so that the host hands a finished reply over at once, not at its next look.
+  void OnReports(std::function<void()> notice);
+  // Opens every line and starts the I/O thread.
+  void Start();
+
+  // Whether an exchange is under way on the line or its report not yet taken.
+  bool Busy(std::size_t line) const;
+  // Whether a request with this gap limit may go out now: the line is not busy and has been
+  // silent for the gap limit (LineSilence).
+  bool Free(std::size_t line, std::chrono::milliseconds gap_limit) const;
+  // Sends the request of the object on the line as soon as the line has been silent for the
+  // gap limit; false when the line is busy.
+  bool Send(std::size_t line, int object, std::span<const std::uint8_t> request,
+            ReplyTiming timing);
+  // The reports since the last call; taking an exchange's report frees its line.
+  std::vector<LineReport> Take();
+  // Waits until a report is there or the time has passed; true when there is one.
+  bool Wait(std::chrono::milliseconds timeout);
+
+ private:
+  class Line;     // one line's I/O (lines.cpp)
+  struct Engine;  // the I/O thread and its lines
+  // From the I/O thread.
+  void Report(LineReport report);
+  void Heard(std::size_t line);
+  LineClock::time_point SendableAt(std::size_t line, std::chrono::milliseconds gap_limit) const;
+
+  std::chrono::milliseconds retry_;
+  std::function<void()> notice_;
+  mutable std::mutex mutex_;
+  std::condition_variable reported_;
+  std::vector<LineReport> reports_;
+  std::vector<LineConfig> configs_;
+  std::vector<bool> busy_;
+  std::vector<LineSilence> silence_;
+  std::unique_ptr<Engine> engine_;  // last: its thread stops before the rest goes
+};
+
+}  // namespace toran::tools
