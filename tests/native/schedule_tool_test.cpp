@@ -11,8 +11,11 @@
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
 #include "tools/schedule/device_year_moment.h"
+#include "tools/schedule/schedule_command_line.h"
 #include "tools/schedule/schedule_file.h"
+#include "tools/schedule/sun_rules.h"
 #include "tools/schedule/year_schedule.h"
+#include "tools/text_file_check.h"
 
 namespace {
 
@@ -106,6 +109,79 @@ TEST(ScheduleText, NamesTheLineOfEachMistake) {
     EXPECT_FALSE(parsed.schedule.has_value());
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(parsed.errors[0].line, row.line);
+  }
+}
+
+// Texts as Notepad saves them: UTF-8 with or without a byte-order mark is read (the mark is no
+// part of the first line), anything else is told in one line instead of line by line.
+TEST(ScheduleText, ReadsNotepadsUtf8AndTellsOtherFilesInOneLine) {
+  const auto utf16le = [](std::string_view ascii, bool mark) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string compiled = [] {
+    const std::vector<std::uint8_t> file = CompileSchedule(*ParseScheduleText(kCanonical).schedule);
+    return std::string(file.begin(), file.end());
+  }();
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* problem;  // "" when the text is read
+    int line;
+  } rows[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "before 1 1 1\n01.01 08:30 0 0 0\n", "", 0},
+      {"UTF-8 Cyrillic comment", "# Парк\nbefore 1 1 1\n", "", 0},
+      {"empty", "", "", 0},
+      {"UTF-16 with its mark (Notepad's Unicode)", utf16le("before 1 1 1\r\n", true),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"UTF-16 without a mark", utf16le("before 1 1 1\r\n", false),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"UTF-16 big-endian", "\xFE\xFF" + std::string("\0b\0e", 4),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"Windows-1251", "before 1 1 1\n# \xCF\xE0\xF0\xEA\n",
+       "the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on this "
+       "line)",
+       2},
+      {"a schedule file given for its text", compiled,
+       "a binary file, not a schedule text (it holds zero bytes)", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CheckedText checked = CheckUtf8Text(row.bytes, "a schedule text");
+    EXPECT_EQ(checked.problem, row.problem);
+    EXPECT_EQ(checked.line, row.line);
+    if (checked.problem.empty()) {
+      EXPECT_FALSE(checked.text.starts_with("\xEF\xBB\xBF"));
+      EXPECT_TRUE(ParseScheduleText(checked.text).errors.empty());
+    }
+  }
+  // The sun's rules after the mark, as Notepad saves them.
+  const CheckedText rules =
+      CheckUtf8Text("\xEF\xBB\xBFplace 55.75 37.62\r\nutc_offset +3\r\n", "a rules text");
+  EXPECT_TRUE(ParseSunRules(rules.text).errors.empty());
+}
+
+// A schedule that compiles but hardly says what its writer meant.
+TEST(ScheduleText, WarnsOfAYearWithoutSwitching) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {"empty text", "", {"no switching moment: every output stays off all year"}},
+      {"only comments", "# to be written\n\n", {"no switching moment: every output stays off all year"}},
+      {"only before", "before 1 0 1\n", {"no switching moment: outputs 1 2 3 stay 1 0 1 all year"}},
+      {"never on", "01.03 18:00 0 0 0\n",
+       {"no output is ever switched on: every output stays off all year"}},
+      {"a real schedule", "01.03 18:00 1 0 0\n", {}},
+      {"on from the start", "before 0 1 0\n01.03 18:00 0 0 0\n", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ParsedSchedule parsed = ParseScheduleText(row.text);
+    ASSERT_TRUE(parsed.schedule.has_value());
+    EXPECT_EQ(ScheduleWarnings(*parsed.schedule), row.warnings);
   }
 }
 
@@ -228,6 +304,76 @@ TEST(ScheduleFile, ThePlugInsReaderChoosesWhatTheTextSays) {
     EXPECT_EQ(chosen, row.expected);
     EXPECT_EQ(StatesInForce(*parsed.schedule, toran::exchange::ScheduleTime(row.local_standard)),
               row.expected);
+  }
+}
+
+// The command line: what each is taken for, and each mistake named with its argument.
+TEST(ScheduleCommandLine, ReadsCommandsAndNamesTheirMistakes) {
+  using Job = ScheduleCommand::Job;
+  using Listing = ScheduleCommand::Listing;
+  struct Row {
+    std::vector<std::string> args;
+    std::string error;  // "" when the line is taken
+    Job job = Job::kHelp;
+    std::vector<std::string> files = {};
+    Listing listing = Listing::kText;
+    std::optional<std::string> plot = std::nullopt;
+    std::vector<long long> offsets = {};
+  } rows[] = {
+      {{"--help"}, ""},
+      {{"help"}, ""},
+      {{"print", "park.bin", "--help"}, ""},
+      {{"compile", "Расписание.txt", "Расписание.bin"}, "", Job::kCompile,
+       {"Расписание.txt", "Расписание.bin"}},
+      {{"print", "park.bin"}, "", Job::kPrint, {"park.bin"}},
+      {{"print", "--nights", "park.bin"}, "", Job::kPrint, {"park.bin"}, Listing::kNights},
+      {{"print", "park.bin", "--csv"}, "", Job::kPrint, {"park.bin"}, Listing::kCsv},
+      {{"sun", "r.txt", "y.bin"}, "", Job::kSun, {"r.txt", "y.bin"}},
+      {{"sun", "r.txt", "y.bin", "--plot", "Год.svg"}, "", Job::kSun, {"r.txt", "y.bin"},
+       Listing::kText, "Год.svg"},
+      {{"sun", "--plot=y.svg", "r.txt", "y.bin"}, "", Job::kSun, {"r.txt", "y.bin"},
+       Listing::kText, "y.svg"},
+      {{"plot", "y.bin", "y.svg"}, "", Job::kPlot, {"y.bin", "y.svg"}},
+      {{"moment"}, "", Job::kMoment, {}, Listing::kText, std::nullopt, {0}},
+      {{"moment", "+0", "-60", "120", "+316224000"}, "", Job::kMoment, {}, Listing::kText,
+       std::nullopt, {0, -60, 120, 316224000}},
+
+      {{}, "no command: compile, print, sun, plot or moment"},
+      {{"draw", "x"}, "unknown command \"draw\" (compile, print, sun, plot or moment)"},
+      {{"moment", "+abc"}, "moment +abc: not a number of seconds (such as +60 or -3600)"},
+      {{"moment", "+-5"}, "moment +-5: not a number of seconds (such as +60 or -3600)"},
+      {{"moment", "60s"}, "moment 60s: not a number of seconds (such as +60 or -3600)"},
+      {{"moment", "+316224001"}, "moment +316224001: more than ten years from now"},
+      {{"moment", "99999999999999999999"},
+       "moment 99999999999999999999: more than ten years from now"},
+      {{"print", "X.bin", "--bogus"},
+       "print --bogus: unknown option (print takes --csv or --nights)"},
+      {{"print", "X.bin", "--csv", "--nights"}, "print --nights: one listing at a time"},
+      {{"print"}, "print: expected print SCHEDULE.bin"},
+      {{"print", "a.bin", "b.bin"}, "print b.bin: one argument too many (print SCHEDULE.bin)"},
+      {{"compile", "a.txt"}, "compile: expected compile SCHEDULE.txt SCHEDULE.bin"},
+      {{"compile", "a.txt", "a.bin", "--csv"},
+       "compile --csv: unknown option (compile takes none)"},
+      {{"sun", "r.txt", "y.bin", "--plot"},
+       "sun --plot: the picture's file name must follow (--plot OUT.svg)"},
+      {{"sun", "r.txt", "y.bin", "--plot", "y.bin"},
+       "sun --plot y.bin: the picture goes to a file of its own"},
+      {{"plot", "y.bin"}, "plot: expected plot SCHEDULE.bin OUT.svg"},
+      {{"plot", "y.bin", "y.svg", "--nights"},
+       "plot --nights: unknown option (plot takes none)"},
+  };
+  for (const Row& row : rows) {
+    std::string line;
+    for (const std::string& a : row.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const ParsedScheduleCommand parsed = ParseScheduleCommand(row.args);
+    EXPECT_EQ(parsed.error, row.error);
+    if (!row.error.empty()) continue;
+    EXPECT_EQ(parsed.command.job, row.job);
+    EXPECT_EQ(parsed.command.files, row.files);
+    EXPECT_EQ(parsed.command.listing, row.listing);
+    EXPECT_EQ(parsed.command.plot, row.plot);
+    EXPECT_EQ(parsed.command.offsets, row.offsets);
   }
 }
 

@@ -54,4 +54,9 @@ std::string FormatScheduleText(const YearSchedule& schedule,
 std::optional<std::size_t> EntryInForce(const YearSchedule& schedule, std::uint32_t t);
 OutputStates StatesInForce(const YearSchedule& schedule, std::uint32_t t);
 
+// What a valid schedule does that its writer hardly meant: no switching moment at all (an
+// empty text: the outputs stay as "before" says all year), or no output ever on. Empty when
+// there is nothing to say.
+std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule);
+
 }  // namespace toran::tools
