@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plugin/catalogue.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "device/win1251_text.h"
 #include "tests/common/host_object.h"
 
 namespace bench {

@@ -1,18 +1,5 @@
 # Small helpers shared by the subsystems' CMakeLists.
 
-# toran_core_library(name sources...): a static library of platform-neutral code, built in both
-# configurations. Its headers are included from the repository root ("exchange/reply.h").
-function(toran_core_library name)
-  add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  toran_warnings(${name})
-endfunction()
-
-# toran_link_into_dll(libraries...): the Win32 build links these into toran_01_razid.dll.
-function(toran_link_into_dll)
-  set_property(GLOBAL APPEND PROPERTY TORAN_DLL_LIBRARIES ${ARGN})
-endfunction()
-
 # toran_win32_threads(target): compile and link the target with the win32 thread model compiler
 # of the toolchain (cmake/mingw-i686.cmake) in place of the configuration's posix one.
 function(toran_win32_threads target)
@@ -48,10 +35,12 @@ endfunction()
 # information, which nothing in them asks for, the DLL carries no names of the project's classes.
 function(toran_finish_dll)
   if(TARGET toran_01_razid)
-    get_property(libs GLOBAL PROPERTY TORAN_DLL_LIBRARIES)
-    target_link_libraries(toran_01_razid PRIVATE ${libs})
     toran_linked_libraries(toran_01_razid in_dll)
     foreach(t toran_01_razid ${in_dll})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
       toran_win32_threads(${t})
       target_compile_options(${t} PRIVATE -fno-rtti)
     endforeach()

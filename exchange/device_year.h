@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "plugin/date_time.h"
+#include "host_interface/date_time.h"
 
 namespace toran::exchange {
 

@@ -7,9 +7,9 @@
 #include "exchange/byte_order.h"
 #include "exchange/device_year.h"
 #include "exchange/reply.h"
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
-#include "plugin/rounding.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
+#include "device/rounding.h"
 
 namespace toran::exchange {
 namespace {

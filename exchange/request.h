@@ -10,7 +10,7 @@
 
 #include "exchange/clocks.h"
 #include "exchange/schedule_reader.h"
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace toran::exchange {
 

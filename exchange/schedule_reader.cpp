@@ -7,7 +7,7 @@
 #include "exchange/byte_order.h"
 #include "exchange/device_year.h"
 #include "exchange/schedule.h"
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
 namespace toran::exchange {
 namespace {

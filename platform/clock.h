@@ -8,7 +8,7 @@
 // exports read them and pass them in.
 #include <chrono>
 
-#include "plugin/date_time.h"
+#include "host_interface/date_time.h"
 
 namespace toran::platform {
 

@@ -5,7 +5,7 @@
 // what the platform converts (NaN, infinite, before year 1 or after 9999) gives the empty text.
 #include <string>
 
-#include "plugin/date_time.h"
+#include "host_interface/date_time.h"
 
 namespace toran::platform {
 

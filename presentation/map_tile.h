@@ -5,7 +5,7 @@
 // These are the rules; the platform composes the work bitmap and draws it back onto the map.
 #include <optional>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 #include "presentation/tile_canvas.h"
 
 namespace toran {

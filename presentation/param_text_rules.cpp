@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "plugin/catalogue.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "device/win1251_text.h"
 #include "presentation/number_text.h"
 #include "presentation/param_texts.h"
 

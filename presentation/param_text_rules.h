@@ -4,8 +4,8 @@
 // allocation. All texts are Windows-1251.
 #include <string>
 
-#include "plugin/date_time.h"
-#include "plugin/host_records.h"
+#include "host_interface/date_time.h"
+#include "host_interface/host_records.h"
 #include "presentation/text_formats.h"
 
 namespace toran {

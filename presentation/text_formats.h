@@ -4,7 +4,7 @@
 // be converted gives the empty text.
 #include <string>
 
-#include "plugin/date_time.h"
+#include "host_interface/date_time.h"
 
 namespace toran {
 

@@ -42,10 +42,10 @@ cp "$build/bin/toran_01_razid.dll.debug" "$debug/"
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$here/РУКОВОДСТВО.txt"; } >"$main/РУКОВОДСТВО.txt"
 # The demo: the developers' example configuration under the integrator's heading, and the
 # example schedule. Both stay UTF-8 without a mark, as the tools read them.
-{ cat "$here/demo_heading.txt"; sed '1,/^$/d' "$root/tools/demo/demo.conf"; } | sed 's/$/\r/' \
+{ cat "$here/demo_heading.txt"; sed '1,/^$/d' "$root/examples/demo.conf"; } | sed 's/$/\r/' \
   >"$main/demo/demo.conf"
-sed 's/$/\r/' "$here/park_schedule.txt" >"$main/demo/park_schedule.txt"
-sed 's/$/\r/' "$here/park_sun.txt" >"$main/demo/park_sun.txt"
+sed 's/$/\r/' "$root/examples/park_schedule.txt" >"$main/demo/park_schedule.txt"
+sed 's/$/\r/' "$root/examples/park_sun.txt" >"$main/demo/park_sun.txt"
 
 (cd "$main" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum) \
   >"$stage/SHA256SUMS"

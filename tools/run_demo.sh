@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: the host simulator plays the dispatch program for toran_01_razid.dll with the
-# bundled example (tools/demo/demo.conf) under Wine.
+# bundled example (examples/demo.conf) under Wine.
 #   tools/run_demo.sh            headless: runs DEMO_SECONDS (default 40) seconds, leaves the map
 #                                and control-window pictures (PNG), the exchange log and the
 #                                summary in a folder it names, and prints the summary
@@ -25,7 +25,7 @@ done
 
 OUT=$BUILD/demo/$(date +%Y%m%d-%H%M%S)
 mkdir -p "$OUT"
-cp tools/demo/demo.conf "$OUT/"
+cp examples/demo.conf "$OUT/"
 winpath() { winepath -w "$1" 2>/dev/null; }
 schedule() { (cd "$BIN" && wine toran_schedule.exe "$@") | tr -d '\r'; }
 

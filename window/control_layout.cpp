@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "plugin/win1251_text.h"
+#include "device/win1251_text.h"
 
 namespace toran::window {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "plugin/catalogue.h"
-#include "plugin/rounding.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "device/rounding.h"
+#include "device/win1251_text.h"
 
 namespace toran::window {
 namespace {

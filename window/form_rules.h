@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/date_time.h"
-#include "plugin/host_records.h"
+#include "host_interface/date_time.h"
+#include "host_interface/host_records.h"
 
 namespace toran::window {
 

@@ -1,6 +1,6 @@
 #include "window/label_texts.h"
 
-#include "plugin/win1251_text.h"
+#include "device/win1251_text.h"
 
 namespace toran::window {
 namespace {

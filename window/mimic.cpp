@@ -1,6 +1,6 @@
 #include "window/mimic.h"
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
 namespace toran::window {
 namespace {

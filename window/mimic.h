@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace toran::window {
 

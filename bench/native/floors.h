@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace bench {
 

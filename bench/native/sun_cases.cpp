@@ -5,9 +5,9 @@
 
 #include "bench/native/cases.h"
 #include "bench/native/table_reporter.h"
-#include "tools/schedule/schedule_file.h"
-#include "tools/schedule/sun_rules.h"
-#include "tools/schedule/sun_schedule.h"
+#include "exchange/schedule_file.h"
+#include "tools/schedule/sun/sun_rules.h"
+#include "tools/schedule/sun/sun_schedule.h"
 
 namespace bench {
 namespace {

@@ -40,6 +40,7 @@ using UniqueFont = UniqueHandle<HFONT, &DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, &DeleteObject>;
 using UniquePen = UniqueHandle<HPEN, &DeleteObject>;
 using UniqueRegion = UniqueHandle<HRGN, &DeleteObject>;
+using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;  // a loaded DLL
 
 // An object selected into a DC for the length of a scope; the DC's previous object is selected
 // back before the object itself may be deleted.

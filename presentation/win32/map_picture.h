@@ -3,7 +3,7 @@
 // which the host's map bitmap is selected; the tile's width follows that bitmap's width.
 #include <windows.h>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 namespace toran {
 

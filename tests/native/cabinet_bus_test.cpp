@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/cabinet_emulator/request_assembler.h"
+#include "cabinet/request_assembler.h"
 
 namespace {
 

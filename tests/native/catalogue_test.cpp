@@ -1,5 +1,5 @@
 // The device description against the bytes the host must receive.
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
 #include <gtest/gtest.h>
 

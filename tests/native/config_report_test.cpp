@@ -1,6 +1,6 @@
 // host_simulator --check shows every setting of an object: read back as a configuration, the
 // text gives the same object, so no setting can be left out of it or shown wrongly.
-#include "tools/host_simulator/config_report.h"
+#include "host/config_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Date-times against the host's day numbering, and the half-even rounding with its limits.
-#include "plugin/date_time.h"
+#include "host_interface/date_time.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "plugin/rounding.h"
+#include "device/rounding.h"
 
 namespace {
 

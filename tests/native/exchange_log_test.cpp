@@ -1,6 +1,6 @@
 // The host's exchange log decodes what crossed the line: a wrong offset here would send an
 // integrator looking for a fault in the wrong frame field.
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 
 #include <gtest/gtest.h>
 

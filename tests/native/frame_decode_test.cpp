@@ -1,6 +1,6 @@
 // The offline decoder: bytes as a sniffer or the exchange log writes them, told apart and
 // described field by field. A misread field would send an integrator after the wrong fault.
-#include "tools/host_simulator/frame_decode.h"
+#include "host/frame_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The plug-in's view of the host's records against a host laid out by byte offsets:
 // a wrong offset or a missing packing reads or writes the wrong bytes.
 // Packed fields are read by value (double{...}): binding a reference to one is misaligned.
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 
 #include <gtest/gtest.h>
 

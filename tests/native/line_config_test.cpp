@@ -1,11 +1,11 @@
 // The configuration of a real line: the link's three kinds, every mistake named, and the
 // framing settings; objects on one port must agree on its settings.
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/host_simulator/config_report.h"
-#include "tools/host_simulator/sim_config.h"
+#include "host/config_report.h"
+#include "host/site_config.h"
 
 namespace {
 

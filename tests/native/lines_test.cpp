@@ -1,7 +1,7 @@
 // The host's real lines against a small scripted peer on 127.0.0.1: how a reply is framed
 // (its length byte, the gap limit, the reply timeout), that stray bytes never reach the next
 // exchange, and that a lost or unopenable line is reported and opened again.
-#include "tools/lines/lines.h"
+#include "host/lines.h"
 
 #include <gtest/gtest.h>
 

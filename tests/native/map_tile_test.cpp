@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/expected_texts.h"
 #include "tests/common/host_object.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/expected_texts.h"
 #include "tests/common/host_object.h"
 

@@ -1,7 +1,7 @@
 // What the exchange log says the plug-in concluded: the fields that changed between two looks
 // at the records, in the host's terms. A field left out, or a date-time shown in the wrong
 // form, would hide from an integrator what a reply or a click did.
-#include "tools/host_simulator/record_changes.h"
+#include "host/record_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 
 namespace {
 

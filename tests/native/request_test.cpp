@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
 

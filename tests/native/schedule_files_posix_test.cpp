@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/schedule_files.h"
+#include "exchange/system_schedule_files.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/schedule/device_year_moment.h"
-#include "tools/schedule/sun_plot.h"
-#include "tools/schedule/sun_rules.h"
-#include "tools/schedule/sun_schedule.h"
+#include "exchange/device_year_moment.h"
+#include "tools/schedule/sun/sun_plot.h"
+#include "tools/schedule/sun/sun_rules.h"
+#include "tools/schedule/sun/sun_schedule.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "exchange/schedule_reader.h"
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
 

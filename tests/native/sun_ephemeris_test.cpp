@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/schedule/solar_position.h"
-#include "tools/schedule/sun_schedule.h"
+#include "tools/schedule/sun/solar_position.h"
+#include "tools/schedule/sun/sun_schedule.h"
 
 namespace {
 

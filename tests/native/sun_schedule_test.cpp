@@ -4,7 +4,7 @@
 // dawn, a lost night at the turn of the year, an economy window on the wrong day, a blip of
 // darkness in a polar night or a device day off by one around 29 February would each switch a
 // district's lights at the wrong time.
-#include "tools/schedule/sun_schedule.h"
+#include "tools/schedule/sun/sun_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "exchange/schedule_reader.h"
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/exchange_fakes.h"
 #include "tests/common/host_object.h"
-#include "tools/schedule/device_year_moment.h"
-#include "tools/schedule/schedule_file.h"
+#include "exchange/device_year_moment.h"
+#include "exchange/schedule_file.h"
 #include "tools/schedule/schedule_listing.h"
-#include "tools/schedule/sun_rules.h"
+#include "tools/schedule/sun/sun_rules.h"
 
 namespace {
 

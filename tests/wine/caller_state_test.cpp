@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/plugin_library.h"

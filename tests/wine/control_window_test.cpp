@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
+#include "device/win1251_text.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/control_window_host.h"

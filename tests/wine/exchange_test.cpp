@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
-#include "plugin/win1251_text.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
+#include "device/win1251_text.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/plugin_library.h"
 

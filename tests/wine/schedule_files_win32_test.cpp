@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/schedule_files.h"
+#include "exchange/system_schedule_files.h"
 
 namespace {
 

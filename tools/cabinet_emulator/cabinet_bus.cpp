@@ -3,10 +3,10 @@
 #include <cctype>
 #include <charconv>
 
-#include "tools/cabinet/cabinet_keys.h"
-#include "tools/cabinet/request_frame.h"
-#include "tools/host_simulator/exchange_log.h"
-#include "tools/text_words.h"
+#include "cabinet/cabinet_keys.h"
+#include "exchange/request_frame.h"
+#include "host/exchange_log.h"
+#include "host/text_words.h"
 
 namespace toran::tools {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/cabinet/cabinet_emulator.h"
-#include "tools/host_simulator/sim_config.h"
+#include "cabinet/cabinet_model.h"
+#include "host/site_config.h"
 
 namespace toran::tools {
 

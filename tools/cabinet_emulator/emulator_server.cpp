@@ -10,11 +10,11 @@
 #include <optional>
 #include <thread>
 
-#include "tools/cabinet_emulator/request_assembler.h"
-#include "tools/host_simulator/exchange_log.h"
-#include "tools/lines/serial_port.h"
-#include "tools/lines/system_reason.h"
-#include "tools/text_words.h"
+#include "cabinet/request_assembler.h"
+#include "host/exchange_log.h"
+#include "host/serial_port.h"
+#include "host/system_reason.h"
+#include "host/text_words.h"
 
 namespace toran::tools {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/cabinet_emulator/cabinet_bus.h"
-#include "tools/lines/line_config.h"
+#include "host/line_config.h"
 
 namespace toran::tools {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "tools/cabinet/cabinet_keys.h"
+#include "cabinet/cabinet_keys.h"
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_server.h"
-#include "tools/host_simulator/frame_decode.h"
-#include "tools/host_simulator/sim_config.h"
+#include "host/frame_decode.h"
+#include "host/site_config.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
-#include "tools/host_simulator/text_codes.h"
+#include "host/text_codes.h"
 
 namespace toran::tools {
 namespace {

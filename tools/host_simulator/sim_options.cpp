@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "tools/host_simulator/frame_decode.h"
+#include "host/frame_decode.h"
 
 namespace toran::tools {
 namespace {

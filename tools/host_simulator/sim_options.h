@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host_simulator/sim_config.h"
+#include "host/site_config.h"
 
 namespace toran::tools {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/host_simulator/plugin_exports.h"
+#include "host/win32/plugin_library.h"
 #include "tools/host_simulator/sim_options.h"
-#include "tools/host_simulator/simulated_object.h"
-#include "tools/lines/lines.h"
+#include "host/simulated_object.h"
+#include "host/lines.h"
 
 namespace toran::tools {
 
@@ -93,7 +93,7 @@ class Simulator {
 
   std::size_t size() const { return objects_.size(); }
   const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
-  const PluginExports& exports() const { return exports_; }
+  const PluginLibrary& plugin() const { return plugin_; }
   const SimulatorOptions& options() const { return options_; }
 
   // Logs what the control windows wrote into the records since the last look; the host calls
@@ -121,7 +121,7 @@ class Simulator {
 
   SimulatorOptions options_;
   std::vector<PreparedObject> prepared_;
-  PluginExports exports_;
+  PluginLibrary plugin_;
   std::vector<std::unique_ptr<SimulatedObject>> objects_;
   std::vector<std::array<int, 2>> positions_;
   std::vector<HWND> control_windows_;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/host_simulator/exchange_log.h"
+#include "host/exchange_log.h"
 #include "tools/host_simulator/simulator.h"
 
 namespace toran::tools {
@@ -52,12 +52,12 @@ void Simulator::TakeLineReports() {
       Log(LogLine(r.time, object.label(), "<- nothing", {}, "", silence + " on " + r.line));
       continue;
     }
-    if (exports_.ConvertToIn == nullptr) {
+    if (plugin_.exports().ConvertToIn == nullptr) {
       Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
                   "not handed over: the DLL has no ConvertToIn" + why));
       continue;
     }
-    const std::uint8_t result = exports_.ConvertToIn(object.record(), r.reply.data(),
+    const std::uint8_t result = plugin_.exports().ConvertToIn(object.record(), r.reply.data(),
                                                      static_cast<std::int32_t>(r.reply.size()));
     ++(result != 0 ? counts.taken : counts.refused);
     Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),

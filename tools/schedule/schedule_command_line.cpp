@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 namespace {

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 #include "tools/schedule/year_from_noon.h"
 
 namespace toran::tools {

@@ -12,7 +12,7 @@
 //           1 1 1". The listing starts with a heading that says so.
 #include <string>
 
-#include "tools/schedule/year_schedule.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 

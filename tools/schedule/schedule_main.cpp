@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
+#include "exchange/schedule_file.h"
+#include "host/text_file_check.h"
 #include "tools/schedule/schedule_command_line.h"
-#include "tools/schedule/schedule_file.h"
 #include "tools/schedule/schedule_listing.h"
 #include "tools/schedule/schedule_plot.h"
-#include "tools/schedule/sun_plot.h"
-#include "tools/schedule/sun_rules.h"
-#include "tools/schedule/sun_schedule.h"
+#include "tools/schedule/schedule_text.h"
+#include "tools/schedule/sun/sun_plot.h"
+#include "tools/schedule/sun/sun_rules.h"
+#include "tools/schedule/sun/sun_schedule.h"
 #include "tools/schedule/tool_files.h"
-#include "tools/schedule/year_schedule.h"
-#include "tools/text_file_check.h"
 
 namespace {
 

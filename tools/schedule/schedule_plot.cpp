@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 #include "tools/schedule/year_from_noon.h"
 
 namespace toran::tools {

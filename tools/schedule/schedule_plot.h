@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/schedule/year_schedule.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 

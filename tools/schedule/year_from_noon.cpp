@@ -1,6 +1,6 @@
 #include "tools/schedule/year_from_noon.h"
 
-#include "tools/schedule/device_year_moment.h"
+#include "exchange/device_year_moment.h"
 
 namespace toran::tools {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/schedule/year_schedule.h"
+#include "exchange/year_schedule.h"
 
 namespace toran::tools {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The control window as the export ShowModalForm opens it.
-#include "plugin/exports.h"
+#include "host_interface/exports.h"
 
 namespace toran::window {
 

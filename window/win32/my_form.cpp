@@ -8,7 +8,7 @@
 #include "platform/locale_formats.h"
 #include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"

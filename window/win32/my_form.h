@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 #include "window/control_layout.h"
 #include "window/form_rules.h"
 #include "window/win32/draw_thread.h"

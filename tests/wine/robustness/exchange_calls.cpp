@@ -1,7 +1,7 @@
 // The exchange exports in the robustness run: ConvertToOut and ConvertToIn with their checks.
 #include <cstring>
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/robustness/call_helpers.h"
 #include "tests/wine/robustness/robustness_run.h"

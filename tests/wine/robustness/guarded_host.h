@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_records.h"
+#include "host_interface/host_records.h"
 #include "tests/wine/robustness/guarded_memory.h"
 
 namespace robustness {

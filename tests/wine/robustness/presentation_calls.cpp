@@ -1,6 +1,6 @@
 // The text, map and description exports in the robustness run, with their checks.
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/wine/robustness/call_helpers.h"
 #include "tests/wine/robustness/robustness_run.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "plugin/catalogue.h"
-#include "plugin/date_time.h"
+#include "device/catalogue.h"
+#include "host_interface/date_time.h"
 #include "tests/wine/robustness/call_helpers.h"
 #include "tests/wine/robustness/fault_watch.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "plugin/win1251_text.h"
+#include "device/win1251_text.h"
 
 namespace robustness {
 namespace {

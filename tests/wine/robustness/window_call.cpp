@@ -1,6 +1,6 @@
 // The control window in the robustness run: opened on a case's records, closed by the host.
 
-#include "plugin/catalogue.h"
+#include "device/catalogue.h"
 #include "tests/wine/robustness/call_helpers.h"
 #include "tests/wine/robustness/robustness_run.h"
 

@@ -1,0 +1,25 @@
+#include "cabinet/request_assembler.h"
+
+namespace toran::tools {
+
+RequestAssembler::Fed RequestAssembler::Feed(std::span<const std::uint8_t> bytes,
+                                             Clock::time_point now) {
+  Fed fed;
+  if (!partial_.empty() && now - last_ > gap_limit_) {
+    fed.dropped = std::move(partial_);
+    partial_.clear();
+  }
+  last_ = now;
+  partial_.insert(partial_.end(), bytes.begin(), bytes.end());
+  std::size_t start = 0;
+  while (start < partial_.size() && partial_.size() - start >= partial_[start] + 1u) {
+    const std::size_t size = partial_[start] + 1u;
+    fed.frames.emplace_back(partial_.begin() + static_cast<std::ptrdiff_t>(start),
+                            partial_.begin() + static_cast<std::ptrdiff_t>(start + size));
+    start += size;
+  }
+  partial_.erase(partial_.begin(), partial_.begin() + static_cast<std::ptrdiff_t>(start));
+  return fed;
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,44 @@
+// Text exports: each builds its text into its own result buffer, which holds the text until
+// that export's next call, and returns its address. The buffers keep their capacity, so the
+// usual texts cost no allocation. Any failure gives the empty text.
+#include <string>
+
+#include "platform/win32/floating_point_scope.h"
+#include "host_interface/exports.h"
+#include "presentation/param_text_rules.h"
+#include "presentation/system_text_formats.h"
+
+namespace {
+
+constexpr char kEmpty[] = "";
+
+constinit std::string param_text;         // GetParam's text
+constinit std::string param_string_text;  // GetParamString's text
+
+}  // namespace
+
+extern "C" {
+
+const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
+                                   std::int32_t index) {
+  const toran::platform::DefaultFloatingPointScope fp;
+  try {
+    if (object == nullptr) return kEmpty;
+    toran::BuildParamText(*object, pack, index, toran::SystemTextFormats{}, param_text);
+    return param_text.c_str();
+  } catch (...) {
+    return kEmpty;
+  }
+}
+
+const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value) {
+  const toran::platform::DefaultFloatingPointScope fp;
+  try {
+    toran::BuildParamStringText(pack, index, value, toran::SystemTextFormats{}, param_string_text);
+    return param_string_text.c_str();
+  } catch (...) {
+    return kEmpty;
+  }
+}
+
+}  // extern "C"

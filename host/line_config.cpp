@@ -1,0 +1,101 @@
+#include "host/line_config.h"
+
+#include <charconv>
+
+#include "host/text_words.h"
+
+namespace toran::tools {
+namespace {
+
+std::optional<unsigned> Unsigned(std::string_view s, unsigned low, unsigned high) {
+  unsigned v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size() || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+// "8N1": data bits 5 to 8, parity N, E or O, stop bits 1 or 2.
+bool ParseFormat(std::string_view s, LineConfig* line) {
+  if (s.size() != 3 || s[0] < '5' || s[0] > '8' || (s[2] != '1' && s[2] != '2')) return false;
+  switch (s[1]) {
+    case 'N':
+    case 'n':
+      line->parity = Parity::kNone;
+      break;
+    case 'E':
+    case 'e':
+      line->parity = Parity::kEven;
+      break;
+    case 'O':
+    case 'o':
+      line->parity = Parity::kOdd;
+      break;
+    default:
+      return false;
+  }
+  line->data_bits = static_cast<unsigned>(s[0] - '0');
+  line->stop_bits = static_cast<unsigned>(s[2] - '0');
+  return true;
+}
+
+}  // namespace
+
+std::string FormatText(const LineConfig& line) {
+  const char parity = line.parity == Parity::kNone ? 'N' : line.parity == Parity::kEven ? 'E' : 'O';
+  return std::to_string(line.data_bits) + parity + std::to_string(line.stop_bits);
+}
+
+std::string LineConfig::Name() const {
+  switch (kind) {
+    case LineKind::kEmulator:
+      return "emulator";
+    case LineKind::kSerial:
+      return "serial " + device;
+    case LineKind::kTcp:
+      return "tcp " + host + ":" + std::to_string(port);
+  }
+  return {};
+}
+
+std::string LineConfig::Text() const {
+  if (kind != LineKind::kSerial) return Name();
+  return Name() + " " + std::to_string(baud) + " " + FormatText(*this);
+}
+
+ParsedLink ParseLink(std::string_view value) {
+  const auto w = Words(value);
+  LineConfig line;
+  if (w.size() == 1 && w[0] == "emulator") return {line, {}};
+  if (!w.empty() && w[0] == "serial") {
+    if (w.size() != 3 && w.size() != 4)
+      return {std::nullopt, "expected serial PORT BAUD [FORMAT], e.g. serial COM3 9600 8N1"};
+    line.kind = LineKind::kSerial;
+    line.device = w[1];
+    const auto baud = Unsigned(w[2], 50, 4000000);
+    if (!baud)
+      return {std::nullopt,
+              "baud rate \"" + std::string(w[2]) + "\" is no whole number from 50 to 4000000"};
+    line.baud = *baud;
+    if (w.size() == 4 && !ParseFormat(w[3], &line))
+      return {std::nullopt,
+              "format \"" + std::string(w[3]) +
+                  "\" is not data bits 5 to 8, parity N, E or O, stop bits 1 or 2 (8N1)"};
+    return {line, {}};
+  }
+  if (!w.empty() && w[0] == "tcp") {
+    const auto colon = w.size() == 2 ? w[1].rfind(':') : std::string_view::npos;
+    if (colon == std::string_view::npos || colon == 0)
+      return {std::nullopt, "expected tcp HOST:PORT, e.g. tcp 192.168.0.7:4001"};
+    const auto port = Unsigned(w[1].substr(colon + 1), 1, 65535);
+    if (!port)
+      return {std::nullopt,
+              "port \"" + std::string(w[1].substr(colon + 1)) + "\" is no number from 1 to 65535"};
+    line.kind = LineKind::kTcp;
+    line.host = w[1].substr(0, colon);
+    line.port = *port;
+    return {line, {}};
+  }
+  return {std::nullopt, "expected emulator, serial PORT BAUD [FORMAT] or tcp HOST:PORT"};
+}
+
+}  // namespace toran::tools

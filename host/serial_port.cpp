@@ -1,0 +1,27 @@
+#include "host/serial_port.h"
+
+namespace toran::tools {
+
+asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line,
+                                std::string* step) {
+  using P = asio::serial_port_base;
+  asio::error_code ec;
+  *step = "cannot open";
+  port.open(line.device, ec);
+  if (ec) return ec;
+  *step = "cannot set its baud rate";
+  port.set_option(P::baud_rate(line.baud), ec);
+  if (ec) return ec;
+  *step = "cannot set its format";
+  const auto parity = line.parity == Parity::kNone   ? P::parity::none
+                      : line.parity == Parity::kEven ? P::parity::even
+                                                     : P::parity::odd;
+  port.set_option(P::character_size(line.data_bits), ec);
+  if (!ec) port.set_option(P::parity(parity), ec);
+  if (!ec)
+    port.set_option(P::stop_bits(line.stop_bits == 2 ? P::stop_bits::two : P::stop_bits::one), ec);
+  if (!ec) port.set_option(P::flow_control(P::flow_control::none), ec);
+  return ec;
+}
+
+}  // namespace toran::tools

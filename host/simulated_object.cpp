@@ -1,0 +1,53 @@
+#include "host/simulated_object.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/catalogue.h"
+
+namespace toran::tools {
+namespace {
+
+void PutShortString(ShortString& field, const std::string& text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 255);
+  field.bytes[0] = static_cast<std::uint8_t>(n);
+  std::memcpy(field.bytes + 1, text.data(), n);
+}
+
+}  // namespace
+
+SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& name,
+                                 const std::string& schedule_path,
+                                 const std::string (&captions)[24])
+    : config_(config),
+      label_(
+          std::string("#").append(std::to_string(config.number)).append(" ").append(config.name)),
+      cabinet_(config.address, config.cabinet) {
+  PutShortString(object_.Name, name);
+  PutShortString(object_.ScheduleFile, schedule_path);
+  object_.Number = config.number;
+  std::memcpy(object_.Address, config.address.data(), config.address.size());  // zero after it
+  object_.Packs = &pack_;
+  object_.ExtParams = &external_pointer_;
+  object_.ExchangeEnabled = config.mode == 3 ? 0 : 255;
+
+  pack_.Params = params_;
+  pack_.LastExchange = 0.0;  // the first request is due at once
+  pack_.PollPeriod = config.poll_seconds / 86400.0;
+
+  for (int i = 0; i < kParamCount; ++i) {
+    PutShortString(params_[i].Caption, captions[i]);
+    params_[i].Value = -1.0;  // nothing reported yet
+  }
+  params_[piFault].Value = 0.0;
+  params_[piLinkFailures].Value = 0.0;
+  params_[piLinkFailures].Setting = config.failure_limit;
+  for (int i = 0; i < 12; ++i) params_[piInA + i].Setting = config.check_settings[i];
+  params_[piTamper].Setting = config.tamper_setting;
+  params_[piSetMode].Value = config.mode;
+  for (int i = 0; i < 3; ++i) params_[piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
+  external_.Value = config.command;
+  logged_ = TakeSnapshot(object_);
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,110 @@
+#include "tools/schedule/schedule_text.h"
+
+#include <sstream>
+
+#include "exchange/device_year_moment.h"
+#include "host/text_words.h"
+
+namespace toran::tools {
+namespace {
+
+// Three words, each 0 or 1.
+std::optional<OutputStates> ParseStates(const std::vector<std::string_view>& words,
+                                        std::size_t first) {
+  if (words.size() != first + 3) return std::nullopt;
+  OutputStates out{};
+  for (int k = 0; k < 3; ++k) {
+    const std::string_view w = words[first + k];
+    if (w != "0" && w != "1") return std::nullopt;
+    out[k] = w == "1";
+  }
+  return out;
+}
+
+std::string StatesText(const OutputStates& s) {
+  return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
+}
+
+}  // namespace
+
+ParsedSchedule ParseScheduleText(std::string_view text) {
+  ParsedSchedule result;
+  YearSchedule schedule;
+  bool have_before = false;
+  int number = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto error = [&](std::string message) {
+      result.errors.push_back({number, std::move(message)});
+    };
+    const std::vector<std::string_view> words = Words(line);
+    if (words[0] == "before") {
+      const auto states = ParseStates(words, 1);
+      if (!states)
+        error("expected \"before\" and three output states 0 or 1");
+      else if (have_before)
+        error("a second \"before\" line");
+      else
+        schedule.before = *states, have_before = true;
+      continue;
+    }
+    std::string moment(words[0]);
+    if (words.size() > 1) moment.append(" ").append(words[1]);
+    std::string why;
+    const auto second = ParseMoment(moment, &why);
+    if (!second) {
+      error(std::string("bad moment \"").append(moment).append("\": ").append(why));
+      continue;
+    }
+    const auto states = ParseStates(words, 2);
+    if (!states) {
+      error("expected three output states 0 or 1 after the moment");
+      continue;
+    }
+    const std::uint32_t start = *second / 2;
+    if (!schedule.entries.empty() && start <= schedule.entries.back().start) {
+      error("moments must stand in increasing order");
+      continue;
+    }
+    schedule.entries.push_back({start, *states});
+  }
+  if (result.errors.empty()) result.schedule = std::move(schedule);
+  return result;
+}
+
+std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::uint32_t> now) {
+  const std::optional<std::size_t> current =
+      now ? EntryInForce(schedule, *now) : std::optional<std::size_t>{};
+  const char* kNow = "   # applies now";
+  std::ostringstream out;
+  out << "# Year schedule: moments of the device year (a 29 February in every year), local\n"
+         "# standard time, and the states of outputs 1 2 3 from that moment on.\n";
+  out << "before " << StatesText(schedule.before) << (now && !current ? kNow : "") << "\n";
+  for (std::size_t i = 0; i < schedule.entries.size(); ++i) {
+    const ScheduleEntry& e = schedule.entries[i];
+    out << MomentText(e.start * 2) << "  " << StatesText(e.outputs) << (current == i ? kNow : "")
+        << "\n";
+  }
+  return out.str();
+}
+
+std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
+  const auto any_on = [](const OutputStates& s) { return s[0] || s[1] || s[2]; };
+  bool ever_on = any_on(schedule.before);
+  for (const ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
+  if (schedule.entries.empty() && !ever_on)
+    return {"no switching moment: every output stays off all year"};
+  if (schedule.entries.empty())
+    return {"no switching moment: outputs 1 2 3 stay " + StatesText(schedule.before) +
+            " all year"};
+  if (!ever_on) return {"no output is ever switched on: every output stays off all year"};
+  return {};
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,226 @@
+#include "tools/schedule/sun/sun_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "exchange/device_year_moment.h"
+#include "tools/schedule/sun/solar_position.h"
+#include "host/text_words.h"
+
+namespace toran::tools {
+namespace {
+
+constexpr int kMaxOffsetMinutes = 240;
+
+using WordList = std::vector<std::string_view>;
+
+// A decimal number, with an optional sign ("+3", "-0.833", "55.75").
+std::optional<double> Number(std::string_view w) {
+  if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (w.empty() || ec != std::errc{} || end != w.data() + w.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
+// A whole number with an optional sign.
+std::optional<int> Whole(std::string_view w) {
+  if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+  int v = 0;
+  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (w.empty() || ec != std::errc{} || end != w.data() + w.size()) return std::nullopt;
+  return v;
+}
+
+// "+3", "-10", "+5:30": minutes east of UTC.
+std::optional<int> UtcOffset(std::string_view w) {
+  const bool negative = !w.empty() && w[0] == '-';
+  if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.remove_prefix(1);
+  const std::size_t colon = w.find(':');
+  const auto hours = Whole(w.substr(0, colon));
+  const auto minutes =
+      colon == std::string_view::npos ? std::optional<int>{0} : Whole(w.substr(colon + 1));
+  if (!hours || !minutes || *hours < 0 || *minutes < 0 || *minutes > 59 ||
+      (colon != std::string_view::npos && w.size() - colon != 3))
+    return std::nullopt;
+  const int total = *hours * 60 + *minutes;
+  return negative ? -total : total;
+}
+
+// "HH:MM" or "HH:MM:SS": seconds of the day.
+std::optional<std::uint32_t> ClockTime(std::string_view w) {
+  const auto second = ParseMoment(std::string("01.01 ").append(w), nullptr);
+  if (!second) return std::nullopt;
+  return *second;
+}
+
+// "DD.MM": the day of the device year.
+std::optional<std::uint32_t> DayOfYear(std::string_view w) {
+  const auto second = ParseMoment(std::string(w).append(" 00:00"), nullptr);
+  if (!second) return std::nullopt;
+  return *second / 86400;
+}
+
+std::optional<OutputStates> States(const WordList& words, std::size_t first) {
+  if (words.size() != first + 3) return std::nullopt;
+  OutputStates out{};
+  for (int k = 0; k < 3; ++k) {
+    if (words[first + k] != "0" && words[first + k] != "1") return std::nullopt;
+    out[k] = words[first + k] == "1";
+  }
+  return out;
+}
+
+class Parser {
+ public:
+  ParsedSunRules Run(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+      const std::size_t end = std::min(text.find('\n', pos), text.size());
+      std::string_view line = text.substr(pos, end - pos);
+      line = Trim(line.substr(0, line.find('#')));
+      pos = end + 1;
+      ++line_;
+      if (line.empty()) continue;
+      Rule(Words(line));
+      last_rule_line_ = line_;
+    }
+    // What is missing is reported at the last rule.
+    line_ = std::max(last_rule_line_, 1);
+    if (!have_place_) Error("no \"place LATITUDE LONGITUDE\" rule");
+    if (!have_offset_)
+      Error("no \"utc_offset HOURS\" rule: the cabinet clock's local standard time");
+    ParsedSunRules result;
+    result.errors = std::move(errors_);
+    if (result.errors.empty()) result.rules = std::move(rules_);
+    return result;
+  }
+
+ private:
+  void Error(std::string message) { errors_.push_back({line_, std::move(message)}); }
+
+  // Whether the rule may stand here: each of these once.
+  bool Once(bool& seen, std::string_view name) {
+    if (seen) Error(std::string("a second \"").append(name).append("\" rule"));
+    return !std::exchange(seen, true);
+  }
+
+  void Rule(const WordList& w) {
+    const std::string_view name = w[0];
+    if (name == "place") return Place(w);
+    if (name == "utc_offset") return Offset(w);
+    if (name == "year") return Year(w);
+    if (name == "dusk") return Moment(w, rules_.dusk, have_dusk_);
+    if (name == "dawn") return Moment(w, rules_.dawn, have_dawn_);
+    if (name == "night") return Night(w);
+    if (name == "economy") return Economy(w);
+    if (name == "except") return Except(w);
+    Error(std::string("unknown rule \"").append(name).append("\""));
+  }
+
+  void Place(const WordList& w) {
+    if (!Once(have_place_, "place")) return;
+    const auto lat = w.size() == 3 ? Number(w[1]) : std::nullopt;
+    const auto lon = w.size() == 3 ? Number(w[2]) : std::nullopt;
+    if (!lat || !lon) return Error("expected \"place LATITUDE LONGITUDE\" in decimal degrees");
+    if (std::fabs(*lat) > 90) return Error("a latitude lies within -90 to 90 degrees");
+    if (std::fabs(*lon) > 180) return Error("a longitude lies within -180 to 180 degrees");
+    rules_.latitude = *lat, rules_.longitude = *lon;
+  }
+
+  void Offset(const WordList& w) {
+    if (!Once(have_offset_, "utc_offset")) return;
+    const auto minutes = w.size() == 2 ? UtcOffset(w[1]) : std::nullopt;
+    if (!minutes)
+      return Error("expected \"utc_offset HOURS\" or HOURS:MINUTES, such as +3 or +5:30");
+    if (*minutes < -12 * 60 || *minutes > 14 * 60)
+      return Error("a UTC offset lies within -12 to +14 hours");
+    rules_.utc_offset_minutes = *minutes;
+  }
+
+  void Year(const WordList& w) {
+    if (!Once(have_year_, "year")) return;
+    const auto year = w.size() == 2 ? Whole(w[1]) : std::nullopt;
+    if (!year) return Error("expected \"year YYYY\"");
+    if (*year < 1950 || *year > 2100) return Error("the sun is computed for years 1950 to 2100");
+    rules_.year = *year;
+  }
+
+  // dusk|dawn sunset|sunrise|civil|altitude DEGREES [OFFSET]
+  void Moment(const WordList& w, SunMoment& moment, bool& seen) {
+    if (!Once(seen, w[0])) return;
+    std::size_t next = 2;
+    std::optional<double> altitude;
+    // Dusk is the sun going down and dawn the sun coming up: "dusk sunrise" names the other.
+    const bool dusk = w[0] == "dusk";
+    if (w.size() >= 2 && w[1] == (dusk ? "sunrise" : "sunset"))
+      return Error(dusk ? "dusk is when the sun goes down: \"sunset\", not \"sunrise\""
+                        : "dawn is when the sun comes up: \"sunrise\", not \"sunset\"");
+    if (w.size() >= 2 && w[1] == (dusk ? "sunset" : "sunrise")) altitude = kSunriseAltitude;
+    if (w.size() >= 2 && w[1] == "civil") altitude = kCivilTwilightAltitude;
+    if (w.size() >= 3 && w[1] == "altitude") altitude = Number(w[2]), next = 3;
+    if (!altitude || w.size() > next + 1)
+      return Error(std::string("expected \"")
+                       .append(w[0])
+                       .append(dusk ? " sunset" : " sunrise")
+                       .append("|civil|altitude DEGREES [MINUTES]\""));
+    if (std::fabs(*altitude) > 30) return Error("an altitude lies within -30 to 30 degrees");
+    const auto offset = w.size() > next ? Whole(w[next]) : std::optional<int>{0};
+    if (!offset) return Error("an offset is a whole number of minutes, such as +10 or -15");
+    if (std::abs(*offset) > kMaxOffsetMinutes)
+      return Error("an offset of at most " + std::to_string(kMaxOffsetMinutes) +
+                   " minutes either way");
+    moment = {*altitude, *offset, line_};
+  }
+
+  void Night(const WordList& w) {
+    if (!Once(have_night_, "night")) return;
+    const auto states = States(w, 1);
+    if (!states) return Error("expected \"night\" and three output states 0 or 1");
+    rules_.night = *states;
+  }
+
+  // economy FROM TO o1 o2 o3
+  void Economy(const WordList& w) {
+    const auto from = w.size() == 6 ? ClockTime(w[1]) : std::nullopt;
+    const auto to = w.size() == 6 ? ClockTime(w[2]) : std::nullopt;
+    const auto states = States(w, 3);
+    if (!from || !to || !states)
+      return Error("expected \"economy HH:MM HH:MM\" and three output states 0 or 1");
+    if (*from == *to) return Error("an economy window ends where it starts");
+    rules_.economy.push_back({*from, *to, *states});
+  }
+
+  // except DD.MM[-DD.MM] night o1 o2 o3 | off
+  void Except(const WordList& w) {
+    const std::string_view dates = w.size() >= 3 ? w[1] : std::string_view{};
+    const std::size_t dash = dates.find('-');
+    const auto first = DayOfYear(dates.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : DayOfYear(dates.substr(dash + 1));
+    const bool off = w.size() == 3 && w[2] == "off";
+    const auto states = w.size() == 6 && w[2] == "night" ? States(w, 3) : std::nullopt;
+    if (!first || !last || (!off && !states))
+      return Error("expected \"except DD.MM[-DD.MM]\" and \"off\" or \"night\" with three states");
+    if (*last < *first) return Error("a date range runs forward within the year");
+    rules_.exceptions.push_back({*first, *last, !off, states.value_or(OutputStates{})});
+  }
+
+  SunRules rules_;
+  std::vector<LineError> errors_;
+  int line_ = 0, last_rule_line_ = 0;
+  bool have_place_ = false, have_offset_ = false, have_year_ = false, have_dusk_ = false,
+       have_dawn_ = false, have_night_ = false;
+};
+
+}  // namespace
+
+ParsedSunRules ParseSunRules(std::string_view text) {
+  return Parser().Run(text);
+}
+
+}  // namespace toran::tools
