@@ -67,8 +67,7 @@ inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) 
     return out;
   }
   if (zeros[0] + zeros[1] > 0) {
-    out.problem =
-        std::string("a binary file, not ").append(what).append(" (it holds zero bytes)");
+    out.problem = std::string("a binary file, not ").append(what).append(" (it holds zero bytes)");
     return out;
   }
   if (const std::size_t bad = FirstNonUtf8(bytes); bad != std::string_view::npos) {

@@ -119,8 +119,8 @@ TEST(SchedulePlot, ShadesEachOutputExactlyWhenItIsOn) {
           const bool on = StatesAt(row.schedule, night, s)[output - 1];
           if (Shaded(boxes, output, night, s) != on && ++wrong <= 3)
             ADD_FAILURE() << "output " << output << ", night " << night << " at "
-                          << MomentText(static_cast<std::uint32_t>(t)) << ": shaded "
-                          << !on << ", on " << on;
+                          << MomentText(static_cast<std::uint32_t>(t)) << ": shaded " << !on
+                          << ", on " << on;
         }
       EXPECT_EQ(wrong, 0) << "output " << output;
     }
@@ -169,8 +169,7 @@ TEST(SchedulePlot, DrawsTheSunsCurvesWindowsAndExceptions) {
   const std::string svg = SchedulePlotSvg(YearSchedule{}, {"t", ""}, &sun);
   const auto count = [&](const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1))
-      ++n;
+    for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
     return n;
   };
   EXPECT_EQ(count("<polyline "), 3u * 2 * 2) << "two curves of two pieces in each panel";

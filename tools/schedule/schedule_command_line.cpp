@@ -114,9 +114,9 @@ ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args)
       const char* options = c.job == Job::kPrint ? "print takes --csv or --nights"
                             : c.job == Job::kSun ? "sun takes --plot OUT.svg"
                                                  : nullptr;
-      return Mistake(name + " " + arg + ": unknown option" +
-                     (options != nullptr ? std::string(" (") + options + ")"
-                                         : " (" + name + " takes none)"));
+      return Mistake(
+          name + " " + arg + ": unknown option" +
+          (options != nullptr ? std::string(" (") + options + ")" : " (" + name + " takes none)"));
     }
   }
   if (c.files.size() < form->file_count)

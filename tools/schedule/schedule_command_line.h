@@ -20,9 +20,9 @@ struct ScheduleCommand {
   // compile: the text and the file; print: the file; sun: the rules and the file; plot: the
   // file and the picture.
   std::vector<std::string> files;
-  Listing listing = Listing::kText;    // print
-  std::optional<std::string> plot;     // sun --plot OUT.svg
-  std::vector<long long> offsets;      // moment: seconds from now
+  Listing listing = Listing::kText;  // print
+  std::optional<std::string> plot;   // sun --plot OUT.svg
+  std::vector<long long> offsets;    // moment: seconds from now
 };
 
 struct ParsedScheduleCommand {

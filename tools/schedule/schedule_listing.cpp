@@ -74,9 +74,7 @@ class NightLines {
   }
 
  private:
-  static std::string DateOf(std::uint32_t night) {
-    return MomentText(night * 86400).substr(0, 5);
-  }
+  static std::string DateOf(std::uint32_t night) { return MomentText(night * 86400).substr(0, 5); }
   std::uint64_t NextNoon() const { return (night_ + 1ull) * 86400 + kNoonSecond; }
   static std::string Time(std::uint64_t second) {
     return MomentText(static_cast<std::uint32_t>(second % kYearSeconds)).substr(6);

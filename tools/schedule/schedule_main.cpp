@@ -20,10 +20,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/clock.h"
 #include "exchange/device_year_moment.h"
 #include "exchange/schedule_file.h"
 #include "host/text_file_check.h"
+#include "platform/clock.h"
 #include "tools/schedule/schedule_command_line.h"
 #include "tools/schedule/schedule_listing.h"
 #include "tools/schedule/schedule_plot.h"
@@ -91,8 +91,7 @@ bool WriteText(const std::string& target, const std::string& text,
 }
 
 void SayWarnings(const std::string& path, const YearSchedule& schedule) {
-  for (const std::string& warning : ScheduleWarnings(schedule))
-    Say(path + ": warning: " + warning);
+  for (const std::string& warning : ScheduleWarnings(schedule)) Say(path + ": warning: " + warning);
 }
 
 std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStandardNow()) {
@@ -154,8 +153,7 @@ int Plot(const std::string& file_path, const std::string& picture_path) {
   const YearSchedule& schedule = std::get<ReadSchedule>(result).schedule;
   const PlotLabels labels{file_path,
                           std::to_string(schedule.entries.size()) + " switching moments"};
-  if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path}))
-    return kExitFailed;
+  if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path})) return kExitFailed;
   std::printf("%s: the year of %s as a picture\n", picture_path.c_str(), file_path.c_str());
   return kExitDone;
 }
@@ -209,12 +207,19 @@ int Run(const std::vector<std::string>& args) {
   }
   const ScheduleCommand& c = parsed.command;
   switch (c.job) {
-    case Job::kHelp: std::fputs(ScheduleUsage(), stdout); return kExitDone;
-    case Job::kCompile: return Compile(c.files[0], c.files[1]);
-    case Job::kPrint: return Print(c.files[0], c.listing);
-    case Job::kSun: return Sun(c.files[0], c.files[1], c.plot);
-    case Job::kPlot: return Plot(c.files[0], c.files[1]);
-    case Job::kMoment: return Moment(c.offsets);
+    case Job::kHelp:
+      std::fputs(ScheduleUsage(), stdout);
+      return kExitDone;
+    case Job::kCompile:
+      return Compile(c.files[0], c.files[1]);
+    case Job::kPrint:
+      return Print(c.files[0], c.listing);
+    case Job::kSun:
+      return Sun(c.files[0], c.files[1], c.plot);
+    case Job::kPlot:
+      return Plot(c.files[0], c.files[1]);
+    case Job::kMoment:
+      return Moment(c.offsets);
   }
   return kExitMistake;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "exchange/device_year_moment.h"
 #include "tools/schedule/year_from_noon.h"
@@ -49,11 +49,20 @@ std::string Escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -108,16 +117,15 @@ std::string CurvePolylines(const std::vector<std::optional<double>>& moments, in
   std::ostringstream out;
   std::string points;
   const auto flush = [&] {
-    if (points.find(' ') != points.rfind(' '))  // two points at least
-      out << "<polyline fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"" << dash
-          << " points=\"" << points << "\"/>\n";
+    if (points.find(' ') != std::string::npos)  // two points at least
+      out << "<polyline fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"" << dash << " points=\""
+          << points << "\"/>\n";
     points.clear();
   };
   for (int night = 0; night < kNights && night < static_cast<int>(moments.size()); ++night) {
-    const double second = moments[night].has_value()
-                              ? *moments[night] - (night * 86400.0 + kNoonSecond)
-                              : -1;
-    if (second < 0 || second > 86400) {
+    const double second =
+        moments[night].has_value() ? *moments[night] - (night * 86400.0 + kNoonSecond) : -1;
+    if (!std::isfinite(second) || second < 0 || second > 86400) {
       flush();
       continue;
     }
@@ -140,8 +148,9 @@ void Panel(std::ostringstream& out, const YearFromNoon& year, int output, const 
   // The grid: every three hours, midnight darker; the first of every month.
   for (int hour = 3; hour < 24; hour += 3)
     out << "<line x1=\"" << kPlotLeft << "\" x2=\"" << kPlotLeft + kPlotWidth << "\" y1=\""
-        << Number(NightY(output, hour * 3600.0)) << "\" y2=\"" << Number(NightY(output, hour * 3600.0))
-        << "\" stroke=\"" << (hour == 12 ? "#bdbdbd" : kGridColour) << "\"/>\n";
+        << Number(NightY(output, hour * 3600.0)) << "\" y2=\""
+        << Number(NightY(output, hour * 3600.0)) << "\" stroke=\""
+        << (hour == 12 ? "#bdbdbd" : kGridColour) << "\"/>\n";
   for (int night = 0; night < kNights; ++night)
     if (FirstOfMonth(night))
       out << "<line x1=\"" << NightX(night) << "\" x2=\"" << NightX(night) << "\" y1=\"" << top
@@ -158,10 +167,13 @@ void Panel(std::ostringstream& out, const YearFromNoon& year, int output, const 
       }
     out << CurvePolylines(sun->dusk, output, "");
     out << CurvePolylines(sun->dawn, output, " stroke-dasharray=\"3 2\"");
-    for (const auto& [first, last] : sun->exceptions)
+    for (const auto& [first, last] : sun->exceptions) {
+      if (first > last || first >= static_cast<std::uint32_t>(kNights)) continue;
+      const std::uint32_t nights = std::min<std::uint32_t>(last, kNights - 1) - first + 1;
       out << "<rect x=\"" << NightX(static_cast<int>(first)) << "\" y=\"" << bottom + 2
-          << "\" width=\"" << (last - first + 1) * kNightWidth << "\" height=\"5\" fill=\""
-          << kExceptionColour << "\"/>\n";
+          << "\" width=\"" << nights * kNightWidth << "\" height=\"5\" fill=\"" << kExceptionColour
+          << "\"/>\n";
+    }
   }
   out << "<rect x=\"" << kPlotLeft << "\" y=\"" << top << "\" width=\"" << kPlotWidth
       << "\" height=\"" << kPanelHeight << "\" fill=\"none\" stroke=\"#757575\"/>\n";
