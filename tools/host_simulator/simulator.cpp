@@ -204,7 +204,8 @@ void Simulator::Exchange(std::size_t index) {
   SimulatedObject& object = *objects_[index];
   TObjectRec* record = object.record();
   if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
-  if (LineBusy(index)) return;  // one request at a time on a line: the plug-in is not offered
+  // One request at a time on a line, after its silence: till then the plug-in is not offered.
+  if (!LineFree(index)) return;
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
