@@ -210,13 +210,15 @@ TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
        "this line)"},
       {"binary", std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(3000, '\x01'),
        "c.conf: a binary file, not a configuration (it holds zero bytes)"},
+      {"saved as Notepad's Unicode", std::string("\xFF\xFE[\0o\0b\0j\0]\0\n\0", 14),
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
       // Notepad's "Unicode" and "Unicode big endian", and UTF-16 without its mark.
       {"UTF-16 with its mark", std::string("\xFF\xFE[\0o\0b\0", 8),
-       "c.conf: the file is UTF-16 text (Notepad's \"Unicode\"), not UTF-8 (save it as UTF-8)"},
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
       {"UTF-16 big endian with its mark", std::string("\xFE\xFF\0[\0o\0b", 8),
-       "c.conf: the file is UTF-16 text (Notepad's \"Unicode\"), not UTF-8 (save it as UTF-8)"},
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
       {"UTF-16 without a mark", std::string("#\0 \0a\0", 6),
-       "c.conf: the file is UTF-16 text (Notepad's \"Unicode\"), not UTF-8 (save it as UTF-8)"},
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
       {"saved in Windows-1251 after a UTF-8 mark",
        "\xEF\xBB\xBF[object]\nname = \xCF\xE0\xF0\xEA\nnumber = 1\naddress = 1\n",
        "c.conf:2: the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on "
