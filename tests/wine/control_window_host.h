@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host_interface/host_messages.h"
 #include "tests/wine/plugin_library.h"
 #include "window/control_layout.h"
 
@@ -46,7 +47,7 @@ class HostWindow {
           w, GWLP_USERDATA,
           reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
     auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (m == toran::window::kWmFormClosed && self != nullptr) {
+    if (m == toran::kWmFormClosed && self != nullptr) {
       self->closed.push_back(reinterpret_cast<HWND>(wp));
       self->form_alive_when_told = IsWindow(reinterpret_cast<HWND>(wp)) != FALSE;
       return 0;

@@ -67,7 +67,7 @@ class ControlWindow : public ::testing::Test {
     auto r = dll.Call("ShowModalForm", {Word(host.get()), Word(object.get())});
     auto form = reinterpret_cast<HWND>(r.eax);
     PumpFor(300);
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     PumpUntil([&] { return !IsWindow(form); }, 3000);
   }
 
@@ -79,7 +79,7 @@ class ControlWindow : public ::testing::Test {
 
   void TearDown() override {
     for (HWND form : opened)
-      if (IsWindow(form)) PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+      if (IsWindow(form)) PostMessageW(form, toran::kWmFormClosed, 0, 0);
     // a window of the previous test would answer the next test's questions
     EXPECT_TRUE(PumpUntil([&] { return FindWindowW(kFormClass, nullptr) == nullptr; }, 6000));
   }
@@ -288,7 +288,7 @@ TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
     WPARAM wp;
   };
   const Row rows[] = {
-      {"host sends WM_FORM_CLOSED", toran::window::kWmFormClosed, 0},
+      {"host sends WM_FORM_CLOSED", toran::kWmFormClosed, 0},
       {"user's close box", WM_SYSCOMMAND, SC_CLOSE},
       {"WM_CLOSE", WM_CLOSE, 0},
   };
@@ -303,7 +303,7 @@ TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
     for (DWORD id : ThreadsOfThisProcess())
       if (!before.count(id)) started.push_back(id);
     EXPECT_FALSE(started.empty()) << "the tick thread";
-    if (row.message == toran::window::kWmFormClosed)
+    if (row.message == toran::kWmFormClosed)
       SendMessageW(form, row.message, row.wp, 0);
     else
       PostMessageW(form, row.message, row.wp, 0);
@@ -579,7 +579,7 @@ TEST_F(ControlWindow, ModeListAtOpeningAndOnEveryTick) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), row.selected)
         << "at the opening";
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     ticking.SetValue(toran::piSetMode, row.set_mode);
     ASSERT_TRUE(WaitForTick(refreshed));
     EXPECT_EQ(SendMessageW(Control(refreshed, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
@@ -616,7 +616,7 @@ TEST_F(ControlWindow, TabGoesRoundTheEnabledControls) {
     EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
               dispatcher ? 2 : 1)
         << "Tab chose nothing";
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
   }
 }
@@ -764,7 +764,7 @@ TEST_F(ControlWindow, HostileRecordUnderTheVclState) {
     seen.set_out1 = object.Value(toran::piSetOut1);
     seen.set_out2 = object.Value(toran::piSetOut2);
     seen.exchange_enabled = object.ExchangeEnabled();
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
     return seen;
   };

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/plugin_table.h"
+#include "host_interface/host_messages.h"
 #include "tools/host_simulator/sim_options.h"
 #include "host/simulated_object.h"
 #include "host/lines.h"
 
 namespace toran::tools {
 
-inline constexpr UINT kWmFormClosed = WM_USER + 6;  // 1030, both ways
 inline constexpr int kTileWidth = 200, kTileHeight = 50;
 
 struct SimulatorOptions {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host_interface/host_messages.h"
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
 #include "platform/win32/floating_point_scope.h"
