@@ -1,8 +1,11 @@
 #pragma once
-// Ownership of Windows handles: UniqueHandle<Handle, Close> owns one handle and closes it once,
-// on destruction or reset. It moves and never copies, so no handle is closed twice.
-// SelectedObject puts an object into a DC and selects the previous one back when it goes.
+// Ownership of Windows handles, every owner of the tree in one place. UniqueHandle<Handle, Close>
+// owns one handle and closes it once, on destruction or reset. It moves and never copies, so no
+// handle is closed twice. SelectedObject puts an object into a DC and selects the previous one
+// back when it goes; WindowDc holds a window's DC from GetDC.
 #include <windows.h>
+// the common controls need windows.h first
+#include <commctrl.h>
 
 #include <utility>
 
@@ -34,12 +37,18 @@ class UniqueHandle {
   Handle handle_ = nullptr;
 };
 
+// GDI objects.
 using UniqueDc = UniqueHandle<HDC, &DeleteDC>;  // a DC from CreateCompatibleDC
 using UniqueBitmap = UniqueHandle<HBITMAP, &DeleteObject>;
 using UniqueFont = UniqueHandle<HFONT, &DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, &DeleteObject>;
 using UniquePen = UniqueHandle<HPEN, &DeleteObject>;
 using UniqueRegion = UniqueHandle<HRGN, &DeleteObject>;
+// User objects and the common controls'.
+using UniqueIcon = UniqueHandle<HICON, &DestroyIcon>;
+using UniqueImageList = UniqueHandle<HIMAGELIST, &ImageList_Destroy>;
+// Kernel objects: threads and events (CreateThread, CreateEventW).
+using UniqueKernelHandle = UniqueHandle<HANDLE, &CloseHandle>;
 
 // An object selected into a DC for the length of a scope; the DC's previous object is selected
 // back before the object itself may be deleted.
@@ -55,6 +64,22 @@ class SelectedObject {
  private:
   HDC dc_;
   HGDIOBJ previous_;
+};
+
+// A window's DC from GetDC (the screen's for a null window), given back with ReleaseDC.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
 };
 
 }  // namespace toran::platform

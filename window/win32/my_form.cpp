@@ -16,6 +16,7 @@
 #include "window/resource_ids.h"
 #include "window/tab_order.h"
 #include "window/win32/simple_controls.h"
+#include "window/win32/this_module.h"
 
 namespace toran::window {
 namespace {
@@ -50,7 +51,7 @@ HBITMAP LoadPicture(int id) {
 // An image list of count images of width x height from one strip of the resources; the list
 // holds its own copy of the strip.
 HIMAGELIST LoadImageList(int id, int width, int height, int count) {
-  UniqueBitmap strip(LoadPicture(id));
+  platform::UniqueBitmap strip(LoadPicture(id));
   if (!strip) return nullptr;
   HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24, count, 0);
   if (list != nullptr && ImageList_Add(list, strip.get(), nullptr) < 0) {
@@ -452,19 +453,19 @@ void TMyForm::SetLabel(HWND label, const std::string& text) {
 
 void TMyForm::DrawMimic() {
   if (!image1_picture_ || !ImageList1 || !ImageList2) return;
-  WindowDc screen(Image2);
-  UniqueDc compose(CreateCompatibleDC(screen.get()));
+  platform::WindowDc screen(Image2);
+  platform::UniqueDc compose(CreateCompatibleDC(screen.get()));
   if (!compose) return;
   {
-    SelectedObject background(compose.get(), image1_picture_.get());
+    platform::SelectedObject background(compose.get(), image1_picture_.get());
     for (const ImagePlacement& p : MimicPlacements(*ObjectRec))
       ImageList_Draw(p.list == ImageListId::Switches ? ImageList1.get() : ImageList2.get(), p.index,
                      compose.get(), p.x, p.y, ILD_NORMAL);
     if (!image2_picture_)
       image2_picture_.reset(CreateCompatibleBitmap(screen.get(), kMimicWidth, kMimicHeight));
-    UniqueDc shown(CreateCompatibleDC(screen.get()));
+    platform::UniqueDc shown(CreateCompatibleDC(screen.get()));
     if (!image2_picture_ || !shown) return;
-    SelectedObject picture(shown.get(), image2_picture_.get());
+    platform::SelectedObject picture(shown.get(), image2_picture_.get());
     BitBlt(shown.get(), 0, 0, kMimicWidth, kMimicHeight, compose.get(), 0, 0, SRCCOPY);
   }
   SetImageBitmap(Image2, image2_picture_.get());

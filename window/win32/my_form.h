@@ -10,7 +10,7 @@
 #include "window/control_layout.h"
 #include "window/form_rules.h"
 #include "window/win32/draw_thread.h"
-#include "window/win32/win32_handles.h"
+#include "platform/win32/unique_handle.h"
 
 namespace toran::window {
 
@@ -64,12 +64,12 @@ class TMyForm {
   HWND pressed_box_ = nullptr;  // the box on which a mouse button went down
   HWND focus_when_left_ = nullptr;  // the control that had the focus when the window lost it
 
-  UniqueFont regular_font_, bold_font_;
-  UniqueBrush ground_brush_;
-  UniqueIcon big_icon_, small_icon_;
-  UniqueImageList ImageList1, ImageList2;
-  UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
-  UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
+  platform::UniqueFont regular_font_, bold_font_;
+  platform::UniqueBrush ground_brush_;
+  platform::UniqueIcon big_icon_, small_icon_;
+  platform::UniqueImageList ImageList1, ImageList2;
+  platform::UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
+  platform::UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
 
   bool closing_ = false;
   bool in_close_handling_ = false;
