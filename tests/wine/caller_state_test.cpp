@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/catalogue.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/plugin_library.h"
@@ -202,12 +203,13 @@ class CallerStates : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dll.loaded()) << "toran_01_razid.dll not found";
-    HANDLE file = CreateFileW(schedule_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const toran::platform::UniqueFile file(CreateFileW(schedule_.c_str(), GENERIC_WRITE, 0,
+                                                       nullptr, CREATE_ALWAYS,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    WriteFile(file, kAllOnFile.data(), static_cast<DWORD>(kAllOnFile.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), kAllOnFile.data(), static_cast<DWORD>(kAllOnFile.size()), &written,
+              nullptr);
   }
   void TearDown() override { DeleteFileW(schedule_.c_str()); }
 

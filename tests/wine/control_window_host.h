@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host_interface/host_messages.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/wine/plugin_library.h"
 #include "window/control_layout.h"
 
@@ -92,22 +93,20 @@ inline std::wstring TextOf(HWND window) {
 // The ids of the threads of this process now.
 inline std::set<DWORD> ThreadsOfThisProcess() {
   std::set<DWORD> ids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  const toran::platform::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return ids;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry))
+  for (BOOL ok = Thread32First(snapshot.get(), &entry); ok;
+       ok = Thread32Next(snapshot.get(), &entry))
     if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
-  CloseHandle(snapshot);
   return ids;
 }
 
 inline bool ThreadEnded(DWORD id) {
-  HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-  if (thread == nullptr) return true;
-  const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-  CloseHandle(thread);
-  return ended;
+  const toran::platform::UniqueKernelHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
+  if (!thread) return true;
+  return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
 }
 
 // ---- real input ----
