@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "device/catalogue.h"
 #include "host_interface/host_messages.h"
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
 #include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
-#include "device/catalogue.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"
@@ -222,46 +222,7 @@ bool TMyForm::CreateControls() {
   for (const ControlLayout& row : ControlTable()) {
     HWND control = CreateControl(row);
     if (control == nullptr) return false;
-    switch (row.id) {
-      case ControlId::PageControl1:
-        PageControl1 = control;
-        break;
-      case ControlId::TabSheet1:
-        TabSheet1 = control;
-        break;
-      case ControlId::Image1:
-        Image1 = control;
-        break;
-      case ControlId::Image2:
-        Image2 = control;
-        break;
-      case ControlId::GroupBox1:
-        GroupBox1 = control;
-        break;
-      case ControlId::ComboBox1:
-        ComboBox1 = control;
-        break;
-      case ControlId::CheckBox1:
-        CheckBoxes[0] = control;
-        break;
-      case ControlId::CheckBox2:
-        CheckBoxes[1] = control;
-        break;
-      case ControlId::CheckBox3:
-        CheckBoxes[2] = control;
-        break;
-      case ControlId::Label20:
-        Label20 = control;
-        break;
-      case ControlId::Label17:
-        Label17 = control;
-        break;
-      case ControlId::Label16:
-        Label16 = control;
-        break;
-      case ControlId::Window:
-        break;
-    }
+    if (HWND* slot = SlotOf(row.id)) *slot = control;
   }
   // The frames lie under what they hold.
   SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -283,6 +244,29 @@ bool TMyForm::CreateControls() {
   for (const ControlId id : TabCycle())
     SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, 0);
   return LoadPictures();
+}
+
+HWND* TMyForm::SlotOf(ControlId id) {
+  const struct {
+    ControlId id;
+    HWND* slot;
+  } slots[] = {
+      {ControlId::PageControl1, &PageControl1},
+      {ControlId::TabSheet1, &TabSheet1},
+      {ControlId::Image1, &Image1},
+      {ControlId::Image2, &Image2},
+      {ControlId::GroupBox1, &GroupBox1},
+      {ControlId::ComboBox1, &ComboBox1},
+      {kOutputBoxes[0], &CheckBoxes[0]},
+      {kOutputBoxes[1], &CheckBoxes[1]},
+      {kOutputBoxes[2], &CheckBoxes[2]},
+      {ControlId::Label20, &Label20},
+      {ControlId::Label17, &Label17},
+      {ControlId::Label16, &Label16},
+  };
+  for (const auto& s : slots)
+    if (s.id == id) return s.slot;
+  return nullptr;
 }
 
 HWND TMyForm::CreateControl(const ControlLayout& row) {
@@ -547,8 +531,8 @@ bool TMyForm::HandleKey(HWND from, UINT message, WPARAM wp) {
 }
 
 void TMyForm::MoveFocus(HWND from, bool backwards) {
-  const auto from_id = from == handle_ ? ControlId::Window
-                                       : static_cast<ControlId>(GetDlgCtrlID(from));
+  const auto from_id =
+      from == handle_ ? ControlId::Window : static_cast<ControlId>(GetDlgCtrlID(from));
   const auto next = NextTabStop(from_id, backwards, [&](ControlId id) {
     HWND control = GetDlgItem(handle_, static_cast<int>(id));
     return control != nullptr && IsWindowVisible(control) && IsWindowEnabled(control);

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "host_interface/host_records.h"
+#include "platform/win32/unique_handle.h"
 #include "window/control_layout.h"
 #include "window/form_rules.h"
 #include "window/win32/draw_thread.h"
-#include "platform/win32/unique_handle.h"
 
 namespace toran::window {
 
@@ -30,6 +30,8 @@ class TMyForm {
   LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
 
   bool CreateControls();
+  // The member that keeps a control's handle; null for an id the form keeps none for.
+  HWND* SlotOf(ControlId id);
   HWND CreateControl(const ControlLayout& row);
   bool LoadPictures();
 
