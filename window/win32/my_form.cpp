@@ -234,15 +234,16 @@ bool TMyForm::CreateControls() {
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, kComboItemHeight);
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kComboItemHeight);
 
+  // The controls are extended through the common controls' subclassing only: a control
+  // subclassed twice runs the later procedure first, and the form's procedures get the form.
+  const auto form = reinterpret_cast<DWORD_PTR>(this);
   SetWindowSubclass(GroupBox1, &GroundErasingProc, 0, 0);
   SetWindowSubclass(PageControl1, &GroundErasingProc, 0, 0);
-  // Only a mouse-button release on a box applies it: the boxes are subclassed for that.
-  for (HWND box : CheckBoxes)
-    check_box_default_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMyForm::CheckBoxProc)));
-  // The controls that take the focus take the window's keys as well.
+  // Only a mouse-button release on a box applies it.
+  for (HWND box : CheckBoxes) SetWindowSubclass(box, &TMyForm::CheckBoxProc, 0, form);
+  // The controls that take the focus take the window's keys as well, before a box sees them.
   for (const ControlId id : TabCycle())
-    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, 0);
+    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, form);
   return LoadPictures();
 }
 
@@ -455,13 +456,16 @@ void TMyForm::DrawMimic() {
   SetImageBitmap(Image2, image2_picture_.get());
 }
 
-LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form_data) {
   const platform::DefaultFloatingPointScope fp;
   try {
-    auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(GetParent(box), GWLP_USERDATA));
-    if (form == nullptr || form->check_box_default_ == nullptr)
-      return DefWindowProcW(box, message, wp, lp);
-    const LRESULT result = CallWindowProcW(form->check_box_default_, box, message, wp, lp);
+    if (message == WM_NCDESTROY) {
+      RemoveWindowSubclass(box, &TMyForm::CheckBoxProc, 0);
+      return DefSubclassProc(box, message, wp, lp);
+    }
+    auto* form = reinterpret_cast<TMyForm*>(form_data);
+    const LRESULT result = DefSubclassProc(box, message, wp, lp);
     switch (message) {
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
@@ -543,17 +547,16 @@ void TMyForm::MoveFocus(HWND from, bool backwards) {
   SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
-LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
-                                       UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form_data) {
   const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_NCDESTROY) {
       RemoveWindowSubclass(control, &TMyForm::KeyboardProc, 0);
     } else if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN ||
                message == WM_SYSCHAR) {
-      auto* form = reinterpret_cast<TMyForm*>(
-          GetWindowLongPtrW(GetAncestor(control, GA_ROOT), GWLP_USERDATA));
-      if (form != nullptr && form->HandleKey(control, message, wp)) return 0;
+      auto* form = reinterpret_cast<TMyForm*>(form_data);
+      if (form->HandleKey(control, message, wp)) return 0;
     }
     return DefSubclassProc(control, message, wp, lp);
   } catch (...) {

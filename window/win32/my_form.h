@@ -24,9 +24,11 @@ class TMyForm {
   TMyForm() = default;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
-                                       UINT_PTR, DWORD_PTR);
+  // The controls' subclass procedures (SetWindowSubclass); their data is the form.
+  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form);
+  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form);
   LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
 
   bool CreateControls();
@@ -62,8 +64,7 @@ class TMyForm {
   HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
   HWND CheckBoxes[3] = {};
   HWND Label16 = nullptr, Label17 = nullptr, Label20 = nullptr;
-  WNDPROC check_box_default_ = nullptr;
-  HWND pressed_box_ = nullptr;  // the box on which a mouse button went down
+  HWND pressed_box_ = nullptr;      // the box on which a mouse button went down
   HWND focus_when_left_ = nullptr;  // the control that had the focus when the window lost it
 
   platform::UniqueFont regular_font_, bold_font_;
