@@ -21,7 +21,8 @@
 
 namespace wine_host {
 
-// The host's window: it records the wParam of every WM_FORM_CLOSED it is sent.
+// The host's window: it records the wParam of every WM_FORM_CLOSED it is sent, and destroys
+// that window then when asked to.
 class HostWindow {
  public:
   HostWindow() {
@@ -40,6 +41,7 @@ class HostWindow {
   HWND get() const { return window_; }
   std::vector<HWND> closed;  // wParam of each WM_FORM_CLOSED, in order
   bool form_alive_when_told = false;
+  bool destroy_when_told = false;  // a host that destroys the control window as it is told
 
  private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -51,6 +53,7 @@ class HostWindow {
     if (m == toran::kWmFormClosed && self != nullptr) {
       self->closed.push_back(reinterpret_cast<HWND>(wp));
       self->form_alive_when_told = IsWindow(reinterpret_cast<HWND>(wp)) != FALSE;
+      if (self->destroy_when_told) DestroyWindow(reinterpret_cast<HWND>(wp));
       return 0;
     }
     return DefWindowProcW(w, m, wp, lp);

@@ -280,21 +280,26 @@ TEST_F(ControlWindow, FirstTickSetsTheLabelsAndTheTenSecondRule) {
 }
 
 // Guards against a window or thread left behind, a missing or wrong notification, and a
-// release inside the close handling.
+// release inside the close handling; also with a host that destroys the window as it is told,
+// inside the window's own close handling.
 TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
   struct Row {
     const char* name;
     UINT message;
     WPARAM wp;
+    bool host_destroys;
   };
   const Row rows[] = {
-      {"host sends WM_FORM_CLOSED", toran::kWmFormClosed, 0},
-      {"user's close box", WM_SYSCOMMAND, SC_CLOSE},
-      {"WM_CLOSE", WM_CLOSE, 0},
+      {"host sends WM_FORM_CLOSED", toran::kWmFormClosed, 0, false},
+      {"user's close box", WM_SYSCOMMAND, SC_CLOSE, false},
+      {"WM_CLOSE", WM_CLOSE, 0, false},
+      {"host sends WM_FORM_CLOSED, destroys when told", toran::kWmFormClosed, 0, true},
+      {"user's close box, host destroys when told", WM_SYSCOMMAND, SC_CLOSE, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     host.closed.clear();
+    host.destroy_when_told = row.host_destroys;
     const auto before = ThreadsOfThisProcess();
     HWND form = Open(cabinet);
     ASSERT_NE(form, nullptr);
