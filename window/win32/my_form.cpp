@@ -29,7 +29,7 @@ constexpr DWORD kFormExStyle = WS_EX_TOPMOST;
 constexpr int kComboListHeight = 4 * kComboItemHeight + 8;  // room for the four items
 
 // Handed through CreateWindowEx: attached says the window took the form at WM_NCCREATE and
-// frees it at WM_NCDESTROY.
+// frees it once it is gone (see MessageInHand).
 struct CreateParams {
   TMyForm* form;
   bool attached;
@@ -127,6 +127,22 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
   return window;
 }
 
+// Counts the window's messages whose handling runs, nested ones included (closing, the host may
+// destroy the window while it is told). The last to return after the window has gone frees the
+// form: the one place where it is freed.
+class TMyForm::MessageInHand {
+ public:
+  explicit MessageInHand(TMyForm& form) : form_(form) { ++form_.messages_in_hand_; }
+  MessageInHand(const MessageInHand&) = delete;
+  MessageInHand& operator=(const MessageInHand&) = delete;
+  ~MessageInHand() {
+    if (--form_.messages_in_hand_ == 0 && form_.life_ == Life::Gone) delete &form_;
+  }
+
+ private:
+  TMyForm& form_;
+};
+
 LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   const platform::DefaultFloatingPointScope fp;
   try {
@@ -140,14 +156,7 @@ LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
     }
     auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wp, lp);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (form->in_close_handling_)
-        form->destroyed_in_close_ = true;  // the host destroyed it while told: freed there
-      else
-        delete form;
-      return DefWindowProcW(window, message, wp, lp);
-    }
+    const MessageInHand in_hand(*form);
     return form->Dispatch(message, wp, lp);
   } catch (...) {
     return 0;
@@ -171,6 +180,10 @@ LRESULT TMyForm::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       DrawThread.reset();
       break;  // also when destroyed without a close
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+      life_ = Life::Gone;
+      break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lp) == ComboBox1 && HIWORD(wp) == CBN_SELCHANGE) {
         ComboBox1Change();
@@ -367,16 +380,12 @@ bool TMyForm::FormCreate() {
 }
 
 void TMyForm::FormClose() {
-  if (closing_) return;  // a second close while closing changes nothing
-  closing_ = true;
-  in_close_handling_ = true;
+  if (life_ != Life::Open) return;  // a second close while closing changes nothing
+  life_ = Life::Closing;
   DrawThread.reset();  // stops the thread and waits for its end
   SendMessageW(HostWnd, kWmFormClosed, reinterpret_cast<WPARAM>(handle_), 0);
-  if (destroyed_in_close_) {
-    delete this;
-    return;
-  }
-  in_close_handling_ = false;
+  if (life_ == Life::Gone) return;  // the host destroyed the window while told
+  life_ = Life::Closed;
   ShowWindow(handle_, SW_HIDE);
   // released after this handling has returned, never inside it
   if (!PostMessageW(handle_, kWmRelease, 0, 0)) DestroyWindow(handle_);
@@ -398,7 +407,7 @@ void TMyForm::ApplyControls() {
 }
 
 void TMyForm::RefreshParams() {
-  if (ObjectRec == nullptr || closing_) return;
+  if (ObjectRec == nullptr || life_ != Life::Open) return;
   TObjectRec& object = *ObjectRec;
   ApplyTenSecondRule(object, ToDateTime(platform::LocalNow()));
   const double clock = Param(object, piTime).Value;

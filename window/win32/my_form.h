@@ -24,6 +24,7 @@ class TMyForm {
   TMyForm() = default;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+  class MessageInHand;
   // The controls' subclass procedures (SetWindowSubclass); their data is the form.
   static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                        DWORD_PTR form);
@@ -74,9 +75,13 @@ class TMyForm {
   platform::UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
   platform::UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
 
-  bool closing_ = false;
-  bool in_close_handling_ = false;
-  bool destroyed_in_close_ = false;
+  // The form's life. Open: shown, ticking. Closing: told to close, it tells the host, which may
+  // destroy the window meanwhile. Closed: the host told, the window hidden, its release posted.
+  // Gone: the window is destroyed; the form is freed when the last handling of the window's
+  // messages has returned.
+  enum class Life { Open, Closing, Closed, Gone };
+  Life life_ = Life::Open;
+  int messages_in_hand_ = 0;  // see MessageInHand
 };
 
 }  // namespace toran::window
