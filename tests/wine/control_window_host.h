@@ -169,24 +169,21 @@ inline void KeyWith(WORD modifier, WORD vk) {
 // 0x00BBGGRR, row by row from the top.
 inline std::vector<std::uint32_t> Pixels(HWND window, int left, int top, int width, int height) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
+  const toran::platform::WindowDc source(window);
+  const toran::platform::UniqueDc memory(CreateCompatibleDC(source.get()));
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+  const toran::platform::UniqueBitmap dib(
+      CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const toran::platform::SelectedObject selected(memory.get(), dib.get());
+  BitBlt(memory.get(), 0, 0, width, height, source.get(), left, top, SRCCOPY);
   GdiFlush();
   const auto* bgra = static_cast<const std::uint32_t*>(bits);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint32_t v = bgra[i];  // 0x00RRGGBB in memory order B, G, R
     pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
   }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
   return pixels;
 }
 
