@@ -59,6 +59,8 @@ using UniqueRegion = UniqueHandle<HRGN, &DeleteObject>;
 // User objects and the common controls'.
 using UniqueIcon = UniqueHandle<HICON, &DestroyIcon>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, &ImageList_Destroy>;
+// Modules: a loaded DLL (LoadLibraryW).
+using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;
 // Kernel objects: threads and events (CreateThread, OpenThread, CreateEventW), null on failure;
 // files and pipes (CreateFileW, CreateNamedPipeW) and snapshots (CreateToolhelp32Snapshot),
 // INVALID_HANDLE_VALUE on failure.

@@ -236,7 +236,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
     case kWmFormClosed:
       s.ControlWindowClosed(reinterpret_cast<HWND>(wparam));
       return 0;
+    case kWmLineReports:
+      s.TakeLineReports();
+      if (s.MapChanged()) RedrawMap(window, state);
+      return 0;
     case WM_DESTROY:
+      s.SetReportWindow(nullptr);
       s.CloseControlWindows();
       PostQuitMessage(state.exit_code);
       return 0;
@@ -288,6 +293,7 @@ int RunMapWindow(Simulator& simulator) {
     std::fprintf(stderr, "host_simulator: cannot create the map window\n");
     return 1;
   }
+  simulator.SetReportWindow(window);  // a finished reply is handed over at once
   RedrawMap(window, state);
   Select(window, state, 0);
   ShowWindow(window, SW_SHOW);
