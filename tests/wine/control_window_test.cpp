@@ -11,6 +11,7 @@
 #include "device/catalogue.h"
 #include "host_interface/date_time.h"
 #include "device/win1251_text.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/control_window_host.h"
@@ -698,12 +699,13 @@ TEST_F(ControlWindow, AltSpaceOpensTheSystemMenu) {
   PumpFor(100);
   ASSERT_EQ(GetFocus(), Control(form, ControlId::ComboBox1));
   menu_seen = 0;
-  HANDLE watcher = CreateThread(nullptr, 0, &EscapeFromMenu, form, 0, nullptr);
-  ASSERT_NE(watcher, nullptr);
+  toran::platform::UniqueKernelHandle watcher(
+      CreateThread(nullptr, 0, &EscapeFromMenu, form, 0, nullptr));
+  ASSERT_TRUE(watcher);
   SendKey(VK_MENU, 0);
   Key(VK_SPACE);
-  PumpUntil([&] { return WaitForSingleObject(watcher, 0) == WAIT_OBJECT_0; }, 4000);
-  CloseHandle(watcher);
+  PumpUntil([&] { return WaitForSingleObject(watcher.get(), 0) == WAIT_OBJECT_0; }, 4000);
+  watcher.reset();
   PumpFor(200);
   EXPECT_EQ(menu_seen, 1);
   EXPECT_TRUE(IsWindow(form));
