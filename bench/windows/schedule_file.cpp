@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "bench/windows/handles.h"
 #include "exchange/schedule_file.h"
+#include "platform/win32/unique_handle.h"
 
 namespace bench {
 namespace {
@@ -39,8 +39,8 @@ ScheduleFile::ScheduleFile(int entries, unsigned long table_offset) {
   records_end_ = kRecordsEnd;
   table_offset_ =
       bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
-  const UniqueFile file = OpenFile(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const toran::platform::UniqueFile file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   DWORD wrote = 0;
   written_ =

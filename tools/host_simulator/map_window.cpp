@@ -31,22 +31,6 @@ struct WindowState {
   int exit_code = 0;
 };
 
-// A window's DC, released when it goes.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 std::wstring OutPath(const Simulator& s, const wchar_t* name) {
   return (std::filesystem::path(s.options().out_dir) / name).wstring();
 }
@@ -62,7 +46,7 @@ bool CaptureWindow(HWND window, const std::wstring& path) {
   Dib picture(r.right - r.left, r.bottom - r.top);
   if (!picture.ok()) return false;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const WindowDc screen(nullptr);
+  const platform::WindowDc screen(nullptr);
   BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), origin.x, origin.y,
          SRCCOPY);
   return picture.SaveBmp(path);

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "host/win32/plugin_library.h"
+#include "host_interface/host_messages.h"
 #include "tools/host_simulator/sim_options.h"
 #include "host/simulated_object.h"
 #include "host/lines.h"
 
 namespace toran::tools {
 
-inline constexpr UINT kWmFormClosed = WM_USER + 6;  // 1030, both ways
 // Posted to the map window by the lines' I/O thread: line reports wait to be taken.
 inline constexpr UINT kWmLineReports = WM_APP + 1;
 inline constexpr int kTileWidth = 200, kTileHeight = 50;
