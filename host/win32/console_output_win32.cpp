@@ -62,11 +62,9 @@ void RelayToConsole(HANDLE pipe, HANDLE console) {
 
 }  // namespace
 
-using OwnedHandle = platform::UniqueHandle<HANDLE, &CloseHandle>;
-
 struct Utf8Console::Relay {
-  OwnedHandle pipe;             // the read end
-  OwnedHandle console;          // the console the streams went to
+  platform::UniqueKernelHandle pipe;     // the read end
+  platform::UniqueKernelHandle console;  // the console the streams went to
   int saved[3] = {-1, -1, -1};  // per redirected descriptor (1, 2): its console, to give back
   std::thread reader;           // joined by ~Utf8Console, before the handles close
 };

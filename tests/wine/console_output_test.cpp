@@ -9,9 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using toran::platform::UniqueFile;
+using toran::platform::UniqueKernelHandle;
 
 std::wstring Folder() {
   wchar_t path[MAX_PATH] = {};
@@ -28,30 +32,16 @@ std::string Utf8(const std::wstring& wide) {
   return out;
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_ != nullptr) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-Handle Inheritable(const wchar_t* name, DWORD access) {
+UniqueFile Inheritable(const wchar_t* name, DWORD access) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return Handle(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            OPEN_EXISTING, 0, nullptr));
+  return UniqueFile(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                OPEN_EXISTING, 0, nullptr));
 }
 
 // Runs a program of the build's bin folder with out as its standard output and error and NUL
 // as its input; its exit code, or -1 when it did not start or end within a minute.
 long RunWith(const std::wstring& command, HANDLE out) {
-  const Handle input = Inheritable(L"NUL", GENERIC_READ);
+  const UniqueFile input = Inheritable(L"NUL", GENERIC_READ);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
@@ -64,7 +54,7 @@ long RunWith(const std::wstring& command, HANDLE out) {
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                       &start, &process))
     return -1;
-  const Handle p(process.hProcess), t(process.hThread);
+  const UniqueKernelHandle p(process.hProcess), t(process.hThread);
   if (WaitForSingleObject(p.get(), 60000) != WAIT_OBJECT_0) {
     TerminateProcess(p.get(), 1);
     return -1;
@@ -97,7 +87,7 @@ class ConsoleOutput : public ::testing::Test {
 
   void SetUp() override {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    const Handle out = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
+    const UniqueFile out = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(GetConsoleScreenBufferInfo(out.get(), &info))
         << "no console: under Wine a console needs an X display";
     // Wide enough that no message wraps; a Russian user's console shows bytes through the OEM
@@ -109,7 +99,7 @@ class ConsoleOutput : public ::testing::Test {
   // Clears the screen, runs the program on the console and returns what the screen shows,
   // its lines joined with "\n" and without their trailing blanks.
   std::wstring OnConsole(const std::wstring& command, long* code) {
-    const Handle out = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
+    const UniqueFile out = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(out.get(), &info);
     DWORD done = 0;
@@ -134,10 +124,10 @@ class ConsoleOutput : public ::testing::Test {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inherit, 0)) return {};
-    const Handle r(read);
+    const UniqueKernelHandle r(read);
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
     {
-      const Handle w(write);
+      const UniqueKernelHandle w(write);
       *code = RunWith(command, w.get());
     }
     std::string bytes;
