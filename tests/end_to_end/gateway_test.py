@@ -406,7 +406,7 @@ try:
     r = subprocess.run([GATEWAY, "--check", bad], capture_output=True, text=True)
     expect("--check of a bad configuration: exit code", r.returncode, 2)
     want = ['bad.conf:2: bad value "127.0.0.1:99999" for listen',
-            'bad.conf:3: bad value "300" for unit.1 (a unit id from 1 to 247)',
+            'bad.conf:3: bad value "300" for unit.1 (a unit id from 1 to 247, or none)',
             'bad.conf:4: "unit.9": no object has the number 9',
             'bad.conf:5: unknown key "colour" in [gateway]',
             'bad.conf:6: bad value "maybe" for read_only (yes or no)',
