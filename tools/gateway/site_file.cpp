@@ -40,6 +40,7 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
   found.insert(found.end(), parsed.errors.begin(), parsed.errors.end());
   ParsedGateway gateway = ParseGatewaySection(split.gateway, parsed.read, path);
   found.insert(found.end(), gateway.errors.begin(), gateway.errors.end());
+  // The mqtt* lines (gateway.config.mqtt) are the MQTT client's to judge, with its own parser.
 
   // The checks that need the file system go on over every object read, so that one pass names
   // every mistake of the file.
