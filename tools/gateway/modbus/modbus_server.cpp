@@ -49,6 +49,8 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
   const std::string& name() const { return name_; }
 
   void Start() {
+    asio::error_code ignored;
+    socket_.non_blocking(true, ignored);  // write_some below never waits
     Touch();
     Process();
   }
@@ -110,10 +112,18 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(check.length));
     if (answer.reply.empty()) return Process();
     out_ = std::move(answer.reply);
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+    // The reply almost always fits the socket's buffer at once: written here, without a trip
+    // through the loop; what does not fit goes out asynchronously, and the client's next
+    // request waits for it.
+    asio::error_code ec;
+    const std::size_t written = socket_.write_some(asio::buffer(out_), ec);
+    if (ec && ec != asio::error::would_block) return End("gone: " + tools::SystemReason(ec));
+    if (!ec && written == out_.size()) return Process();
+    asio::async_write(socket_, asio::buffer(out_.data() + (ec ? 0 : written),
+                                            out_.size() - (ec ? 0 : written)),
+                      [self = shared_from_this()](const asio::error_code& e, std::size_t) {
                         if (self->done_) return;
-                        if (ec) return self->End("gone: " + tools::SystemReason(ec));
+                        if (e) return self->End("gone: " + tools::SystemReason(e));
                         self->Process();
                       });
   }

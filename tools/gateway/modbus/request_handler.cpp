@@ -77,14 +77,18 @@ std::vector<std::uint8_t> RequestHandler::Reply(std::span<const std::uint8_t> ad
   std::array<std::uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> request{};
   std::copy(adu.begin(), adu.end(), request.begin());
   std::vector<std::uint8_t> reply;
-  if (modbus_reply(context_, request.data(), static_cast<int>(adu.size()), scratch_.get()) < 0)
-    return reply;
-  std::array<std::uint8_t, MODBUS_TCP_MAX_ADU_LENGTH + 16> bytes{};
-  for (;;) {
-    const ssize_t n = recv(pair_[1], bytes.data(), bytes.size(), MSG_DONTWAIT);
+  const int sent =
+      modbus_reply(context_, request.data(), static_cast<int>(adu.size()), scratch_.get());
+  if (sent <= 0 || sent > MODBUS_TCP_MAX_ADU_LENGTH) return reply;
+  // The reply is in the pair's buffer whole: one read of exactly its bytes takes it.
+  reply.resize(static_cast<std::size_t>(sent));
+  std::size_t got = 0;
+  while (got < reply.size()) {
+    const ssize_t n = recv(pair_[1], reply.data() + got, reply.size() - got, MSG_DONTWAIT);
     if (n <= 0) break;
-    reply.insert(reply.end(), bytes.begin(), bytes.begin() + n);
+    got += static_cast<std::size_t>(n);
   }
+  reply.resize(got);
   return reply;
 }
 
