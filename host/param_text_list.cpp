@@ -8,7 +8,7 @@
 
 namespace toran::tools {
 
-std::string ParamTextList(const PluginExports& exports, TObjectRec* record,
+std::string ParamTextList(const PluginTable& exports, TObjectRec* record,
                           const std::string& indent) {
   if (exports.GetParam == nullptr) return indent + "(the DLL has no GetParam)\n";
   std::string out;

@@ -7,7 +7,7 @@
 
 namespace toran::tools {
 
-std::string ParamTextList(const PluginExports& exports, TObjectRec* record,
+std::string ParamTextList(const PluginTable& exports, TObjectRec* record,
                           const std::string& indent);
 
 }  // namespace toran::tools

@@ -2,6 +2,8 @@
 
 namespace toran::tools {
 
+#if defined(_WIN32)
+
 PluginExports::~PluginExports() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
@@ -18,7 +20,14 @@ bool PluginExports::Load(DWORD* error) {
     *error = GetLastError();
     return false;
   }
+  Find(GetDescription, "GetDescription");
+  Find(GetPackCount, "GetPackCount");
+  Find(GetPackDescription, "GetPackDescription");
+  Find(GetExtParamCount, "GetExtParamCount");
+  Find(GetExtParamDescription, "GetExtParamDescription");
+  Find(GetParamCount, "GetParamCount");
   Find(GetParamDescription, "GetParamDescription");
+  Find(isParamVisible, "isParamVisible");
   Find(ConvertToOut, "ConvertToOut");
   Find(ConvertToIn, "ConvertToIn");
   Find(GetParam, "GetParam");
@@ -27,5 +36,26 @@ bool PluginExports::Load(DWORD* error) {
   Find(ShowModalForm, "ShowModalForm");
   return true;
 }
+
+#else
+
+PluginTable LinkedPluginTable() {
+  PluginTable t;
+  t.GetDescription = &::GetDescription;
+  t.GetPackCount = &::GetPackCount;
+  t.GetPackDescription = &::GetPackDescription;
+  t.GetExtParamCount = &::GetExtParamCount;
+  t.GetExtParamDescription = &::GetExtParamDescription;
+  t.GetParamCount = &::GetParamCount;
+  t.GetParamDescription = &::GetParamDescription;
+  t.isParamVisible = &::isParamVisible;
+  t.ConvertToOut = &::ConvertToOut;
+  t.ConvertToIn = &::ConvertToIn;
+  t.GetParam = &::GetParam;
+  t.GetParamString = &::GetParamString;
+  return t;  // GetPicture and ShowModalForm need Windows' window system: null
+}
+
+#endif
 
 }  // namespace toran::tools

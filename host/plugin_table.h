@@ -1,30 +1,45 @@
 #pragma once
-// The plug-in as the dispatch program sees it: toran_01_razid.dll loaded by name, its exports
-// found by name with their stdcall signatures. An export the DLL lacks stays null and is named
-// in missing(); the simulator then leaves out what needs it instead of calling it.
-#include <windows.h>
-
-#include <cstdint>
+// The plug-in as a host program sees it: one table of its fourteen exports, each pointer typed
+// by the export's own declaration (host_interface/exports.h), so that a table cannot disagree
+// with the exports in a calling convention or an argument.
+//  - Windows: toran_01_razid.dll loaded by name, as the dispatch program loads it, and every
+//    export found by name (PluginExports). An export the DLL lacks stays null and is named in
+//    missing(); the host then leaves out what needs it instead of calling it.
+//  - natively: the export files linked into the program (dll/, toran_exports), the same code;
+//    the two exports that need Windows' window system, GetPicture and ShowModalForm, are null.
 #include <string>
 #include <vector>
 
+#include "host_interface/exports.h"
 #include "host_interface/host_records.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace toran::tools {
 
-class PluginExports {
- public:
-  using ParamDescriptionFn = const char*(__stdcall*)(std::int32_t pack, std::int32_t index);
-  using ConvertToOutFn = std::int32_t(__stdcall*)(TObjectRec*, std::uint8_t** buffer,
-                                                  std::int32_t* length);
-  using ConvertToInFn = std::uint8_t(__stdcall*)(TObjectRec*, const std::uint8_t*, std::int32_t);
-  using GetParamFn = const char*(__stdcall*)(TObjectRec*, std::int32_t pack, std::int32_t index);
-  using GetParamStringFn = const char*(__stdcall*)(std::int32_t pack, std::int32_t index,
-                                                   double value);
-  using GetPictureFn = std::int32_t(__stdcall*)(TObjectRec*, HDC map, std::int32_t x,
-                                                std::int32_t y, std::int32_t flag);
-  using ShowModalFormFn = HWND(__stdcall*)(HWND host, TObjectRec*);
+struct PluginTable {
+  decltype(&::GetDescription) GetDescription = nullptr;
+  decltype(&::GetPackCount) GetPackCount = nullptr;
+  decltype(&::GetPackDescription) GetPackDescription = nullptr;
+  decltype(&::GetExtParamCount) GetExtParamCount = nullptr;
+  decltype(&::GetExtParamDescription) GetExtParamDescription = nullptr;
+  decltype(&::GetParamCount) GetParamCount = nullptr;
+  decltype(&::GetParamDescription) GetParamDescription = nullptr;
+  decltype(&::isParamVisible) isParamVisible = nullptr;
+  decltype(&::ConvertToOut) ConvertToOut = nullptr;
+  decltype(&::ConvertToIn) ConvertToIn = nullptr;
+  decltype(&::GetParam) GetParam = nullptr;
+  decltype(&::GetParamString) GetParamString = nullptr;
+  decltype(&::GetPicture) GetPicture = nullptr;
+  decltype(&::ShowModalForm) ShowModalForm = nullptr;
+};
 
+#if defined(_WIN32)
+
+class PluginExports : public PluginTable {
+ public:
   PluginExports() = default;
   ~PluginExports();
   PluginExports(const PluginExports&) = delete;
@@ -32,14 +47,6 @@ class PluginExports {
 
   // Loads the DLL by name; false (with the system's error code) when it cannot be loaded.
   bool Load(DWORD* error);
-
-  ParamDescriptionFn GetParamDescription = nullptr;
-  ConvertToOutFn ConvertToOut = nullptr;
-  ConvertToInFn ConvertToIn = nullptr;
-  GetParamFn GetParam = nullptr;
-  GetParamStringFn GetParamString = nullptr;
-  GetPictureFn GetPicture = nullptr;
-  ShowModalFormFn ShowModalForm = nullptr;
 
   const std::vector<std::string>& missing() const { return missing_; }
 
@@ -50,5 +57,12 @@ class PluginExports {
   HMODULE module_ = nullptr;
   std::vector<std::string> missing_;
 };
+
+#else
+
+// The exports linked into this program.
+PluginTable LinkedPluginTable();
+
+#endif
 
 }  // namespace toran::tools

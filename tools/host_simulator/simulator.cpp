@@ -377,7 +377,7 @@ HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
     LogEvent(object.label(), "no control window: the DLL has no ShowModalForm");
     return nullptr;
   }
-  HWND window = exports_.ShowModalForm(host, object.record());
+  HWND window = static_cast<HWND>(exports_.ShowModalForm(host, object.record()));
   if (window == nullptr) {
     LogEvent(object.label(), "ShowModalForm opened no window");
     return nullptr;

@@ -47,12 +47,12 @@ std::string HostName() {
 
 class Parser {
  public:
-  Parser(const std::string& config_path, std::vector<std::string>* errors)
-      : path_(config_path), errors_(errors) {}
+  Parser(const std::string& config_path, const SettingError& error)
+      : path_(config_path), error_(error) {}
 
   void Error(int line, const std::string& reason) {
     ok_ = false;
-    if (errors_) errors_->push_back(path_ + ":" + std::to_string(line) + ": " + reason);
+    if (error_) error_(line, reason);
   }
   bool ok() const { return ok_; }
 
@@ -99,7 +99,7 @@ class Parser {
 
  private:
   std::string path_;
-  std::vector<std::string>* errors_;
+  const SettingError& error_;
   bool ok_ = true;
 };
 
@@ -160,8 +160,16 @@ std::string SiteName(const std::string& config_path) {
 std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
                                               const std::string& config_path,
                                               std::vector<std::string>* errors) {
+  return ParseMqttSettings(lines, config_path, [&](int line, const std::string& reason) {
+    if (errors) errors->push_back(config_path + ":" + std::to_string(line) + ": " + reason);
+  });
+}
+
+std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
+                                              const std::string& config_path,
+                                              const SettingError& error) {
   if (lines.empty()) return std::nullopt;
-  Parser parser(config_path, errors);
+  Parser parser(config_path, error);
   std::map<std::string, const SettingLine*> given;
   for (const SettingLine& s : lines) {
     if (!Known(s.key)) {

@@ -16,6 +16,7 @@
 //   mqtt.cert_file = FILE         mqtts only: the client's certificate and its key, both or
 //   mqtt.key_file = FILE          neither; the key refused when others may read it
 // Files are relative to the configuration's folder. The password never appears in a message.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ struct MqttSettings {
 std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
                                               const std::string& config_path,
                                               std::vector<std::string>* errors);
+
+// The same, each mistake given to error with its line and its reason (no file name).
+using SettingError = std::function<void(int line, const std::string& reason)>;
+std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
+                                              const std::string& config_path,
+                                              const SettingError& error);
 
 // The settings in the configuration's own "key = value" form, every default filled in, for
 // --check: the password is shown as "mqtt.password = (set)".
