@@ -56,6 +56,8 @@ TEST(MqttCommandHandler, EachMessageGetsItsOneAnswerAndOnlyATakenOneReachesTheCa
        CommandRefusal::kReadOnly, "toran/n/7/set/result", "read_only", true},
       {"retained", "toran/n/7/set", R"({"mode": 2})", true, false, CommandRefusal::kNone, nullptr,
        "", false},
+      {"empty: a retained command cleared", "toran/n/7/set", "", false, false,
+       CommandRefusal::kNone, nullptr, "", false},
       {"another prefix", "toran/s/7/set", R"({"mode": 2})", false, false, CommandRefusal::kNone,
        nullptr, "", false},
       {"a deeper topic", "toran/n/x/7/set", R"({"mode": 2})", false, false,

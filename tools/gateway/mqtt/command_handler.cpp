@@ -55,6 +55,11 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
               "retained message)";
     return out;
   }
+  if (payload.empty()) {
+    // What a client sends to clear a command it published retained: no command to answer.
+    out.log = "mqtt: an empty message on " + shown + " (a retained command cleared): ignored";
+    return out;
+  }
   const ParsedCommand parsed = ParseCommand(payload);
   const std::string with_id = parsed.id ? " id " + *parsed.id : "";
   if (parsed.id && recent_.Seen(set->level + '\n' + *parsed.id, now)) {

@@ -1,8 +1,9 @@
 #pragma once
 // One message of the command subscription, from its topic and payload to the cabinet's
 // command and the answer: on the loop thread.
-//   - a topic that is not <prefix>/<level>/set, or a retained message (a command kept by the
-//     broker, which every new subscription would bring again), is not taken and not answered;
+//   - a topic that is not <prefix>/<level>/set, a retained message (a command kept by the
+//     broker, which every new subscription would bring again) or an empty one (what clears a
+//     retained message) is not taken and not answered;
 //   - a command with the id of one answered lately for the same cabinet is a redelivery: not
 //     taken, not answered again;
 //   - every other message gets one answer on <prefix>/<level>/set/result, and only a command
