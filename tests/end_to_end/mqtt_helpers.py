@@ -48,9 +48,10 @@ class Run:
         except FileNotFoundError:
             return ""
 
-    def start(self, name, args):
+    def start(self, name, args, env=None):
         out = open(self.path(name + ".log"), "w")
-        p = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        p = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                             env=dict(os.environ, **env) if env else None)
         self.processes.append(p)
         return p
 
