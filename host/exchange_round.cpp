@@ -47,7 +47,7 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
   if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
   // One request at a time on a line: the plug-in is not offered while it is busy.
   if (line >= 0 && (lines == nullptr || lines->Busy(static_cast<std::size_t>(line)))) return;
-  std::uint8_t buffer[256] = {};
+  std::uint8_t buffer[256];  // ConvertToOut writes the frame's bytes; nothing reads the rest
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
   if (last_error_.clear) last_error_.clear();

@@ -7,6 +7,7 @@ pair). Everything on 127.0.0.1; every process is started and stopped here.
 """
 import os
 import re
+import resource
 import signal
 import socket
 import struct
@@ -334,9 +335,23 @@ try:
         expect("a length field past its frame: closed at the idle limit", s.recv(100), b"")
         if not 2 <= time.time() - started <= 5:
             fail("the half-open request was closed after %.1f s, the idle limit is 3 s" % (time.time() - started))
-    # More clients at once than the limit (40): the first 40 are served, the rest refused.
+    # A thousand connections at once against a limit of 40: the first 40 are served, the rest
+    # refused; and the gateway's memory does not grow with them or with a flood of bytes.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 4096), hard))
+    def rss_kb():
+        with open("/proc/%d/status" % gateway.pid) as f:
+            return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+    rss_before = rss_kb()
+    with socket.create_connection(("127.0.0.1", gateway_port)) as s:
+        # A valid header whose PDU never ends, then 4 MB more: held to one request, then closed.
+        s.settimeout(5)
+        try:
+            s.sendall(b"\x00\x01\x00\x00\x00\xFE\x01\x04" + b"\x00" * (4 << 20))
+        except OSError:
+            pass
     many = []
-    for _ in range(200):
+    for _ in range(1000):
         s = socket.socket()
         s.settimeout(5)
         s.connect(("127.0.0.1", gateway_port))
@@ -351,7 +366,9 @@ try:
     for s in many:
         s.close()
     if not 30 <= served <= 40:  # the pymodbus client and the closing ones hold a few places
-        fail("%d of 200 clients at once were served; the limit is 40" % served)
+        fail("%d of 1000 clients at once were served; the limit is 40" % served)
+    if rss_kb() - rss_before > 8192:
+        fail("the gateway grew from %d to %d kB with a thousand clients and a flood" % (rss_before, rss_kb()))
     wait_for("a client served again after the crowd", lambda: inputs(1, 48, 1) == [5], 5)
     if "refused: 40 clients already, the limit" not in read_log("gateway"):
         fail("the gateway's log does not say that clients were refused")
@@ -406,7 +423,7 @@ try:
     r = subprocess.run([GATEWAY, "--check", bad], capture_output=True, text=True)
     expect("--check of a bad configuration: exit code", r.returncode, 2)
     want = ['bad.conf:2: bad value "127.0.0.1:99999" for listen',
-            'bad.conf:3: bad value "300" for unit.1 (a unit id from 1 to 247)',
+            'bad.conf:3: bad value "300" for unit.1 (a unit id from 1 to 247, or none)',
             'bad.conf:4: "unit.9": no object has the number 9',
             'bad.conf:5: unknown key "colour" in [gateway]',
             'bad.conf:6: bad value "maybe" for read_only (yes or no)',

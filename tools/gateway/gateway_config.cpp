@@ -88,10 +88,6 @@ class Parser {
       Set(s.key, s.value, explicit_units, unit_lines);
     }
     ResolveUnits(explicit_units, unit_lines);
-    out_.config.mqtt_settings = mqtt::ParseMqttSettings(
-        out_.config.mqtt, std::string(file_), [this](int line, const std::string& reason) {
-          out_.errors.push_back({std::string(file_), line, reason});
-        });
     return std::move(out_);
   }
 
@@ -150,8 +146,9 @@ class Parser {
         if (objects_[i].number == *number) index = static_cast<int>(i);
       if (index < 0)
         return Error("\"" + key + "\": no object has the number " + key.substr(5));
-      const auto unit = Integer(value);
-      if (!unit || *unit < 1 || *unit > 247) return Bad(key, value, "a unit id from 1 to 247");
+      const auto unit = value == "none" ? std::optional<long long>(0) : Integer(value);
+      if (!unit || *unit < 0 || *unit > 247 || (*unit == 0 && value != "none"))
+        return Bad(key, value, "a unit id from 1 to 247, or none");
       units[index] = static_cast<int>(*unit);
       unit_lines[index] = line_;
     } else {
@@ -169,6 +166,7 @@ class Parser {
       const int unit = given != units.end() ? given->second : static_cast<int>(i) + 1;
       out.push_back(unit);
       line_ = given != units.end() ? unit_lines.at(static_cast<int>(i)) : objects_[i].line;
+      if (unit == 0) continue;  // polled, but no Modbus unit
       if (unit > 247) {
         Error("object " + std::to_string(objects_[i].number) + " is at position " +
               std::to_string(i + 1) + ", past unit 247: give it a unit (unit." +
@@ -252,7 +250,8 @@ std::string GatewayText(const GatewayConfig& c, const std::vector<tools::ObjectC
   out += "listen = " + (v6 ? "[" + c.listen_host + "]" : c.listen_host) + ":" +
          std::to_string(c.listen_port) + "\n";
   for (std::size_t i = 0; i < objects.size() && i < c.units.size(); ++i)
-    out += "unit." + std::to_string(objects[i].number) + " = " + std::to_string(c.units[i]) + "\n";
+    out += "unit." + std::to_string(objects[i].number) + " = " +
+           (c.units[i] == 0 ? std::string("none") : std::to_string(c.units[i])) + "\n";
   out += std::string("read_only = ") + (c.read_only ? "yes" : "no") + "\n";
   std::string writers;
   for (const WriterRange& w : c.writers) writers += (writers.empty() ? "" : " ") + w.text;

@@ -7,7 +7,8 @@
 //   listen = 127.0.0.1:1502    address and port of the Modbus TCP server (default; 502 is a
 //                              privileged port); [::1]:1502 for IPv6
 //   unit.7 = 12                object number 7 answers as unit 12 (1 to 247; default: the
-//                              object's position in the file, 1 for the first)
+//                              object's position in the file, 1 for the first); "none": the
+//                              object is polled but no Modbus unit (a site of more than 247)
 //   read_only = yes            no client may write (default no)
 //   writers = 127.0.0.1 10.0.0.0/24   the client addresses allowed to write (default any)
 //   max_clients = 64           clients at once; one more is refused (default 64, up to 4096)
@@ -43,7 +44,7 @@ struct GatewayConfig {
   std::vector<WriterRange> writers;  // empty: every client may write
   int max_clients = 64;
   int idle_seconds = 60;
-  std::vector<int> units;            // per object, in configuration order
+  std::vector<int> units;            // per object, in configuration order; 0: none
   std::vector<SettingLine> mqtt;     // the mqtt* lines, for the MQTT client's own parser
   std::optional<mqtt::MqttSettings> mqtt_settings;  // as it read them; nothing: no MQTT
   std::vector<SettingLine> given;    // every other line, as written

@@ -5,6 +5,7 @@
 //   toran_gateway SITE.conf [--exchange-log FILE] [--seconds N]
 //   toran_gateway --check SITE.conf     the configuration checked and printed back, nothing run
 //   toran_gateway --map-csv             the register map as CSV on standard output
+//   toran_gateway --map-markdown        the register map as the README's table
 //   toran_gateway --help
 // SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0.
 #include <sys/resource.h>
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "usage: toran_gateway SITE.conf [--exchange-log FILE] [--seconds N]\n"
     "       toran_gateway --check SITE.conf   (the configuration checked, nothing run)\n"
     "       toran_gateway --map-csv           (the Modbus register map as CSV)\n"
+    "       toran_gateway --map-markdown      (the same as a Markdown table)\n"
     "SITE.conf: the host simulator's [object] sections and a [gateway] section\n"
     "(listen, unit.NUMBER, read_only, writers, max_clients, idle_timeout, and the MQTT\n"
     "client's mqtt = mqtt://HOST:PORT, mqtt.client_id, mqtt.topic_prefix, mqtt.qos,\n"
@@ -66,7 +68,7 @@ struct Options {
   std::string config;
   std::string exchange_log;
   double seconds = 0;
-  bool check = false, map_csv = false, help = false;
+  bool check = false, map_csv = false, map_markdown = false, help = false;
 };
 
 std::string ParseOptions(int argc, char** argv, Options* o) {
@@ -77,6 +79,8 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
       o->help = true;
     } else if (a == "--map-csv") {
       o->map_csv = true;
+    } else if (a == "--map-markdown") {
+      o->map_markdown = true;
     } else if (a == "--check") {
       o->check = true;
     } else if (a == "--exchange-log") {
@@ -97,7 +101,8 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
       o->config = a;
     }
   }
-  if (!o->help && !o->map_csv && o->config.empty()) return "no configuration given";
+  if (!o->help && !o->map_csv && !o->map_markdown && o->config.empty())
+    return "no configuration given";
   return "";
 }
 
@@ -167,6 +172,8 @@ int Main(int argc, char** argv) {
   if (const std::string error = ParseOptions(argc, argv, &o); !error.empty()) return Usage(error);
   if (o.help) return std::fputs(kUsage, stdout), 0;
   if (o.map_csv) return std::fputs(toran::gateway::modbus::MapCsv().c_str(), stdout), 0;
+  if (o.map_markdown)
+    return std::fputs(toran::gateway::modbus::MapMarkdown().c_str(), stdout), 0;
   std::vector<std::string> errors;
   SiteFile site = ReadSiteFile(o.config, &errors);
   if (!errors.empty()) {

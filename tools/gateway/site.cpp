@@ -55,6 +55,7 @@ struct Site::Cabinet {
   // What the snapshot was made from, to see a change at the next tick.
   tools::RecordSnapshot seen{};
   int requests_seen = -1, taken_seen = -1;
+  bool dirty = true;  // its records may have changed since the last look
   CabinetSnapshot snapshot;
 };
 
@@ -98,7 +99,9 @@ Site::~Site() {
 void Site::Start() {
   for (const auto& c : cabinets_) {
     const tools::ObjectConfig& o = c->object->config();
-    event_log_(c->object->label() + ": unit " + std::to_string(c->unit) + ", address \"" +
+    event_log_(c->object->label() + ": " +
+               (c->unit == 0 ? std::string("no unit") : "unit " + std::to_string(c->unit)) +
+               ", address \"" +
                o.address + "\", " +
                (o.link.kind == tools::LineKind::kEmulator ? "built-in emulated cabinet"
                                                           : "line " + o.link.Text()));
@@ -129,11 +132,19 @@ void Site::ScheduleTick() {
 
 void Site::Tick() {
   TakeLineReports();
-  for (std::size_t i = 0; i < cabinets_.size(); ++i)
-    round_->Offer(*cabinets_[i]->object, static_cast<int>(i), lines_.get(), cabinets_[i]->line);
-  for (const auto& c : cabinets_)
-    if (Refresh(*c))
-      for (const auto& listener : listeners_) listener(c->snapshot);
+  // A cabinet is looked at again when its records may have changed: a request built, a reply
+  // handed in; and each one once a second whatever happened (a call that sends nothing may
+  // still write, as the schedule does), a tenth of them at every tick.
+  ++ticks_;
+  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+    Cabinet& c = *cabinets_[i];
+    const int requests = c.object->counts().requests;
+    round_->Offer(*c.object, static_cast<int>(i), lines_.get(), c.line);
+    if (c.object->counts().requests != requests || i % 10 == ticks_ % 10) c.dirty = true;
+    if (c.dirty && Refresh(c))
+      for (const auto& listener : listeners_) listener(c.snapshot);
+    c.dirty = false;
+  }
 }
 
 void Site::TakeLineReports() {
@@ -148,7 +159,9 @@ void Site::TakeLineReports() {
       }
       continue;
     }
-    round_->Take(*cabinets_[static_cast<std::size_t>(r.object)]->object, r);
+    Cabinet& c = *cabinets_[static_cast<std::size_t>(r.object)];
+    round_->Take(*c.object, r);
+    c.dirty = true;
   }
 }
 

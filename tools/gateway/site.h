@@ -96,6 +96,7 @@ class Site {
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   asio::steady_timer tick_;
   bool running_ = false;
+  unsigned ticks_ = 0;
   std::unique_ptr<tools::Lines> lines_;  // last: its thread stops before the rest goes
 };
 

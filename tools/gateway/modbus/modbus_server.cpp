@@ -17,7 +17,8 @@ namespace toran::gateway::modbus {
 class ModbusServer::Directory final : public UnitDirectory {
  public:
   explicit Directory(Site& site) : site_(site) {
-    for (const int number : site.Numbers()) numbers_[site.SnapshotRef(number).unit] = number;
+    for (const int number : site.Numbers())
+      if (const int unit = site.SnapshotRef(number).unit; unit != 0) numbers_[unit] = number;
   }
   bool Fill(int unit, modbus_mapping_t* into) override {
     const auto it = numbers_.find(unit);
