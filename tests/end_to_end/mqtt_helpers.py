@@ -66,6 +66,11 @@ class Run:
                 p.wait()
         return p.returncode
 
+    def stop_all_but(self, keep):
+        for p in self.processes:
+            if p is not keep and p.poll() is None:
+                self.stop(p)
+
     def stop_all(self):
         for p in self.processes:
             if p.poll() is None:

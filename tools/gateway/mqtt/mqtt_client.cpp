@@ -52,8 +52,12 @@ std::string MqttClient::Start() {
 }
 
 void MqttClient::Stop() {
+  if (!alive_) return;
   connection_.Stop();
   alive_.reset();
+  if (log_)
+    log_("mqtt: published " + std::to_string(states_) + " states, " + std::to_string(statuses_) +
+         " statuses and " + std::to_string(answers_) + " answers");
 }
 
 void MqttClient::Connected() {
@@ -73,13 +77,14 @@ void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
   try {
     const auto online = online_sent_.find(cabinet.number);
     if (online == online_sent_.end() || online->second != cabinet.online) {
-      connection_.Publish(topics_.Status(cabinet.number), StatusMessage(cabinet.online), true);
+      if (connection_.Publish(topics_.Status(cabinet.number), StatusMessage(cabinet.online), true))
+        ++statuses_;
       online_sent_[cabinet.number] = cabinet.online;
     }
     std::string state = StateMessage(cabinet, offset_);
     std::string& sent = state_sent_[cabinet.number];
     if (state != sent) {
-      connection_.Publish(topics_.State(cabinet.number), state, true);
+      if (connection_.Publish(topics_.State(cabinet.number), state, true)) ++states_;
       sent = std::move(state);
     }
   } catch (const std::exception& e) {
@@ -92,7 +97,8 @@ void MqttClient::Command(const std::string& topic, const std::string& payload, b
   try {
     const CommandOutcome outcome =
         commands_.Handle(topic, payload, retained, RecentIds::Clock::now());
-    if (outcome.answer_topic) connection_.Publish(*outcome.answer_topic, outcome.answer, false);
+    if (outcome.answer_topic && connection_.Publish(*outcome.answer_topic, outcome.answer, false))
+      ++answers_;
     if (log_ && !outcome.log.empty()) log_(outcome.log);
   } catch (const std::exception& e) {
     if (log_) log_(std::string("mqtt: a command on ") + topic.substr(0, 200) +

@@ -52,6 +52,8 @@ class MqttClient {
   // What the broker holds retained for each cabinet, as this connection published it.
   std::unordered_map<int, std::string> state_sent_;
   std::unordered_map<int, bool> online_sent_;
+  // Published in this run, for the log line at Stop.
+  long long states_ = 0, statuses_ = 0, answers_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
