@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The gateway's MQTT figures, all on 127.0.0.1 with Debian's mosquitto and a paho-mqtt
 subscriber:
-  1. one gateway with 1,000 emulated cabinets (ten cabinet emulators of 100 on TCP), polled
-     every P s: the time from a reply's arrival (the state's last_exchange, stamped when reply
+  1. one gateway with 1,000 emulated cabinets (ten cabinet emulators of 100 on TCP polled every
+     10 s, and a hundred of 10 polled every second): the time from a reply's arrival (the state's last_exchange, stamped when reply
      decoding took it) to the subscriber's receipt, p50 and p99; messages per second; the CPU
      of the gateway and of the broker;
   2. ten such gateways into one mosquitto, polled every 10 s: every state published arrives
@@ -134,9 +134,11 @@ g0, t0 = cpu_seconds(gw.pid), time.time()
 time.sleep(SECONDS)
 floor_cpu = 100 * (cpu_seconds(gw.pid) - g0) / (time.time() - t0)
 run.stop_all_but(broker.process)
-for poll in (10, 1):
+# A line carries one exchange at a time, one offer every 100 ms: ten lines of 100 polled every
+# 10 s are as busy as lines get; a hundred lines of 10 polled every second carry ten times more.
+for lines, poll in ((10, 10), (100, 1)):
     sub = Subscriber(broker.port, ["bench/one/+/state"])
-    gw = start_site("one_%g" % poll, "bench/one", 1000, 10, poll)
+    gw = start_site("one_%d_%g" % (lines, poll), "bench/one", 1000, lines, poll)
     time.sleep(poll + 3)  # every cabinet's first exchange, then the steady polling
     g0, b0, t0, n0 = cpu_seconds(gw.pid), cpu_seconds(broker.process.pid), time.time(), sub.total
     sub.measuring = True
@@ -145,8 +147,8 @@ for poll in (10, 1):
     g1, b1, t1, n1 = cpu_seconds(gw.pid), cpu_seconds(broker.process.pid), time.time(), sub.total
     run.stop(gw)
     lat = [x * 1000 for x in sub.latencies]
-    print("mqtt: one gateway, 1000 cabinets on 10 emulated TCP lines of 100, polled every %g s, "
-          "over %.0f s" % (poll, t1 - t0))
+    print("mqtt: one gateway, 1000 cabinets on %d emulated TCP lines of %d, polled every %g s, "
+          "over %.0f s" % (lines, 1000 // lines, poll, t1 - t0))
     print("    reply to subscriber: p50 %.1f ms, p99 %.1f ms (%d replies); %.0f messages/s"
           % (percentile(lat, 50), percentile(lat, 99), len(lat), (n1 - n0) / (t1 - t0)))
     print("    CPU of one core: the gateway %.1f%% (%.1f%% without the MQTT client, polled every 10 s), "

@@ -174,6 +174,12 @@ bool Site::Refresh(Cabinet& c) {
   CabinetSnapshot& s = c.snapshot;
   if (c.taken_seen >= 0 && counts.taken != c.taken_seen)
     s.last_reply = ToDateTime(platform::LocalNow());
+  // A text is rendered again when its value changed (bit for bit, so that a NaN stays one):
+  // the other fields a text reads are the host's settings and captions, which stay.
+  const bool first = c.requests_seen < 0;
+  bool text_due[24];
+  for (int i = 0; i < kParamCount; ++i)
+    text_due[i] = first || std::memcmp(&now.values[i], &c.seen.values[i], sizeof(double)) != 0;
   c.seen = now;
   c.requests_seen = counts.requests;
   c.taken_seen = counts.taken;
@@ -183,9 +189,8 @@ bool Site::Refresh(Cabinet& c) {
   for (int i = 0; i < kParamCount; ++i) {
     s.values[i] = now.values[i];
     s.alarms[i] = now.alarms[i] != 0;
-    s.texts[i] = plugin_.GetParam != nullptr
-                     ? tools::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i))
-                     : std::string();
+    if (text_due[i] && plugin_.GetParam != nullptr)
+      s.texts[i] = tools::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i));
   }
   s.mode_color = now.mode_color;
   const TParamRec& failures = Param(record, piLinkFailures);
