@@ -127,16 +127,16 @@ broker.start()
 print("machine: %d cores" % os.cpu_count(), flush=True)
 
 # --- 1. one gateway, 1,000 cabinets --------------------------------------------------------
-# The floor: the same gateway and cabinets without the MQTT client.
-gw = start_site("floor", "bench/floor", 1000, 10, 10, with_mqtt=False)
-time.sleep(13)
-g0, t0 = cpu_seconds(gw.pid), time.time()
-time.sleep(SECONDS)
-floor_cpu = 100 * (cpu_seconds(gw.pid) - g0) / (time.time() - t0)
-run.stop_all_but(broker.process)
 # A line carries one exchange at a time, one offer every 100 ms: ten lines of 100 polled every
 # 10 s are as busy as lines get; a hundred lines of 10 polled every second carry ten times more.
 for lines, poll in ((10, 10), (100, 1)):
+    # The floor: the same gateway and cabinets without the MQTT client.
+    gw = start_site("floor_%d_%g" % (lines, poll), "bench/floor", 1000, lines, poll, with_mqtt=False)
+    time.sleep(poll + 3)
+    g0, t0 = cpu_seconds(gw.pid), time.time()
+    time.sleep(SECONDS)
+    floor_cpu = 100 * (cpu_seconds(gw.pid) - g0) / (time.time() - t0)
+    run.stop_all_but(broker.process)
     sub = Subscriber(broker.port, ["bench/one/+/state"])
     gw = start_site("one_%d_%g" % (lines, poll), "bench/one", 1000, lines, poll)
     time.sleep(poll + 3)  # every cabinet's first exchange, then the steady polling
@@ -151,7 +151,7 @@ for lines, poll in ((10, 10), (100, 1)):
           "over %.0f s" % (lines, 1000 // lines, poll, t1 - t0))
     print("    reply to subscriber: p50 %.1f ms, p99 %.1f ms (%d replies); %.0f messages/s"
           % (percentile(lat, 50), percentile(lat, 99), len(lat), (n1 - n0) / (t1 - t0)))
-    print("    CPU of one core: the gateway %.1f%% (%.1f%% without the MQTT client, polled every 10 s), "
+    print("    CPU of one core: the gateway %.1f%% (%.1f%% without the MQTT client), "
           "the broker %.1f%%" % (100 * (g1 - g0) / (t1 - t0), floor_cpu, 100 * (b1 - b0) / (t1 - t0)),
           flush=True)
     sub.close()

@@ -8,6 +8,7 @@ import pwd
 import signal
 import socket
 import subprocess
+import sys
 import threading
 import time
 
@@ -21,6 +22,8 @@ class Run:
         self.failures = []
         self.processes = []
         atexit.register(self.stop_all)
+        # A SIGTERM (ctest's timeout, say) stops what was started, too.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     def fail(self, what):
         print("FAIL: " + what, flush=True)
