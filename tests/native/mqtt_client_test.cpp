@@ -63,8 +63,7 @@ class Broker {
   void Start() {
     const std::string conf = (dir_ / "mosquitto.conf").string();
     const char* argv[] = {TORAN_MOSQUITTO_BROKER, "-c", conf.c_str(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
-              0);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     // Listening once a client can connect.
     for (int i = 0; i < 100; ++i) {
       const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -108,9 +107,9 @@ class Peer {
     mosquitto_message_callback_set(m_, [](mosquitto*, void* self, const mosquitto_message* msg) {
       auto* p = static_cast<Peer*>(self);
       std::lock_guard lock(p->mutex_);
-      p->received_.push_back(
-          {msg->topic, std::string(static_cast<const char*>(msg->payload), msg->payloadlen),
-           msg->retain});
+      p->received_.push_back({msg->topic,
+                              std::string(static_cast<const char*>(msg->payload), msg->payloadlen),
+                              msg->retain});
     });
     mosquitto_connect(m_, "127.0.0.1", port, 30);
     if (!filter.empty()) mosquitto_subscribe(m_, nullptr, filter.c_str(), 1);
@@ -122,8 +121,8 @@ class Peer {
     mosquitto_destroy(m_);
   }
   void Publish(const std::string& topic, const std::string& payload) {
-    mosquitto_publish(m_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                      payload.data(), 1, false);
+    mosquitto_publish(m_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                      1, false);
   }
   std::vector<Received> On(const std::string& topic) {
     std::lock_guard lock(mutex_);
@@ -142,8 +141,9 @@ class Peer {
 class MqttClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mqtt_client_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("mqtt_client_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     port_ = FreePort();
@@ -204,7 +204,8 @@ TEST_F(MqttClientTest, PublishesTheStateRetainedAndEachChangeOnce) {
   StartClient();
   Peer watcher(port_, "toran/test/#", "watcher");
   ASSERT_TRUE(RunUntil([&] {
-    return !watcher.On("toran/test/7/state").empty() && !watcher.On("toran/test/8/status").empty() &&
+    return !watcher.On("toran/test/7/state").empty() &&
+           !watcher.On("toran/test/8/status").empty() &&
            !watcher.On("toran/test/gateway/gw-test/status").empty();
   })) << Log();
   EXPECT_EQ(watcher.On("toran/test/gateway/gw-test/status").back().payload, "online");
@@ -271,9 +272,9 @@ TEST_F(MqttClientTest, TheBrokerDownAtTheStartIsTriedAgainWhileTheLoopGoesOn) {
   broker_->Start();
   Peer watcher(port_, "toran/test/#", "watcher");
   ASSERT_TRUE(RunUntil([&] { return !watcher.On("toran/test/7/state").empty(); }, 15s)) << Log();
-  EXPECT_EQ(Json::parse(watcher.On("toran/test/7/state").back().payload)["parameters"]["out2"]
-                                                                          ["value"],
-            1);
+  EXPECT_EQ(
+      Json::parse(watcher.On("toran/test/7/state").back().payload)["parameters"]["out2"]["value"],
+      1);
 }
 
 TEST_F(MqttClientTest, ABrokerRestartKeepsTheSessionAndTheCommandWaitingInIt) {
@@ -309,9 +310,8 @@ TEST_F(MqttClientTest, StopPublishesTheGatewaysOffline) {
   const auto start = std::chrono::steady_clock::now();
   client_->Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  ASSERT_TRUE(RunUntil([&] {
-    return watcher.On("toran/test/gateway/gw-test/status").back().payload == "offline";
-  }));
+  ASSERT_TRUE(RunUntil(
+      [&] { return watcher.On("toran/test/gateway/gw-test/status").back().payload == "offline"; }));
   EXPECT_NE(Log().find("disconnected from"), std::string::npos) << Log();
 }
 

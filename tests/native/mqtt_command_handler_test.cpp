@@ -2,13 +2,12 @@
 // answer: exactly one answer for each command, none for what is not a command of this
 // gateway, a redelivered command neither taken nor answered twice, and nothing sent to a
 // cabinet for a refused command.
-#include "tools/gateway/mqtt/command_handler.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "mqtt_fake_site.h"
+#include "tools/gateway/mqtt/command_handler.h"
 
 namespace {
 
@@ -60,8 +59,8 @@ TEST(MqttCommandHandler, EachMessageGetsItsOneAnswerAndOnlyATakenOneReachesTheCa
        CommandRefusal::kNone, nullptr, "", false},
       {"another prefix", "toran/s/7/set", R"({"mode": 2})", false, false, CommandRefusal::kNone,
        nullptr, "", false},
-      {"a deeper topic", "toran/n/x/7/set", R"({"mode": 2})", false, false,
-       CommandRefusal::kNone, nullptr, "", false},
+      {"a deeper topic", "toran/n/x/7/set", R"({"mode": 2})", false, false, CommandRefusal::kNone,
+       nullptr, "", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -124,18 +123,19 @@ TEST(MqttCommandHandler, ARedeliveredCommandIsNeitherTakenNorAnsweredTwice) {
   EXPECT_TRUE(handler.Handle("t/1/set", R"({"mode": 2})", false, t0).answer_topic);
   EXPECT_TRUE(handler.Handle("t/1/set", R"({"mode": 2})", false, t0).answer_topic);
   // Ten minutes on, the id is a new command.
-  EXPECT_TRUE(handler.Handle("t/1/set", R"({"mode": 2, "id": "a"})", false,
-                             t0 + std::chrono::minutes(10))
-                  .answer_topic);
+  EXPECT_TRUE(
+      handler.Handle("t/1/set", R"({"mode": 2, "id": "a"})", false, t0 + std::chrono::minutes(10))
+          .answer_topic);
 }
 
 TEST(MqttCommandHandler, TheLogLineSaysWhatWasTakenOrWhy) {
   FakeSite site({7});
   CommandHandler handler(Topics("t", "gw"), site);
-  EXPECT_EQ(handler.Handle("t/7/set", R"({"mode": 2, "outputs": [1, 0, 1], "id": "x"})", false,
-                           Clock::now())
-                .log,
-            "mqtt: command on t/7/set id \"x\" taken: mode 2 outputs 1 0 1");
+  EXPECT_EQ(
+      handler
+          .Handle("t/7/set", R"({"mode": 2, "outputs": [1, 0, 1], "id": "x"})", false, Clock::now())
+          .log,
+      "mqtt: command on t/7/set id \"x\" taken: mode 2 outputs 1 0 1");
   EXPECT_EQ(handler.Handle("t/7/set", R"({"mode": 5})", false, Clock::now()).log,
             "mqtt: command on t/7/set refused (out_of_range): mode 5 is not 0 to 3 (or "
             "autonomous, coordinated, dispatcher, independent)");

@@ -1,7 +1,5 @@
 // The state the gateway publishes: read back as JSON, every parameter with its value, alarm and
 // text; the last exchange as ISO 8601 with the zone's offset; what JSON cannot hold made safe.
-#include "tools/gateway/mqtt/messages.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host_interface/date_time.h"
+#include "tools/gateway/mqtt/messages.h"
 
 namespace {
 
@@ -79,11 +78,11 @@ CabinetSnapshot Cabinet() {
   c.alarms.fill(false);
   for (int i = 0; i < 24; ++i) c.texts[i] = "текст " + std::to_string(i);
   c.values[0] = June15();
-  c.values[2] = 2.0;        // piMode
-  c.values[3] = 1.0;        // piOut1
-  c.values[18] = 2.5;       // piLinkFailures, not whole
+  c.values[2] = 2.0;   // piMode
+  c.values[3] = 1.0;   // piOut1
+  c.values[18] = 2.5;  // piLinkFailures, not whole
   c.values[1] = std::nan("");
-  c.values[19] = -1.0;      // "no value"
+  c.values[19] = -1.0;  // "no value"
   c.values[23] = std::numeric_limits<double>::infinity();
   c.alarms[3] = true;
   c.mode_color = 0x00FFFF00;  // 0x00BBGGRR: cyan

@@ -1,9 +1,9 @@
 // The gateway's topics: which topics carry a command to which cabinet, and which prefixes and
 // levels a broker can take. Guards against commands taken from another prefix or a deeper
 // topic, and numbers read loosely ("02" and "2" naming one cabinet).
-#include "tools/gateway/mqtt/topics.h"
-
 #include <gtest/gtest.h>
+
+#include "tools/gateway/mqtt/topics.h"
 
 namespace {
 

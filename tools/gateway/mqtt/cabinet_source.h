@@ -2,10 +2,9 @@
 // The cabinets as the MQTT client sees them: the Site's interface, behind a virtual one so
 // that the client's tests stand a small fake in for the host loop. All calls on the loop
 // thread.
+#include <asio/io_context.hpp>
 #include <functional>
 #include <vector>
-
-#include <asio/io_context.hpp>
 
 #include "tools/gateway/site.h"
 

@@ -43,19 +43,23 @@ std::optional<int> Whole(const Json& v) {
 
 const char* RefusalCode(Refusal refusal) {
   switch (refusal) {
-    case Refusal::kBadJson: return "bad_json";
-    case Refusal::kUnknownField: return "unknown_field";
-    case Refusal::kOutOfRange: return "out_of_range";
-    case Refusal::kReadOnly: return "read_only";
-    case Refusal::kUnknownCabinet: return "unknown_cabinet";
+    case Refusal::kBadJson:
+      return "bad_json";
+    case Refusal::kUnknownField:
+      return "unknown_field";
+    case Refusal::kOutOfRange:
+      return "out_of_range";
+    case Refusal::kReadOnly:
+      return "read_only";
+    case Refusal::kUnknownCabinet:
+      return "unknown_cabinet";
   }
   return "bad_json";
 }
 
 ParsedCommand ParseCommand(std::string_view payload) {
   if (payload.size() > kMaxCommandBytes)
-    return Refused(Refusal::kBadJson,
-                   "longer than " + std::to_string(kMaxCommandBytes) + " bytes");
+    return Refused(Refusal::kBadJson, "longer than " + std::to_string(kMaxCommandBytes) + " bytes");
   // Keys of the outer object seen twice: JSON lets a parser keep either, so neither is taken.
   std::set<std::string> keys;
   std::string twice;
@@ -95,10 +99,9 @@ ParsedCommand ParseCommand(std::string_view payload) {
   }
   for (const auto& item : command.items()) {
     if (item.key() == "mode" || item.key() == "outputs" || item.key() == "id") continue;
-    return Refused(Refusal::kUnknownField,
-                   "unknown field " + Shown(Json(item.key())) +
-                       "; the fields are mode, outputs and id",
-                   id);
+    return Refused(
+        Refusal::kUnknownField,
+        "unknown field " + Shown(Json(item.key())) + "; the fields are mode, outputs and id", id);
   }
 
   CabinetCommand out;

@@ -6,10 +6,13 @@ namespace {
 
 Refusal FromSite(CommandRefusal refusal) {
   switch (refusal) {
-    case CommandRefusal::kUnknownCabinet: return Refusal::kUnknownCabinet;
-    case CommandRefusal::kReadOnly: return Refusal::kReadOnly;
+    case CommandRefusal::kUnknownCabinet:
+      return Refusal::kUnknownCabinet;
+    case CommandRefusal::kReadOnly:
+      return Refusal::kReadOnly;
     case CommandRefusal::kOutOfRange:
-    case CommandRefusal::kNone: break;
+    case CommandRefusal::kNone:
+      break;
   }
   return Refusal::kOutOfRange;
 }
@@ -81,7 +84,7 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   } else if (const CommandRefusal r = site_.Command(*set->number, *parsed.command);
              r != CommandRefusal::kNone) {
     answer.refusal = FromSite(r);
-    answer.detail = r == CommandRefusal::kReadOnly       ? "the gateway is read-only"
+    answer.detail = r == CommandRefusal::kReadOnly         ? "the gateway is read-only"
                     : r == CommandRefusal::kUnknownCabinet ? "no such cabinet on this gateway"
                                                            : "a value out of range";
   } else {

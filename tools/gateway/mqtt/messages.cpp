@@ -11,23 +11,23 @@ namespace toran::gateway::mqtt {
 namespace {
 
 constexpr const char* kParamKeys[24] = {
-    "time",   "fault",  "mode",   "out1",   "out2",   "out3",          "in_a",     "in_b",
-    "in_c",   "mid_a",  "mid_b",  "mid_c",  "out_a1", "out_a2",        "out_b1",   "out_b2",
-    "out_c1", "out_c2", "link_failures",    "set_mode", "set_out1",   "set_out2", "set_out3",
-    "tamper"};
+    "time",   "fault",  "mode",          "out1",     "out2",     "out3",     "in_a",     "in_b",
+    "in_c",   "mid_a",  "mid_b",         "mid_c",    "out_a1",   "out_a2",   "out_b1",   "out_b2",
+    "out_c1", "out_c2", "link_failures", "set_mode", "set_out1", "set_out2", "set_out3", "tamper"};
 
 // A record's value: whole values as integers (2, not 2.0), others as they are, null for NaN
 // and infinities, which JSON cannot hold.
 nlohmann::ordered_json Value(double v) {
   if (!std::isfinite(v)) return nullptr;
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
-    return static_cast<std::int64_t>(v);
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
   return v;
 }
 
 }  // namespace
 
-const char* ParamKey(int index) { return index >= 0 && index < 24 ? kParamKeys[index] : ""; }
+const char* ParamKey(int index) {
+  return index >= 0 && index < 24 ? kParamKeys[index] : "";
+}
 
 std::optional<std::string> IsoLocalTime(double date_time, const LocalOffset& offset) {
   if (!(date_time > 1.0)) return std::nullopt;
@@ -60,11 +60,12 @@ std::string ColourText(std::uint32_t colour) {
 std::string StateMessage(const CabinetSnapshot& c, const LocalOffset& offset) {
   nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
   for (int i = 0; i < 24; ++i) {
-    parameters[kParamKeys[i]] = {{"value", Value(c.values[i])},
-                                 {"alarm", c.alarms[i]},
-                                 {"text", c.texts[i]}};
+    parameters[kParamKeys[i]] = {
+        {"value", Value(c.values[i])}, {"alarm", c.alarms[i]}, {"text", c.texts[i]}};
   }
-  nlohmann::ordered_json state = {{"number", c.number}, {"name", c.name}, {"online", c.online},
+  nlohmann::ordered_json state = {{"number", c.number},
+                                  {"name", c.name},
+                                  {"online", c.online},
                                   {"mode_color", ColourText(c.mode_color)}};
   const auto last = IsoLocalTime(c.last_exchange, offset);
   state["last_exchange"] = last ? nlohmann::ordered_json(*last) : nlohmann::ordered_json(nullptr);
@@ -75,6 +76,8 @@ std::string StateMessage(const CabinetSnapshot& c, const LocalOffset& offset) {
   return state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-const char* StatusMessage(bool online) { return online ? "online" : "offline"; }
+const char* StatusMessage(bool online) {
+  return online ? "online" : "offline";
+}
 
 }  // namespace toran::gateway::mqtt

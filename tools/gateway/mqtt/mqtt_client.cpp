@@ -26,18 +26,19 @@ MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLin
       log_(OneAtATime(std::move(log))),
       offset_(std::move(offset)),
       commands_(topics_, site),
-      connection_(settings, topics_,
-                  ConnectionEvents{
-                      [this] { OnLoop([this] { Connected(); }); },
-                      [this] { OnLoop([this] { Lost(); }); },
-                      [this](std::string topic, std::string payload, bool retained) {
-                        OnLoop([this, topic = std::move(topic), payload = std::move(payload),
-                                retained] { Command(topic, payload, retained); });
-                      },
-                      nullptr},
-                  log_) {}
+      connection_(
+          settings, topics_,
+          ConnectionEvents{[this] { OnLoop([this] { Connected(); }); },
+                           [this] { OnLoop([this] { Lost(); }); },
+                           [this](std::string topic, std::string payload, bool retained) {
+                             OnLoop([this, topic = std::move(topic), payload = std::move(payload),
+                                     retained] { Command(topic, payload, retained); });
+                           }},
+          log_) {}
 
-MqttClient::~MqttClient() { Stop(); }
+MqttClient::~MqttClient() {
+  Stop();
+}
 
 template <class F>
 void MqttClient::OnLoop(F f) {
@@ -67,7 +68,9 @@ void MqttClient::Connected() {
   for (int number : site_.Numbers()) PublishCabinet(site_.Snapshot(number));
 }
 
-void MqttClient::Lost() { connected_ = false; }
+void MqttClient::Lost() {
+  connected_ = false;
+}
 
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
   if (connected_) PublishCabinet(cabinet);
@@ -88,8 +91,9 @@ void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
       sent = std::move(state);
     }
   } catch (const std::exception& e) {
-    if (log_) log_(std::string("mqtt: the state of cabinet ") + std::to_string(cabinet.number) +
-                   " is not published: " + e.what());
+    if (log_)
+      log_(std::string("mqtt: the state of cabinet ") + std::to_string(cabinet.number) +
+           " is not published: " + e.what());
   }
 }
 
@@ -101,8 +105,9 @@ void MqttClient::Command(const std::string& topic, const std::string& payload, b
       ++answers_;
     if (log_ && !outcome.log.empty()) log_(outcome.log);
   } catch (const std::exception& e) {
-    if (log_) log_(std::string("mqtt: a command on ") + topic.substr(0, 200) +
-                   " is not handled: " + e.what());
+    if (log_)
+      log_(std::string("mqtt: a command on ") + topic.substr(0, 200) +
+           " is not handled: " + e.what());
   }
 }
 

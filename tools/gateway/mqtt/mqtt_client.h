@@ -23,8 +23,7 @@ namespace toran::gateway::mqtt {
 
 class MqttClient {
  public:
-  MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log,
-             LocalOffset offset);
+  MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log, LocalOffset offset);
   ~MqttClient();
   MqttClient(const MqttClient&) = delete;
   MqttClient& operator=(const MqttClient&) = delete;

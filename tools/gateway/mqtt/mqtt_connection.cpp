@@ -28,13 +28,19 @@ std::string Reason(int rc, int saved_errno) {
 }
 
 // An encrypted key asks for its pass phrase: there is no terminal to ask on.
-int NoPassPhrase(char*, int, int, void*) { return 0; }
+int NoPassPhrase(char*, int, int, void*) {
+  return 0;
+}
 
-std::string Seconds(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
+std::string Seconds(std::chrono::seconds s) {
+  return std::to_string(s.count()) + " s";
+}
 
 }  // namespace
 
-void MqttConnection::Destroy::operator()(mosquitto* m) const { mosquitto_destroy(m); }
+void MqttConnection::Destroy::operator()(mosquitto* m) const {
+  mosquitto_destroy(m);
+}
 
 MqttConnection::MqttConnection(MqttSettings settings, Topics topics, ConnectionEvents events,
                                LogLine log)
@@ -43,7 +49,9 @@ MqttConnection::MqttConnection(MqttSettings settings, Topics topics, ConnectionE
       events_(std::move(events)),
       log_(std::move(log)) {}
 
-MqttConnection::~MqttConnection() { Stop(); }
+MqttConnection::~MqttConnection() {
+  Stop();
+}
 
 void MqttConnection::Log(const std::string& line) {
   if (!log_) return;
@@ -72,9 +80,9 @@ std::string MqttConnection::Start() {
                               offline.data(), settings_.qos, true);
   if (rc != MOSQ_ERR_SUCCESS) return "the last will: " + Reason(rc, errno);
   if (!settings_.user.empty()) {
-    rc = mosquitto_username_pw_set(m, settings_.user.c_str(),
-                                   settings_.password.empty() ? nullptr
-                                                              : settings_.password.c_str());
+    rc = mosquitto_username_pw_set(
+        m, settings_.user.c_str(),
+        settings_.password.empty() ? nullptr : settings_.password.c_str());
     if (rc != MOSQ_ERR_SUCCESS) return "the user name: " + Reason(rc, errno);
   }
   if (settings_.tls) {
@@ -92,9 +100,9 @@ std::string MqttConnection::Start() {
 
 bool MqttConnection::Publish(const std::string& topic, const std::string& payload, bool retain) {
   if (!mosq_) return false;
-  const int rc = mosquitto_publish(mosq_.get(), nullptr, topic.c_str(),
-                                   static_cast<int>(payload.size()), payload.data(), settings_.qos,
-                                   retain);
+  const int rc =
+      mosquitto_publish(mosq_.get(), nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                        payload.data(), settings_.qos, retain);
   // Not connected at QoS 0: nothing is queued, and the state is sent again at the connection.
   if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) return rc == MOSQ_ERR_SUCCESS;
   Log("mqtt: cannot publish on " + topic + ": " + Reason(rc, errno));
@@ -165,8 +173,8 @@ void MqttConnection::SayGoodbye(std::chrono::steady_clock::time_point deadline) 
     rc = mosquitto_loop(m, 50, 1);
   }
   if (!goodbye_acknowledged_) {
-    Log("mqtt: the gateway's offline was not acknowledged before the exit (" +
-        Reason(rc, errno) + "); the broker publishes the last will");
+    Log("mqtt: the gateway's offline was not acknowledged before the exit (" + Reason(rc, errno) +
+        "); the broker publishes the last will");
     return;
   }
   disconnected_ = false;
@@ -241,7 +249,6 @@ void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (mid == c->goodbye_mid_) c->goodbye_acknowledged_ = true;
-    if (c->events_.published) c->events_.published();
   } catch (...) {
   }
 }

@@ -33,7 +33,6 @@ struct ConnectionEvents {
   std::function<void()> connected;  // the gateway's "online" and the subscription are sent
   std::function<void()> lost;       // after connected: the connection is gone
   std::function<void(std::string topic, std::string payload, bool retained)> message;
-  std::function<void()> published;  // the broker took one message (or it went out, at QoS 0)
 };
 
 class MqttConnection {
@@ -83,11 +82,11 @@ class MqttConnection {
   bool finished_ = false;  // under mutex_
   std::atomic<bool> stop_requested_{false};
   std::chrono::steady_clock::time_point stop_deadline_;  // under mutex_
-  std::atomic<bool> session_up_{false};  // CONNACK taken, not yet lost
+  std::atomic<bool> session_up_{false};                  // CONNACK taken, not yet lost
   std::atomic<bool> reset_delay_{false};
   std::mutex library_error_mutex_;
   std::string library_error_;  // the library's last error message (OpenSSL's reason, say)
-  std::string refusal_;  // the broker's reason for refusing the last CONNECT; network thread
+  std::string refusal_;        // the broker's reason for refusing the last CONNECT; network thread
   std::atomic<int> goodbye_mid_{-1};
   std::atomic<bool> goodbye_acknowledged_{false};
   std::atomic<bool> disconnected_{false};

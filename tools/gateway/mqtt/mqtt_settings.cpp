@@ -22,9 +22,9 @@ constexpr const char* kKnownKeys =
     "mqtt.password, mqtt.password_file, mqtt.ca_file, mqtt.cert_file, mqtt.key_file";
 
 bool Known(const std::string& key) {
-  static const char* const keys[] = {"mqtt",          "mqtt.client_id",     "mqtt.topic_prefix",
-                                     "mqtt.qos",      "mqtt.keep_alive",    "mqtt.user",
-                                     "mqtt.password", "mqtt.password_file", "mqtt.ca_file",
+  static const char* const keys[] = {"mqtt",           "mqtt.client_id",     "mqtt.topic_prefix",
+                                     "mqtt.qos",       "mqtt.keep_alive",    "mqtt.user",
+                                     "mqtt.password",  "mqtt.password_file", "mqtt.ca_file",
                                      "mqtt.cert_file", "mqtt.key_file"};
   for (const char* k : keys)
     if (key == k) return true;
@@ -177,9 +177,8 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
       continue;
     }
     if (const auto [it, fresh] = given.emplace(s.key, &s); !fresh) {
-      parser.Error(s.line,
-                   s.key + " is given twice (first on line " + std::to_string(it->second->line) +
-                       ")");
+      parser.Error(s.line, s.key + " is given twice (first on line " +
+                               std::to_string(it->second->line) + ")");
       continue;
     }
     if (s.value.empty()) parser.Error(s.line, s.key + " has no value");
@@ -193,9 +192,9 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
   const SettingLine* url = find("mqtt");
   if (!url) {
     if (!given.count("mqtt"))
-      parser.Error(lines.front().line,
-                   lines.front().key + " without \"mqtt = mqtt://HOST:PORT\": the MQTT client "
-                                       "is off");
+      parser.Error(lines.front().line, lines.front().key +
+                                           " without \"mqtt = mqtt://HOST:PORT\": the MQTT client "
+                                           "is off");
     return std::nullopt;
   }
   out.url = url->value;
@@ -208,8 +207,10 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
       parser.Error(s->line, "mqtt.topic_prefix \"" + s->value + "\" " + problem);
     out.topic_prefix = s->value;
   } else if (const std::string problem = LevelProblem(site); !problem.empty()) {
-    parser.Error(url->line, "the default topic prefix toran/<site> needs a site name, and the "
-                            "file's name \"" + site + "\" " + problem + ": give mqtt.topic_prefix");
+    parser.Error(url->line,
+                 "the default topic prefix toran/<site> needs a site name, and the "
+                 "file's name \"" +
+                     site + "\" " + problem + ": give mqtt.topic_prefix");
   } else {
     out.topic_prefix = "toran/" + site;
   }
@@ -259,8 +260,8 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
       std::getline(in, first);
       if (!first.empty() && first.back() == '\r') first.pop_back();
       if (first.empty())
-        parser.Error(password_file->line, "mqtt.password_file: " + path +
-                                              " holds no password on its first line");
+        parser.Error(password_file->line,
+                     "mqtt.password_file: " + path + " holds no password on its first line");
       out.password = first;
     }
   }
@@ -274,8 +275,9 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
   const SettingLine* key = find("mqtt.key_file");
   for (const SettingLine* s : {ca, cert, key}) {
     if (s && !out.tls && url_problem.empty())
-      parser.Error(s->line, s->key + " is a TLS setting, and the broker's address is mqtt://: "
-                                     "write mqtts://");
+      parser.Error(s->line, s->key +
+                                " is a TLS setting, and the broker's address is mqtt://: "
+                                "write mqtts://");
   }
   if (cert && !key) parser.Error(cert->line, "mqtt.cert_file without mqtt.key_file");
   if (key && !cert) parser.Error(key->line, "mqtt.key_file without mqtt.cert_file");

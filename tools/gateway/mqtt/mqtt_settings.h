@@ -39,8 +39,8 @@ struct MqttSettings {
   std::string client_id;
   std::string topic_prefix;
   int qos = 1;
-  int keep_alive = 30;  // seconds
-  std::string user;     // empty: none
+  int keep_alive = 30;   // seconds
+  std::string user;      // empty: none
   std::string password;  // a secret: never logged, never printed
   // The files as written (shown by --check) and as opened (relative to the configuration).
   struct File {

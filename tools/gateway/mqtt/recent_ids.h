@@ -13,8 +13,7 @@ namespace toran::gateway::mqtt {
 class RecentIds {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit RecentIds(std::chrono::seconds keep = std::chrono::minutes(10),
-                     std::size_t most = 4096)
+  explicit RecentIds(std::chrono::seconds keep = std::chrono::minutes(10), std::size_t most = 4096)
       : keep_(keep), most_(most) {}
 
   // True when key was remembered less than keep before now; otherwise remembers it and gives

@@ -19,7 +19,9 @@ std::string Topics::Result(std::string_view level) const {
 std::string Topics::GatewayStatus() const {
   return prefix_ + "/gateway/" + client_id_ + "/status";
 }
-std::string Topics::CommandFilter() const { return prefix_ + "/+/set"; }
+std::string Topics::CommandFilter() const {
+  return prefix_ + "/+/set";
+}
 
 namespace {
 
