@@ -6,41 +6,17 @@
 # that is not linked does not compile. Links are checked against the layer table when the
 # configuration ends (toran_check_layer_links).
 
-set_property(GLOBAL PROPERTY TORAN_LAYERS "")
+include(${CMAKE_CURRENT_LIST_DIR}/layer_rules.cmake)
 
-# toran_layer(folder [uses...] | folder ALL): declares a folder and the folders it may use; ALL
-# is every folder declared before it.
-function(toran_layer folder)
+# Compile options that name the layers' include folders in file names (of asserts and the debug
+# information) as the source folders they show: build/layers/exchange/exchange/reply.h is
+# ./exchange/reply.h. Given after the build tree's own map, so that they win over it.
+function(toran_layer_prefix_maps)
   get_property(layers GLOBAL PROPERTY TORAN_LAYERS)
-  set(uses ${ARGN})
-  if(uses STREQUAL "ALL")
-    set(uses ${layers})
-  endif()
-  foreach(used IN LISTS uses)
-    if(NOT used IN_LIST layers)
-      message(FATAL_ERROR "cmake/layers.cmake: ${folder} uses ${used}, which is not declared "
-                          "before it")
-    endif()
-  endforeach()
-  set_property(GLOBAL APPEND PROPERTY TORAN_LAYERS ${folder})
-  set_property(GLOBAL PROPERTY TORAN_LAYER_USES_${folder} ${uses})
-endfunction()
-
-include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
-
-# The declared folder that holds path (relative to the source root): the longest one that is
-# path itself or a folder above it; empty when none is.
-function(toran_layer_of path out)
-  get_property(layers GLOBAL PROPERTY TORAN_LAYERS)
-  set(best "")
   foreach(layer IN LISTS layers)
-    string(LENGTH "${layer}" n)
-    string(LENGTH "${best}" best_n)
-    if((path STREQUAL layer OR path MATCHES "^${layer}/") AND n GREATER best_n)
-      set(best ${layer})
-    endif()
+    string(REPLACE "/" "_" flat ${layer})
+    add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}/layers/${flat}=.)
   endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
 # The include folder that shows one source folder, made once.

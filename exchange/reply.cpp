@@ -99,6 +99,15 @@ std::optional<ReplyFrame> ParseReplyFrame(std::span<const std::uint8_t> bytes) {
                     .repoll_flag = *repoll_flag};
 }
 
+ReplyReading ReadReplyFrame(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return {ReplyVerdict::NoBytes, std::nullopt};
+  // A reply of 1 to 19 bytes would need bytes past the count: refused like an empty one.
+  if (bytes.size() < kReplyFrameBytes) return {ReplyVerdict::TooShort, std::nullopt};
+  std::optional<ReplyFrame> frame = ParseReplyFrame(bytes);
+  if (!frame) return {ReplyVerdict::NoMarker, std::nullopt};
+  return {ReplyVerdict::Taken, frame};
+}
+
 ReplyVerdict DecodeReply(TObjectRec& object, const std::uint8_t* bytes, std::int32_t count,
                          LocalTime local_now) {
   // Cleared before every test: a refused reply still shows that the link is alive.
@@ -106,12 +115,10 @@ ReplyVerdict DecodeReply(TObjectRec& object, const std::uint8_t* bytes, std::int
   // Exactly 3.0 here; the output rules below round the mode instead.
   if (double{Param(object, piSetMode).Value} == 3.0) return ReplyVerdict::IndependentMode;
   if (count <= 0 || bytes == nullptr) return ReplyVerdict::NoBytes;
-  // A reply of 1 to 19 bytes would need bytes past the count: refused like an empty one.
-  const auto received = std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count));
-  if (received.size() < kReplyFrameBytes) return ReplyVerdict::TooShort;
-  const std::optional<ReplyFrame> frame = ParseReplyFrame(received);
-  if (!frame) return ReplyVerdict::NoMarker;
-  ApplyReplyFrame(object, *frame, local_now);
+  const ReplyReading reading =
+      ReadReplyFrame(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
+  if (reading.verdict != ReplyVerdict::Taken) return reading.verdict;
+  ApplyReplyFrame(object, *reading.frame, local_now);
   return ReplyVerdict::Taken;
 }
 

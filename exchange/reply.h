@@ -40,6 +40,14 @@ struct ReplyFrame {
 // The frame's fields, or nothing when the bytes are fewer than 20 or byte 5 is not the marker.
 std::optional<ReplyFrame> ParseReplyFrame(std::span<const std::uint8_t> bytes);
 
+// The frame rules' verdict on received bytes (whatever the object's mode): Taken with the
+// frame's fields, or why not (NoBytes, TooShort, NoMarker) with no fields.
+struct ReplyReading {
+  ReplyVerdict verdict = ReplyVerdict::NoBytes;
+  std::optional<ReplyFrame> frame;
+};
+ReplyReading ReadReplyFrame(std::span<const std::uint8_t> bytes);
+
 // The whole of a received reply, as the export gets it: piLinkFailures.Value becomes 0.0 on
 // every call; a refused reply writes nothing else. A taken one writes the fields of a decoded
 // reply, with local_now as the host's clock (LastExchange and the host-date day correction).

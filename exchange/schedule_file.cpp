@@ -12,12 +12,27 @@ namespace toran::tools {
 namespace {
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  exchange::PutU32le(std::span<std::uint8_t>(out).subspan(at).first<4>(), v);
 }
 
-constexpr std::size_t kFirstRecord = exchange::kScheduleRecordsOffset;
-
 }  // namespace
+
+std::vector<std::uint8_t> EncodeScheduleFile(std::span<const StateRecord> records,
+                                             std::span<const std::uint32_t> entries,
+                                             std::size_t table_offset) {
+  std::vector<std::uint8_t> out(exchange::kScheduleRecordsOffset, 0);
+  for (const StateRecord& r : records) {
+    out.push_back(r.state);
+    out.push_back(r.extra);
+    out.resize(out.size() + r.extra, 0);
+  }
+  const std::size_t table = std::max(table_offset, out.size());
+  out.resize(table + 4 + 4 * entries.size(), 0);
+  PutU32(out, 0, static_cast<std::uint32_t>(table));
+  PutU32(out, table, static_cast<std::uint32_t>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) PutU32(out, table + 4 + 4 * i, entries[i]);
+  return out;
+}
 
 std::uint8_t StateValue(const OutputStates& o) {
   return static_cast<std::uint8_t>((o[0] ? 1 : 0) + (o[1] ? 5 : 0) + (o[2] ? 25 : 0));
@@ -29,22 +44,16 @@ OutputStates StatesOfValue(std::uint8_t state_byte) {
 }
 
 std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule) {
-  std::vector<std::uint8_t> values{StateValue(schedule.before)};
-  std::map<std::uint8_t, std::uint32_t> record_of{{values[0], 0}};
+  std::vector<StateRecord> records{{StateValue(schedule.before)}};
+  std::map<std::uint8_t, std::uint32_t> record_of{{records[0].state, 0}};
   std::vector<std::uint32_t> entries;
   for (const ScheduleEntry& e : schedule.entries) {
     const std::uint8_t v = StateValue(e.outputs);
-    auto [it, added] = record_of.try_emplace(v, static_cast<std::uint32_t>(values.size()));
-    if (added) values.push_back(v);
+    auto [it, added] = record_of.try_emplace(v, static_cast<std::uint32_t>(records.size()));
+    if (added) records.push_back({v});
     entries.push_back((e.start & 0xFFFFFF) | it->second << 24);
   }
-  const std::size_t table = kFirstRecord + 2 * values.size();
-  std::vector<std::uint8_t> out(table + 4 + 4 * entries.size(), 0);
-  PutU32(out, 0, static_cast<std::uint32_t>(table));
-  for (std::size_t r = 0; r < values.size(); ++r) out[kFirstRecord + 2 * r] = values[r];
-  PutU32(out, table, static_cast<std::uint32_t>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) PutU32(out, table + 4 + 4 * i, entries[i]);
-  return out;
+  return EncodeScheduleFile(records, entries);
 }
 
 ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {

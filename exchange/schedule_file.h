@@ -1,11 +1,7 @@
 #pragma once
-// The binary schedule file that the plug-in reads in coordinated mode:
-//   0  TableOffset (32 bits)   4  one byte, unused   5  state records, back to back
-//   TableOffset: EntryCount (signed 32 bits), then the entries, 32 bits each:
-//   bits 0 to 23 the start in 2-second units of the device year, bits 24 to 31 a record number.
-// A state record is a state byte (bits 0 to 6: the outputs as base-5 digits, output 1 the
-// lowest; a digit other than 0 is on), a count n and n bytes. Record 0 applies before the
-// first entry of the year.
+// The schedule file written and read whole, beside the plug-in's reader of it
+// (exchange/schedule_reader.h); its layout is described in exchange/schedule.h.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +10,18 @@
 #include "exchange/year_schedule.h"
 
 namespace toran::tools {
+
+// A state record: its state byte and a count n of bytes after it (written as zeros).
+struct StateRecord {
+  std::uint8_t state = 0;
+  std::uint8_t extra = 0;
+};
+
+// The file's bytes: the records from offset 5, the table at table_offset or right after the
+// records when that is further, the entries as they are given (start | record << 24).
+std::vector<std::uint8_t> EncodeScheduleFile(std::span<const StateRecord> records,
+                                             std::span<const std::uint32_t> entries,
+                                             std::size_t table_offset = 0);
 
 // The file of a schedule: record 0 holds "before", then one record per distinct state in order
 // of first use, each with n = 0; the entries follow in the schedule's order.

@@ -48,8 +48,10 @@ std::string DescribeRequest(std::span<const std::uint8_t> frame) {
 }
 
 std::string DescribeReply(std::span<const std::uint8_t> frame) {
-  const auto f = exchange::ParseReplyFrame(frame);
-  if (!f) return frame.size() < kReplySize ? "shorter than a reply" : "no marker 0x22 at byte 5";
+  const exchange::ReplyReading reading = exchange::ReadReplyFrame(frame);
+  if (reading.verdict == exchange::ReplyVerdict::NoMarker) return "no marker 0x22 at byte 5";
+  if (!reading.frame) return "shorter than a reply";
+  const exchange::ReplyFrame* f = &*reading.frame;
   const std::uint64_t gone = static_cast<std::uint32_t>(kYearSeconds - f->seconds_left);
   std::string checks;
   for (int phase = 0; phase < 3; ++phase) {

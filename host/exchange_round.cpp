@@ -1,5 +1,6 @@
 #include "host/exchange_round.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "cabinet/cabinet_model.h"
@@ -45,8 +46,13 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
   TObjectRec* record = object.record();
   if (plugin_.ConvertToOut == nullptr) return;
   if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
-  // One request at a time on a line: the plug-in is not offered while it is busy.
-  if (line >= 0 && (lines == nullptr || lines->Busy(static_cast<std::size_t>(line)))) return;
+  // One request at a time on a line, after its silence of the gap limit: the plug-in is not
+  // offered until the line is free.
+  if (line >= 0 &&
+      (lines == nullptr ||
+       !lines->Free(static_cast<std::size_t>(line),
+                    std::chrono::milliseconds(object.config().timing.gap_limit_ms))))
+    return;
   std::uint8_t buffer[256];  // ConvertToOut writes the frame's bytes; nothing reads the rest
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
@@ -142,12 +148,12 @@ void ExchangeRound::Take(SimulatedObject& object, const LineReport& r) {
             ? "silence: no reply within " +
                   std::to_string(object.config().timing.reply_timeout_ms) + " ms"
             : "silence: " + std::string(ExchangeEndText(r.end));
-    Log(LogLine(r.time, object.label(), "<- nothing", {}, "", silence + " on " + r.line));
+    Log(LogLine(time_text_(), object.label(), "<- nothing", {}, "", silence + " on " + r.line));
     return;
   }
   if (plugin_.ConvertToIn == nullptr) {
     if (log_)
-      Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
+      Log(LogLine(time_text_(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
                   "not handed over: the plug-in has no ConvertToIn" + why));
     return;
   }
@@ -155,7 +161,7 @@ void ExchangeRound::Take(SimulatedObject& object, const LineReport& r) {
                                                   static_cast<std::int32_t>(r.reply.size()));
   ++(result != 0 ? counts.taken : counts.refused);
   if (!log_) return;
-  Log(LogLine(r.time, object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
+  Log(LogLine(time_text_(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
               (result != 0 ? "taken by ConvertToIn" : "refused by ConvertToIn") + why));
   LogConclusion(object, "ConvertToIn", std::to_string(result), true);
 }

@@ -63,8 +63,7 @@ std::string DescribeRequestFields(std::span<const std::uint8_t> b, const Request
   return out;
 }
 
-std::string DescribeReplyFields(std::span<const std::uint8_t> b) {
-  const exchange::ReplyFrame f = *exchange::ParseReplyFrame(b);
+std::string DescribeReplyFields(std::span<const std::uint8_t> b, const exchange::ReplyFrame& f) {
   std::string out = "reply, " + std::to_string(b.size()) + " bytes: " + HexBytes(b) + "\n";
   Field(out, "0-4", "(not read)", HexBytes(b.subspan(0, 5)));
   Field(out, "5", "Marker", Hex2(b[5]));
@@ -90,7 +89,8 @@ std::string DescribeReplyFields(std::span<const std::uint8_t> b) {
   Field(
       out, "19", "RepollFlag",
       Hex2(f.repoll_flag) + (f.repoll_flag != 0 ? ": the next request is due at once" : ": none"));
-  if (b.size() > kReplySize) Field(out, "20-", "(not read)", HexBytes(b.subspan(kReplySize)));
+  if (b.size() > exchange::kReplyFrameBytes)
+    Field(out, "20-", "(not read)", HexBytes(b.subspan(exchange::kReplyFrameBytes)));
   return out;
 }
 
@@ -161,30 +161,32 @@ std::vector<std::vector<std::uint8_t>> RepliesInLog(std::string_view log, int nu
   return replies;
 }
 
-bool IsReply(std::span<const std::uint8_t> b, std::string* why_not) {
-  if (b.size() < kReplySize) {
-    *why_not = "too short: " + std::to_string(b.size()) + " bytes, a reply has 20";
-    return false;
+std::string WhyNotAReply(std::span<const std::uint8_t> b) {
+  switch (exchange::ReadReplyFrame(b).verdict) {
+    case exchange::ReplyVerdict::Taken:
+    case exchange::ReplyVerdict::IndependentMode:  // a verdict on the object, not the bytes
+      return {};
+    case exchange::ReplyVerdict::NoBytes:
+      return "no bytes";
+    case exchange::ReplyVerdict::TooShort:
+      return "too short: " + std::to_string(b.size()) + " bytes, a reply has " +
+             std::to_string(exchange::kReplyFrameBytes);
+    case exchange::ReplyVerdict::NoMarker:
+      return "no marker " + Hex2(exchange::kClockBlockMarker) + " at byte 5: it holds " +
+             Hex2(b[5]);
   }
-  if (b[5] != 0x22) {
-    *why_not = "no marker 0x22 at byte 5: it holds " + Hex2(b[5]);
-    return false;
-  }
-  return true;
+  return {};
 }
 
 std::string DecodeFrame(std::span<const std::uint8_t> b, FrameKind said) {
-  std::string why_not_reply;
   const ParsedRequest parsed = ParseRequest(b);
   if (said != FrameKind::kReply && parsed.request) return DescribeRequestFields(b, *parsed.request);
-  if (said != FrameKind::kRequest && IsReply(b, &why_not_reply)) return DescribeReplyFields(b);
+  const exchange::ReplyReading reply = exchange::ReadReplyFrame(b);
+  if (said != FrameKind::kRequest && reply.frame) return DescribeReplyFields(b, *reply.frame);
   std::string out = std::to_string(b.size()) + " bytes: " + HexBytes(b) + "\n";
   if (said != FrameKind::kReply)
     out += "  not a request: " + std::string(RequestFaultText(parsed.fault)) + "\n";
-  if (said != FrameKind::kRequest) {
-    IsReply(b, &why_not_reply);
-    out += "  not a reply: " + why_not_reply + "\n";
-  }
+  if (said != FrameKind::kRequest) out += "  not a reply: " + WhyNotAReply(b) + "\n";
   return out;
 }
 

@@ -31,8 +31,8 @@ std::vector<std::vector<std::uint8_t>> RepliesInLog(std::string_view log, int nu
 // decides: a reply is then not looked at as a request.
 std::string DecodeFrame(std::span<const std::uint8_t> bytes, FrameKind said = FrameKind::kUnknown);
 
-// Whether the bytes would be taken as a reply, and why not ("too short: 12 bytes, a reply has
-// 20", "no marker 0x22 at byte 5: it holds 0x00").
-bool IsReply(std::span<const std::uint8_t> bytes, std::string* why_not);
+// Why the frame rules refuse the bytes as a reply ("too short: 12 bytes, a reply has 20",
+// "no marker 0x22 at byte 5: it holds 0x00"); empty when they would take them.
+std::string WhyNotAReply(std::span<const std::uint8_t> bytes);
 
 }  // namespace toran::tools

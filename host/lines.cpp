@@ -11,39 +11,21 @@
 
 namespace toran::tools {
 
-std::string_view ExchangeEndText(ExchangeEnd end) {
-  switch (end) {
-    case ExchangeEnd::kComplete:
-      return "complete";
-    case ExchangeEnd::kTimeout:
-      return "the reply timeout ran out";
-    case ExchangeEnd::kGap:
-      return "the gap limit ran out within the reply";
-    case ExchangeEnd::kLineLost:
-      return "the line was lost";
-    case ExchangeEnd::kNotOpen:
-      return "the line is not open: nothing was sent";
-  }
-  return "";
-}
-
-namespace {
-
 using std::chrono::milliseconds;
 
-// One line and its exchange under way. Everything here runs on the I/O thread.
-class Line {
+// One line and its exchange under way. Everything here runs on the I/O thread; the timing
+// rules are those of line_timing.h, and this class only sets its timers to their moments.
+class Lines::Line {
  public:
-  using Reporter = std::function<void(LineReport)>;
-  Line(asio::io_context& io, LineConfig config, milliseconds retry, Reporter report)
+  Line(asio::io_context& io, Lines& owner, std::size_t index, LineConfig config)
       : io_(io),
+        owner_(owner),
+        index_(index),
         config_(std::move(config)),
         name_(config_.Name()),
-        retry_(retry),
-        report_(std::move(report)),
         retry_timer_(io),
+        turn_timer_(io),
         reply_timer_(io),
-        gap_timer_(io),
         stray_timer_(io),
         resolver_(io) {}
 
@@ -62,19 +44,35 @@ class Line {
   };
 
   void Begin(Request request) {
-    ReportStray();
     if (!open_) return Finished(request.object, {}, ExchangeEnd::kNotOpen);
     request_ = std::move(request);
-    reply_.clear();
-    active_ = true;
-    const unsigned exchange = ++exchange_;
-    const auto sent = [this, exchange](const asio::error_code& ec, std::size_t) {
-      if (exchange != exchange_ || !active_) return;
-      if (ec) return Lost(ec);
-      reply_timer_.expires_after(milliseconds(request_.timing.reply_timeout_ms));
-      reply_timer_.async_wait([this, exchange](const asio::error_code& e) {
-        if (!e && exchange == exchange_ && active_) Finish(ExchangeEnd::kTimeout);
+    waiting_ = true;
+    SendWhenSilent();
+  }
+
+ private:
+  milliseconds GapLimit() const { return milliseconds(request_.timing.gap_limit_ms); }
+
+  // The request waits until the line has been silent for the gap limit (LineSilence); bytes
+  // arriving meanwhile move that moment on, and it is looked at again then.
+  void SendWhenSilent() {
+    const auto at = owner_.SendableAt(index_, GapLimit());
+    const unsigned exchange = exchange_;
+    if (LineClock::now() < at) {
+      turn_timer_.expires_at(at);
+      turn_timer_.async_wait([this, exchange](const asio::error_code& e) {
+        if (!e && exchange == exchange_ && waiting_) SendWhenSilent();
       });
+      return;
+    }
+    ReportStray();
+    waiting_ = false;
+    reading_.emplace(request_.timing);
+    const auto sent = [this, exchange](const asio::error_code& ec, std::size_t) {
+      if (exchange != exchange_ || !reading_) return;
+      if (ec) return Lost(ec);
+      reading_->Sent(LineClock::now());
+      LookAgain();
     };
     if (serial_)
       asio::async_write(*serial_, asio::buffer(request_.bytes), sent);
@@ -82,12 +80,26 @@ class Line {
       asio::async_write(*socket_, asio::buffer(request_.bytes), sent);
   }
 
- private:
+  // The reply's timer, at the next moment it may be over.
+  void LookAgain() {
+    const auto at = reading_->NextLook();
+    if (at == LineClock::time_point::max()) return;
+    const unsigned exchange = exchange_;
+    reply_timer_.expires_at(at);
+    reply_timer_.async_wait([this, exchange](const asio::error_code& e) {
+      if (e || exchange != exchange_ || !reading_) return;
+      if (const auto end = reading_->Over(LineClock::now()))
+        Finish(*end);
+      else
+        LookAgain();
+    });
+  }
+
   void Event(std::string what) {
     LineReport r;
     r.line = name_;
     r.event = std::move(what);
-    report_(std::move(r));
+    owner_.Report(std::move(r));
   }
 
   void Finished(int object, std::vector<std::uint8_t> reply, ExchangeEnd end) {
@@ -96,7 +108,7 @@ class Line {
     r.object = object;
     r.reply = std::move(reply);
     r.end = end;
-    report_(std::move(r));
+    owner_.Report(std::move(r));
   }
 
   void OpenSerial() {
@@ -129,6 +141,7 @@ class Line {
 
   void Opened(std::string what) {
     open_ = true;
+    heard_since_open_ = false;
     last_failure_.clear();
     Event(std::move(what));
     Read();
@@ -139,24 +152,27 @@ class Line {
     Close();
     const std::string what = step + ": " + SystemReason(ec);
     if (what != last_failure_)
-      Event(what + "; trying again every " + std::to_string(retry_.count()) + " ms");
+      Event(what + "; trying again every " + std::to_string(owner_.retry_.count()) + " ms");
     last_failure_ = what;
-    RetryLater();
+    RetryAfter(owner_.retry_);
   }
 
   void Lost(const asio::error_code& ec) {
     ReportStray();
-    const bool was_active = active_;
+    const bool under_way = waiting_ || reading_;
     Close();
     last_failure_.clear();
-    Event("line lost: " + SystemReason(ec) + "; opening it again");
-    if (was_active) Finish(ExchangeEnd::kLineLost);
-    RetryLater();
+    const milliseconds delay = ReopenDelay(heard_since_open_, owner_.retry_);
+    Event("line lost: " + SystemReason(ec) + "; opening it again " +
+          (delay.count() == 0 ? std::string("at once")
+                              : "in " + std::to_string(delay.count()) + " ms"));
+    if (under_way) Finish(ExchangeEnd::kLineLost);
+    RetryAfter(delay);
   }
 
-  void RetryLater() {
+  void RetryAfter(milliseconds delay) {
     const unsigned epoch = epoch_;
-    retry_timer_.expires_after(retry_);
+    retry_timer_.expires_after(delay);
     retry_timer_.async_wait([this, epoch](const asio::error_code& ec) {
       if (!ec && epoch == epoch_) Open();
     });
@@ -185,23 +201,21 @@ class Line {
   }
 
   void Received(std::span<const std::uint8_t> bytes) {
+    const auto now = LineClock::now();
+    owner_.Heard(index_);
+    heard_since_open_ = true;
     std::size_t used = 0;
-    if (active_) {
-      while (used < bytes.size() && !Whole()) reply_.push_back(bytes[used++]);
-      if (Whole()) {
+    if (reading_) {
+      used = reading_->Take(bytes, now);
+      if (reading_->Over(now) == ExchangeEnd::kComplete)
         Finish(ExchangeEnd::kComplete);
-      } else {
-        const unsigned exchange = exchange_;
-        gap_timer_.expires_after(milliseconds(request_.timing.gap_limit_ms));
-        gap_timer_.async_wait([this, exchange](const asio::error_code& e) {
-          if (!e && exchange == exchange_ && active_) Finish(ExchangeEnd::kGap);
-        });
-      }
+      else
+        LookAgain();
     }
     if (used < bytes.size()) {
       // Stray bytes come in bursts: reported once the line has been quiet for the gap limit.
       stray_.insert(stray_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
-      stray_timer_.expires_after(milliseconds(request_.timing.gap_limit_ms));
+      stray_timer_.expires_after(GapLimit());
       stray_timer_.async_wait([this](const asio::error_code& e) {
         if (!e) ReportStray();
       });
@@ -215,38 +229,37 @@ class Line {
     stray_.clear();
   }
 
-  bool Whole() const { return !reply_.empty() && ReplyComplete(reply_.size(), reply_[0]); }
-
   void Finish(ExchangeEnd end) {
-    active_ = false;
+    std::vector<std::uint8_t> reply =
+        reading_ ? std::move(reading_->bytes()) : std::vector<std::uint8_t>{};
+    waiting_ = false;
+    reading_.reset();
     ++exchange_;
+    turn_timer_.cancel();
     reply_timer_.cancel();
-    gap_timer_.cancel();
-    Finished(request_.object, std::move(reply_), end);
-    reply_.clear();
+    Finished(request_.object, std::move(reply), end);
   }
 
   asio::io_context& io_;
+  Lines& owner_;
+  std::size_t index_;
   LineConfig config_;
   std::string name_;
-  milliseconds retry_;
-  Reporter report_;
   std::optional<asio::serial_port> serial_;
   std::optional<asio::ip::tcp::socket> socket_;
-  asio::steady_timer retry_timer_, reply_timer_, gap_timer_, stray_timer_;
+  asio::steady_timer retry_timer_, turn_timer_, reply_timer_, stray_timer_;
   asio::ip::tcp::resolver resolver_;
   std::array<std::uint8_t, 512> in_{};
   unsigned epoch_ = 0;     // a handler of an earlier opening finds it changed and does nothing
   unsigned exchange_ = 0;  // likewise for the timers of an earlier exchange
   bool open_ = false;
-  bool active_ = false;
+  bool heard_since_open_ = false;  // bytes came since the line was last opened
   std::string last_failure_;
   Request request_;
-  std::vector<std::uint8_t> reply_;
-  std::vector<std::uint8_t> stray_;  // received between exchanges, not yet reported
+  bool waiting_ = false;                 // the request waits for the line's silence
+  std::optional<ReplyReading> reading_;  // the request is going or gone out: its reply
+  std::vector<std::uint8_t> stray_;      // received between exchanges, not yet reported
 };
-
-}  // namespace
 
 struct Lines::Engine {
   asio::io_context io;
@@ -260,8 +273,8 @@ struct Lines::Engine {
   }
 };
 
-Lines::Lines(std::function<std::string()> clock_text, std::chrono::milliseconds retry)
-    : clock_text_(std::move(clock_text)), retry_(retry), engine_(std::make_unique<Engine>()) {}
+Lines::Lines(std::chrono::milliseconds retry)
+    : retry_(retry), engine_(std::make_unique<Engine>()) {}
 
 Lines::~Lines() = default;
 
@@ -270,9 +283,14 @@ std::size_t Lines::Add(const LineConfig& config) {
     if (configs_[i].Name() == config.Name()) return i;
   configs_.push_back(config);
   busy_.push_back(false);
-  engine_->lines.push_back(std::make_unique<Line>(engine_->io, config, retry_,
-                                                  [this](LineReport r) { Report(std::move(r)); }));
+  silence_.emplace_back();
+  engine_->lines.push_back(
+      std::make_unique<Line>(engine_->io, *this, engine_->lines.size(), config));
   return configs_.size() - 1;
+}
+
+void Lines::OnReports(std::function<void()> notice) {
+  notice_ = std::move(notice);
 }
 
 void Lines::Start() {
@@ -299,6 +317,11 @@ bool Lines::Busy(std::size_t line) const {
   return line < busy_.size() && busy_[line];
 }
 
+bool Lines::Free(std::size_t line, std::chrono::milliseconds gap_limit) const {
+  const std::lock_guard lock(mutex_);
+  return line < busy_.size() && !busy_[line] && silence_[line].MaySend(LineClock::now(), gap_limit);
+}
+
 bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> request,
                  ReplyTiming timing) {
   {
@@ -314,12 +337,25 @@ bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> req
 }
 
 void Lines::Report(LineReport report) {
-  report.time = clock_text_();
+  bool first = false;
   {
     const std::lock_guard lock(mutex_);
+    first = reports_.empty();
     reports_.push_back(std::move(report));
   }
   reported_.notify_all();
+  if (first && notice_) notice_();
+}
+
+void Lines::Heard(std::size_t line) {
+  const std::lock_guard lock(mutex_);
+  silence_[line].Heard(LineClock::now());
+}
+
+LineClock::time_point Lines::SendableAt(std::size_t line,
+                                        std::chrono::milliseconds gap_limit) const {
+  const std::lock_guard lock(mutex_);
+  return silence_[line].SendableAt(gap_limit);
 }
 
 std::vector<LineReport> Lines::Take() {

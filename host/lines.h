@@ -2,13 +2,14 @@
 // The host's real lines: serial ports and TCP connections, each carrying the exchanges of the
 // objects configured on it, one request at a time. One I/O thread serves every line; the host's
 // thread hands requests in and takes reports out, and never waits on a line. A line that cannot
-// be opened, or is lost, is reported with the system's reason and opened again every few
-// seconds; the other lines go on.
+// be opened, or is lost, is reported with the system's reason and opened again (ReopenDelay);
+// the other lines go on.
 //
-// A reply is read until its first byte says it is whole (that byte plus 1 bytes), until the
+// The timing rules are those of line_timing.h: a request goes out only after the line has been
+// silent for the gap limit; a reply is read until its first byte says it is whole, until the
 // reply timeout after the request was sent, or until the line stays silent for the gap limit
 // between two bytes; what was received then is reported exactly, whatever it holds. Bytes that
-// arrive while no exchange is under way are reported and dropped, so each exchange starts clean.
+// arrive while no reply is read are reported and dropped, so each exchange starts clean.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,25 +18,15 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/line_config.h"
+#include "host/line_timing.h"
 
 namespace toran::tools {
 
-enum class ExchangeEnd {
-  kComplete,  // the bytes the first byte announced arrived
-  kTimeout,   // the reply timeout ran out (nothing, or the reply not yet whole)
-  kGap,       // the line fell silent in the middle of a reply
-  kLineLost,  // the line broke during the exchange
-  kNotOpen,   // the line was not open: nothing was sent
-};
-std::string_view ExchangeEndText(ExchangeEnd end);
-
 // What a line has to tell the host, in the order it happened.
 struct LineReport {
-  std::string time;   // from the host's clock text, taken when it happened
   std::string line;   // the line's name
   int object = -1;    // -1: an event of the line; else the exchange of this object has finished
   std::string event;  // for an event: what happened, in words
@@ -45,21 +36,26 @@ struct LineReport {
 
 class Lines {
  public:
-  // clock_text gives the time of day for the reports; it is called on the I/O thread.
-  explicit Lines(std::function<std::string()> clock_text,
-                 std::chrono::milliseconds retry = std::chrono::seconds(3));
+  explicit Lines(std::chrono::milliseconds retry = std::chrono::seconds(3));
   ~Lines();
   Lines(const Lines&) = delete;
   Lines& operator=(const Lines&) = delete;
 
   // Before Start: the line of that name, added once; objects on the same line get one index.
   std::size_t Add(const LineConfig& config);
+  // Before Start: called on the I/O thread when reports come to wait for Take (once until they
+  // are taken), so that the host hands a finished reply over at once, not at its next look.
+  void OnReports(std::function<void()> notice);
   // Opens every line and starts the I/O thread.
   void Start();
 
   // Whether an exchange is under way on the line or its report not yet taken.
   bool Busy(std::size_t line) const;
-  // Sends the request of the object on the line; false when the line is busy.
+  // Whether a request with this gap limit may go out now: the line is not busy and has been
+  // silent for the gap limit (LineSilence).
+  bool Free(std::size_t line, std::chrono::milliseconds gap_limit) const;
+  // Sends the request of the object on the line as soon as the line has been silent for the
+  // gap limit; false when the line is busy.
   bool Send(std::size_t line, int object, std::span<const std::uint8_t> request,
             ReplyTiming timing);
   // The reports since the last call; taking an exchange's report frees its line.
@@ -67,18 +63,22 @@ class Lines {
   // Waits until a report is there or the time has passed; true when there is one.
   bool Wait(std::chrono::milliseconds timeout);
 
-  struct Engine;  // the I/O side
-
  private:
+  class Line;     // one line's I/O (lines.cpp)
+  struct Engine;  // the I/O thread and its lines
+  // From the I/O thread.
   void Report(LineReport report);
+  void Heard(std::size_t line);
+  LineClock::time_point SendableAt(std::size_t line, std::chrono::milliseconds gap_limit) const;
 
-  std::function<std::string()> clock_text_;
   std::chrono::milliseconds retry_;
+  std::function<void()> notice_;
   mutable std::mutex mutex_;
   std::condition_variable reported_;
   std::vector<LineReport> reports_;
   std::vector<LineConfig> configs_;
   std::vector<bool> busy_;
+  std::vector<LineSilence> silence_;
   std::unique_ptr<Engine> engine_;  // last: its thread stops before the rest goes
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/frame_decode.h"
+#include "host/text_file_check.h"
 #include "host/text_words.h"
 
 namespace toran::tools {
@@ -47,40 +48,6 @@ std::optional<int> Mode(std::string_view s) {
   for (int m = 0; m < 4; ++m)
     if (s == kModes[m] || s == std::string(1, static_cast<char>('0' + m))) return m;
   return std::nullopt;
-}
-
-// Where the bytes stop being UTF-8 text: npos when they all are.
-std::size_t FirstNonUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF)
-      extra = 1, c = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-      extra = 2, c = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-      extra = 3, c = lead & 0x07;
-    else
-      return i;
-    if (i + extra >= s.size()) return i;  // the sequence is cut off by the end
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return i;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points beyond Unicode are no UTF-8.
-    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-        (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
-      return i;
-    i += extra + 1;
-  }
-  return std::string_view::npos;
 }
 
 // Characters of UTF-8 text: each Windows-1251 character is one of them.
@@ -350,22 +317,14 @@ std::string ConfigError::Text() const {
 
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
   Parser parser(file_name);
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
-  // One line for the whole file when it is no text: its every line would be wrong alike.
-  if (text.find('\0') != std::string_view::npos) {
+  // One line for a file that is no UTF-8 text: its every line would be wrong alike.
+  const CheckedText checked = CheckUtf8Text(text, "a configuration");
+  if (!checked.problem.empty()) {
     ParsedConfig out;
-    out.errors.push_back(
-        {std::string(file_name), 0, "a binary file, not a configuration (it holds zero bytes)"});
+    out.errors.push_back({std::string(file_name), checked.line, checked.problem});
     return out;
   }
-  if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
-    const int line = static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n')) + 1;
-    ParsedConfig out;
-    out.errors.push_back({std::string(file_name), line,
-                          "the file is not UTF-8 text (save it as UTF-8; the first byte that "
-                          "is not is on this line)"});
-    return out;
-  }
+  text = checked.text;
   int number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -20,7 +20,7 @@
 //   tamper = 0                tamper mode: 0 alarm when open, 1 when closed, 2 off
 //   command = 517             the external command's value; "none" (default) is -1
 //   link = serial COM3 9600 8N1   the cabinet's line: emulator (default), serial or tcp, and
-//   reply_timeout, gap_limit      how a reply is framed on it (tools/lines/line_config.h)
+//   reply_timeout, gap_limit      how a reply is framed on it (host/line_config.h)
 // and the emulated cabinet's behaviour:
 //   cabinet.fault = 5         fault code it reports (default 0)
 //   cabinet.tamper = open     its tamper contact: open or closed (default)

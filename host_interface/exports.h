@@ -7,6 +7,7 @@
 // of the plug-in's left behind: a host with unmasked exceptions (a VCL program) is safe.
 #include <cstdint>
 
+#include "host_interface/host_messages.h"
 #include "host_interface/host_records.h"
 
 #if defined(_WIN32)
@@ -16,8 +17,7 @@
 #endif
 
 namespace toran {
-using HostWindow = void*;  // HWND of the host or of a control window
-using HostMapDc = void*;   // HDC of a memory device context holding the host's map bitmap
+using HostMapDc = void*;  // HDC of a memory device context holding the host's map bitmap
 }  // namespace toran
 
 extern "C" {

@@ -8,7 +8,8 @@
 #   archive with that file's CRC, its export table as the dispatch program expects, no build
 #   folder in its bytes and no import that a thread runtime would bring;
 # - the guide is UTF-8 with a byte-order mark and CR LF line ends, every command in it runs
-#   under Wine in the unpacked folder, and every file it names is there afterwards.
+#   under Wine in the unpacked folder, and every file it names is there afterwards; the
+#   pictures of the year its commands draw are valid SVG.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$2
@@ -91,6 +92,13 @@ while read -r name; do
   fi
   echo "release archive: the guide names $name, which is not there" >&2
   missing=1
-done < <(grep -oE '[[:alnum:]_.\\-]+\.(dll|exe|txt|conf|bin|bmp|zip|debug)|SHA256SUMS' <<<"$text" | sort -u)
+done < <(grep -oE '[[:alnum:]_.\\-]+\.(dll|exe|txt|conf|bin|bmp|svg|zip|debug)|SHA256SUMS' <<<"$text" | sort -u)
 [ $missing -eq 0 ] || exit 1
+# The pictures of the year that the guide's commands drew: SVG 1.1 as a browser reads it.
+svgs=("$unpacked"/demo/*.svg)
+[ -e "${svgs[0]}" ] || fail "the guide's commands drew no picture of the year"
+for svg in "${svgs[@]}"; do
+  xmllint --noout --dtdvalid /usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd \
+    "$svg" 2>"$work/xmllint.log" || fail "$(basename "$svg") is not valid SVG: $(head -3 "$work/xmllint.log")"
+done
 echo "release archive: $(basename "$main_zip") ($(unzip -Z1 "$main_zip" | wc -l) files) and $(basename "$debug_zip") checked"

@@ -13,10 +13,6 @@ inline constexpr int kClientWidth = 485;
 inline constexpr int kClientHeight = 262;
 inline constexpr std::uint32_t kLavender = 0xDCC8C8;  // the window's and the mimic's ground
 
-// Messages between the tick thread, the window and the host.
-inline constexpr unsigned kWmParamsTick = 1028;  // WM_USER + 4: refresh now
-inline constexpr unsigned kWmFormClosed = 1030;  // WM_USER + 6: close, or: this window closes
-
 inline constexpr std::string_view kFontFace = "MS Sans Serif";
 inline constexpr int kFontHeight = 11;  // character height, 8 points at 96 dpi
 inline constexpr int kComboItemHeight = 13;

@@ -10,14 +10,18 @@
 #include "bench/bench_objects.h"
 #include "bench/table.h"
 #include "bench/windows/batch_timer.h"
-#include "bench/windows/handles.h"
 #include "bench/windows/schedule_file.h"
 #include "bench/windows/tile_floor.h"
+#include "platform/win32/unique_handle.h"
 
 namespace bench {
 namespace {
 
 using toran::piMode;
+using toran::platform::SelectedObject;
+using toran::platform::UniqueBitmap;
+using toran::platform::UniqueDc;
+using toran::platform::UniqueFile;
 using toran::piOut1;
 using toran::piSetMode;
 using toran::piSetOut1;
@@ -88,7 +92,7 @@ CoordinatedTimes CoordinatedCase(const PluginExports& dll, double scale, int bat
       [&] { sent += dll.ConvertToOut(object.get(), &buffer, &length) != 0; },
       [&] {
         // the open a schedule file needs: for identification only, and a disk file's
-        const UniqueFile file = OpenFile(
+        const UniqueFile file(
             CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
                         nullptr));

@@ -2,9 +2,11 @@
 // The exports timed one call at a time under Wine, each beside its floor, as table rows.
 #include <string>
 
-#include "bench/windows/plugin_exports.h"
+#include "host/plugin_table.h"
 
 namespace bench {
+
+using PluginExports = toran::tools::PluginTable;
 
 // scale multiplies every case's batch size (1.0 for the table, tiny for the smoke run); only
 // the cases whose name holds filter run.

@@ -1,9 +1,11 @@
 #pragma once
 // A host's whole exchange loop through the real DLL: many objects, each offered a send once a
 // round and, when it sends, given the reply, round after round, in real time or back to back.
-#include "bench/windows/plugin_exports.h"
+#include "host/plugin_table.h"
 
 namespace bench {
+
+using PluginExports = toran::tools::PluginTable;
 
 struct HostScalePlan {
   int objects = 10000;

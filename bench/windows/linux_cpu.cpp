@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench/windows/handles.h"
+#include "platform/win32/unique_handle.h"
 
 namespace bench {
 
@@ -24,7 +24,7 @@ double ProcessCpuSeconds() {
 
 double LinuxProcessCpuSeconds(int pid) {
   const std::wstring path = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\stat";
-  const UniqueFile file = OpenFile(
+  const toran::platform::UniqueFile file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return -1;
   char text[1024];

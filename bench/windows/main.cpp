@@ -14,7 +14,7 @@
 #include "bench/table.h"
 #include "bench/windows/export_cases.h"
 #include "bench/windows/host_scale.h"
-#include "bench/windows/plugin_exports.h"
+#include "host/win32/plugin_library.h"
 
 int main(int argc, char** argv) {
   bool smoke = false, header = true;
@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--wineserver-pid=", 17) == 0)
       wineserver_pid = std::atoi(argv[i] + 17);
   }
-  const bench::PluginLibrary library;
-  if (!library.loaded()) {
-    std::fprintf(stderr, "bench_wine: toran_01_razid.dll not found\n");
+  toran::tools::PluginLibrary library;
+  DWORD error = 0;
+  if (!library.Load(&error)) {
+    std::fprintf(stderr, "bench_wine: toran_01_razid.dll cannot be loaded (error %lu)\n", error);
     return 1;
   }
   if (header) bench::PrintHeader();

@@ -7,35 +7,24 @@
 #include <random>
 #include <vector>
 
-#include "bench/windows/handles.h"
+#include "exchange/schedule_file.h"
+#include "platform/win32/unique_handle.h"
 
 namespace bench {
 namespace {
 
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 constexpr unsigned long kRecordsEnd = 5 + 10 * 5;
 
 std::vector<std::uint8_t> ScheduleBytes(int entries, std::size_t table_offset) {
-  std::vector<std::uint8_t> bytes(5, 0);
   // Ten state records of 2 + 3 bytes: state values 0, 13, 26, ... (every digit combination
   // is as cheap to read).
-  for (int r = 0; r < 10; ++r) {
-    bytes.push_back(static_cast<std::uint8_t>(r * 13 % 125));
-    bytes.push_back(3);
-    bytes.insert(bytes.end(), {0, 0, 0});
-  }
-  const std::size_t table = std::max(table_offset, bytes.size());
-  PutU32(bytes, 0, static_cast<std::uint32_t>(table));
-  bytes.resize(table + 4 + 4 * static_cast<std::size_t>(entries));
-  PutU32(bytes, table, static_cast<std::uint32_t>(entries));
+  std::vector<toran::tools::StateRecord> records;
+  for (int r = 0; r < 10; ++r) records.push_back({static_cast<std::uint8_t>(r * 13 % 125), 3});
   std::mt19937 random(11);
   std::uniform_int_distribution<std::uint32_t> start(0, 31622400 / 2 - 1), record(0, 9);
-  for (int e = 0; e < entries; ++e)
-    PutU32(bytes, table + 4 + 4 * e, start(random) | record(random) << 24);
-  return bytes;
+  std::vector<std::uint32_t> table;
+  for (int e = 0; e < entries; ++e) table.push_back(start(random) | record(random) << 24);
+  return toran::tools::EncodeScheduleFile(records, table, table_offset);
 }
 
 }  // namespace
@@ -50,8 +39,8 @@ ScheduleFile::ScheduleFile(int entries, unsigned long table_offset) {
   records_end_ = kRecordsEnd;
   table_offset_ =
       bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
-  const UniqueFile file = OpenFile(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const toran::platform::UniqueFile file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   DWORD wrote = 0;
   written_ =

@@ -2,12 +2,14 @@
 
 #include <cwchar>
 
-#include "bench/windows/handles.h"
 #include "platform/win32/unique_handle.h"
 
 namespace bench {
 namespace {
 
+using toran::platform::SelectedObject;
+using toran::platform::UniqueBitmap;
+using toran::platform::UniqueDc;
 using toran::platform::UniqueFont;
 
 UniqueFont Font(const wchar_t* face, int points) {

@@ -9,9 +9,6 @@
 namespace toran::platform {
 namespace {
 
-// CreateFileW gives INVALID_HANDLE_VALUE on failure; the owner holds only real handles.
-using UniqueFile = UniqueHandle<HANDLE, &CloseHandle>;
-
 // The reason given when the path opened names no disk file (a pipe, a console, a device).
 constexpr DWORD kNotADiskFile = ERROR_BAD_FILE_TYPE;
 
@@ -45,13 +42,12 @@ class Win32ScheduleFile final : public exchange::ScheduleFile {
 // and only a disk file is taken (a pipe, a console or another device is no schedule file; paths
 // on network shares are disk files and stay allowed).
 exchange::OpenedScheduleFile OpenForReading(const std::wstring& wide) {
-  HANDLE handle =
+  UniqueFile file(
       CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, GetLastError()};
-  UniqueFile owned(handle);
-  if (GetFileType(handle) != FILE_TYPE_DISK) return {nullptr, kNotADiskFile};
-  return {std::make_unique<Win32ScheduleFile>(std::move(owned)), 0};
+                  FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!file) return {nullptr, GetLastError()};
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, kNotADiskFile};
+  return {std::make_unique<Win32ScheduleFile>(std::move(file)), 0};
 }
 
 // Whether a path that could not be opened for reading still names a disk file (one held by
@@ -59,18 +55,17 @@ exchange::OpenedScheduleFile OpenForReading(const std::wstring& wide) {
 // data access passes another program's no-sharing hold. What it cannot open, or finds to be a
 // directory or a device, is no schedule file.
 bool NamesDiskFile(const std::wstring& wide) {
-  HANDLE handle =
+  const UniqueFile file(
       CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+                  FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!file) {
     // Access to the file's attributes may be denied as well: the attributes then decide.
     if (GetLastError() != ERROR_ACCESS_DENIED) return false;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
-  UniqueFile owned(handle);
-  return GetFileType(handle) == FILE_TYPE_DISK;
+  return GetFileType(file.get()) == FILE_TYPE_DISK;
 }
 
 }  // namespace

@@ -13,11 +13,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: hold_file PATH SECONDS\n", stderr);
     return 2;
   }
-  // An open that fails gives INVALID_HANDLE_VALUE, which is never owned.
-  HANDLE opened =
-      CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const toran::platform::UniqueHandle<HANDLE, &CloseHandle> file(
-      opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+  const toran::platform::UniqueFile file(
+      CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     std::fprintf(stderr, "hold_file: cannot open the file (system error %lu)\n", GetLastError());
     return 1;

@@ -5,9 +5,13 @@
 #      the Linux cabinet_emulator; two cabinets with different addresses on that one line;
 #   2. TCP on 127.0.0.1: the emulator killed in the middle of the run and started again (as the
 #      Windows program): silence, the no-link fault, the reconnection, the fault cleared;
+#      the emulator drops an unfinished request when the gap limit runs out;
 #   3. framing faults from a scripted peer behind socat: a reply split into single bytes, a
-#      pause above the gap limit, trailing bytes, a reply of 5 bytes, no reply;
-#   4. the Windows emulator on COM10, the simulator on COM9, joined by socat's pair.
+#      pause above the gap limit, trailing bytes, a reply of 5 bytes, no reply, a reply
+#      dribbled past the reply timeout (the next request waits for the line's silence);
+#   4. a TCP peer that hangs up after each reply, as a GSM modem may: reconnected at once,
+#      every request answered, no no-link fault;
+#   5. the Windows emulator on COM10, the simulator on COM9, joined by socat's pair.
 # Every process it starts is stopped on the way out, and every wait is bounded.
 #   real_lines_test.sh BIN_DIR LINUX_CABINET_EMULATOR WORK_DIR
 set -euo pipefail
@@ -54,6 +58,14 @@ expect() {  # expect SUMMARY OBJECT KEY VALUE WHY
 }
 has() {  # has FILE PATTERN WHY
   grep -qE -- "$2" "$1" || fail "$(basename "$1"): no line matching '$2': $3"
+}
+# The log's lines in the order of their stamps (HH:MM:SS.mmm; past midnight 00 follows 23).
+in_time_order() {  # in_time_order LOG
+  awk '{ t = substr($0, 1, 12)
+         if (p != "" && t < p && !(substr(p, 1, 2) == "23" && substr(t, 1, 2) == "00")) {
+           print FILENAME ":" NR ": " t " after " p; bad = 1 }
+         p = t }
+       END { exit bad }' "$1" || fail "$(basename "$(dirname "$1")"): the exchange log is not in the order of its stamps"
 }
 # Nothing lost: every request has exactly one outcome line, and the summary counts them all.
 all_accounted() {  # all_accounted OUT_DIR OBJECT_LABEL NUMBER
@@ -140,6 +152,12 @@ CONF
 "$EMULATOR" "$WORK/tcp.conf" --listen "tcp:127.0.0.1:$PORT" --seconds 60 < /dev/null > "$WORK/tcp_emulator_1.log" 2>&1 &
 FIRST=$!; PIDS+=($FIRST)
 until_ok 10 grep -q "listening" "$WORK/tcp_emulator_1.log" || fail "the emulator does not listen on $PORT"
+# The start of a request and then nothing: dropped when the gap limit runs out, while the client
+# still holds the connection and sends no more.
+(printf '\x0e\x02\x30\x31\x01\x00'; sleep 3) | timeout 10 socat -t1 - "tcp:127.0.0.1:$PORT" >/dev/null &
+PIDS+=($!)
+until_ok 2 grep -q "6 bytes of an unfinished frame dropped after the gap limit: 0E 02 30 31 01 00" \
+  "$WORK/tcp_emulator_1.log" || fail "tcp: the emulator did not drop the unfinished request when its gap ran out"
 simulate "$WORK/tcp.conf" "$WORK/tcp" 24 &
 SIM=$!; PIDS+=($SIM)
 sleep 6
@@ -173,6 +191,7 @@ expect "$T/summary.txt" 1 fault 0 "the fault cleared with the next reply"
 expect "$T/summary.txt" 1 fault_alarm 0 "and its alarm"
 expect "$T/summary.txt" 1 link_failures 0 "the failure count back to 0"
 all_accounted "$T" "#1 Через шлюз" 1
+in_time_order "$L"
 has "$WORK/tcp_emulator_2.log" '#1 Через шлюз  <- request .* taken from client 127.0.0.1:' "the Windows emulator served the simulator"
 stop_all; PIDS=()
 
@@ -192,6 +211,7 @@ while [ "$(head -c 15 | wc -c)" -eq 15 ]; do
     3) bytes "$@" 01 02 03 ;;                             # trailing bytes
     4) bytes "${@:1:5}" ;;                                # 5 bytes
     5) ;;                                                 # no reply
+    6) for b in "$@"; do bytes "$b"; sleep 0.1; done ;;   # dribbled past the reply timeout
     *) bytes "$@" ;;
   esac
 done
@@ -218,7 +238,7 @@ address = 02
 poll = 1
 link = serial COM33 9600
 CONF
-simulate "$WORK/framing.conf" "$WORK/framing" 9
+simulate "$WORK/framing.conf" "$WORK/framing" 11
 F=$WORK/framing/exchange_log.txt
 mapfile -t outcome < <(grep -E '#1 Помехи  <- (reply|nothing)' "$F" | tr -d '\r' | sed 's/^[^ ]*  //')
 want=(
@@ -227,6 +247,7 @@ want=(
   '#1 Помехи  <- reply    20 bytes: .* taken by ConvertToIn$'
   '#1 Помехи  <- reply    5 bytes: 13 00 01 00 00 \| shorter than a reply \| refused by ConvertToIn; the gap limit ran out within the reply$'
   '#1 Помехи  <- nothing \| silence: no reply within 800 ms on tcp 127.0.0.1:'
+  '#1 Помехи  <- reply    [0-9] bytes: 13 00 01 .* refused by ConvertToIn; the reply timeout ran out$'
   '#1 Помехи  <- reply    20 bytes: .* taken by ConvertToIn$'
 )
 for i in "${!want[@]}"; do
@@ -234,12 +255,52 @@ for i in "${!want[@]}"; do
 done
 has "$F" "event \| 10 bytes between exchanges, discarded: 1A 00 00 00 11 01 00 00 00 00" "the rest of the cut reply dropped"
 has "$F" "event \| 3 bytes between exchanges, discarded: 01 02 03" "the trailing bytes dropped"
+# The dribbled reply's rest is dropped once the line has been silent for the gap limit, and only
+# then does the next request go out: its line comes after the drop in a log in time order.
+cut=$(sed -n 's/^#1 Помехи  <- reply    \([0-9]\) bytes: .*the reply timeout ran out$/\1/p' <(printf '%s\n' "${outcome[@]}"))
+rest_at=$(grep -n "event | $((20 - ${cut:-0})) bytes between exchanges, discarded: " "$F" | tail -1 | cut -d: -f1)
+next_at=$(grep -n '#1 Помехи  -> request' "$F" | sed -n 7p | cut -d: -f1)
+[ -n "$rest_at" ] && [ -n "$next_at" ] && [ "$rest_at" -lt "$next_at" ] \
+  || fail "framing: the request after the dribbled reply (log line ${next_at:-none}) did not wait for the rest (line ${rest_at:-none})"
+in_time_order "$F"
 all_accounted "$WORK/framing" "#1 Помехи" 1
 has "$F" "line serial COM33  event \| cannot open: .*\(system error [0-9]+\); trying again every 3000 ms" "the missing port, with the system's reason"
 [ "$(grep -c "line serial COM33  event | cannot open" "$F")" -eq 1 ] || fail "framing: the missing port reported more than once"
 has "$F" "#2 Нет порта  <- nothing \| silence: the line is not open: nothing was sent on serial COM33" "requests to the missing port"
 
-# --- 4. The Windows emulator on a COM port: both ends in the Wine prefix ----------------------
+# --- 4. A TCP peer that hangs up after each reply -----------------------------------------
+stop_all; PIDS=()
+PORT=$(free_port)
+cat > "$WORK/hangup.sh" <<'PEER'
+# One request, one reply the plug-in takes, then the connection ends.
+head -c 15 > /dev/null
+for b in 13 00 01 00 00 22 01 00 00 00 1A 00 00 00 11 01 00 00 00 00; do printf "\\x$b"; done
+PEER
+socat "TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork" SYSTEM:"bash $WORK/hangup.sh" 2> "$WORK/hangup_peer.log" &
+PIDS+=($!)
+until_ok 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$PORT" 2>/dev/null || fail "the hanging-up peer does not listen"
+cat > "$WORK/hangup.conf" <<CONF
+[object]
+name = Модем
+number = 1
+address = 01
+poll = 1
+failure_limit = 3
+reply_timeout = 500
+link = tcp 127.0.0.1:$PORT
+CONF
+simulate "$WORK/hangup.conf" "$WORK/hangup" 8
+H=$WORK/hangup/exchange_log.txt
+has "$H" "line tcp 127.0.0.1:$PORT  event \| line lost: .*; opening it again at once" "the hang-up, reconnected at once"
+[ "$(grep -c "event | connected to" "$H" || true)" -ge 4 ] || fail "hangup: fewer than 4 connections in 8 s"
+grep -q "no-link fault" "$H" && fail "hangup: the no-link fault for a peer that answers every request"
+expect "$WORK/hangup/summary.txt" 1 unanswered 0 "every request answered"
+expect "$WORK/hangup/summary.txt" 1 fault 0 "no no-link fault"
+expect "$WORK/hangup/summary.txt" 1 link_failures 0 "no failure counted"
+all_accounted "$WORK/hangup" "#1 Модем" 1
+in_time_order "$H"
+
+# --- 5. The Windows emulator on a COM port: both ends in the Wine prefix ----------------------
 stop_all; PIDS=()
 COM_CABINET=$WINEPREFIX/dosdevices/com10
 socat pty,raw,echo=0,link="$WORK/com_host" pty,raw,echo=0,link="$WORK/com_cabinet" 2> "$WORK/socat.log" &

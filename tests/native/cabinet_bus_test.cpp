@@ -67,6 +67,24 @@ TEST(RequestAssembler, CutsFramesByTheirLengthByteAndDropsStalePieces) {
   }
 }
 
+// The emulator drops a stale start when the gap limit runs out, not when the next bytes come:
+// StaleAt names the moment, and DropStale gives the bytes then and not before.
+TEST(RequestAssembler, DropsAStaleStartWhenTheGapRunsOut) {
+  RequestAssembler assembler(200ms);
+  const auto start = RequestAssembler::Clock::time_point{} + 1h;
+  EXPECT_FALSE(assembler.StaleAt()) << "nothing held";
+  EXPECT_TRUE(assembler.Feed(Part(k02, 0, 6), start).frames.empty());
+  ASSERT_TRUE(assembler.StaleAt());
+  EXPECT_EQ(*assembler.StaleAt(), start + 200ms);
+  EXPECT_TRUE(assembler.DropStale(start + 199ms).empty());
+  EXPECT_EQ(assembler.DropStale(start + 200ms), Part(k02, 0, 6));
+  EXPECT_FALSE(assembler.StaleAt());
+  const auto fed = assembler.Feed(k01, start + 500ms);
+  EXPECT_TRUE(fed.dropped.empty()) << "dropped once";
+  EXPECT_EQ(fed.frames, std::vector<Bytes>{k01});
+  EXPECT_FALSE(assembler.StaleAt()) << "a whole frame leaves nothing to go stale";
+}
+
 std::unique_ptr<CabinetBus> TwoCabinets() {
   const ParsedConfig parsed = ParseConfig(
       "[object]\nname = A\nnumber = 1\naddress = 01\n"

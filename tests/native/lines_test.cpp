@@ -1,6 +1,7 @@
 // The host's real lines against a small scripted peer on 127.0.0.1: how a reply is framed
 // (its length byte, the gap limit, the reply timeout), that stray bytes never reach the next
-// exchange, and that a lost or unopenable line is reported and opened again.
+// exchange, that no request goes out before the line has been silent for the gap limit, and
+// that a lost or unopenable line is reported and opened again (a lost one at once).
 #include "host/lines.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +68,26 @@ class ScriptedPeer {
           asio::read(*socket_, asio::buffer(request.data() + 1, request[0]), ec);
           if (ec) return;
           requests_.push_back(request);
+          arrivals_.push_back(LineClock::now());
           for (const Piece& piece : scripts[next]) {
             std::this_thread::sleep_for(piece.pause_before);
             asio::write(*socket_, asio::buffer(piece.bytes), ec);
           }
+          last_writes_.push_back(LineClock::now());
           ++next;
         }
         socket_->close(ec);
       }
     });
   }
-  const std::vector<Bytes>& requests() const { return requests_; }  // after the peer is done
+  // After the peer is done: the requests, when each came, and when each script's last byte
+  // went out.
+  const std::vector<Bytes>& requests() const { return requests_; }
+  const std::vector<LineClock::time_point>& arrivals() const { return arrivals_; }
+  const std::vector<LineClock::time_point>& last_writes() const { return last_writes_; }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
 
  private:
   asio::io_context io_;
@@ -85,6 +95,7 @@ class ScriptedPeer {
   std::optional<asio::ip::tcp::socket> socket_;
   std::thread thread_;
   std::vector<Bytes> requests_;
+  std::vector<LineClock::time_point> arrivals_, last_writes_;
 };
 
 LineConfig Tcp(unsigned port) {
@@ -117,10 +128,6 @@ const LineReport* NthExchange(const std::vector<LineReport>& reports, int n) {
   for (const LineReport& r : reports)
     if (r.object >= 0 && n-- == 0) return &r;
   return nullptr;
-}
-
-std::string Clock() {
-  return "t";
 }
 
 // Each row: what the peer sends after the request, and what the host must get: exactly those
@@ -165,7 +172,7 @@ TEST(Lines, FramesEachReplyByItsLengthByteGapAndTimeout) {
     ScriptedPeer peer;
     // The second exchange of every case gets a clean reply: nothing of the first may reach it.
     peer.Serve({c.script, {{Reply(20, 19)}}});
-    Lines lines(&Clock, 100ms);
+    Lines lines(100ms);
     const std::size_t line = lines.Add(Tcp(peer.port()));
     lines.Start();
     auto reports = Collect(lines, [](const auto& r) { return HasEvent(r, "connected to"); });
@@ -203,7 +210,7 @@ TEST(Lines, FramesEachReplyByItsLengthByteGapAndTimeout) {
 TEST(Lines, ReconnectsALostTcpLine) {
   ScriptedPeer peer;
   peer.Serve({{{Reply(20, 19)}}, {{Reply(20, 19)}}}, 1);
-  Lines lines(&Clock, 200ms);
+  Lines lines(200ms);
   const std::size_t line = lines.Add(Tcp(peer.port()));
   lines.Start();
   Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
@@ -221,6 +228,112 @@ TEST(Lines, ReconnectsALostTcpLine) {
   EXPECT_EQ(NthExchange(reports, 0)->reply, Reply(20, 19));
 }
 
+// A cabinet that dribbles its reply, one byte every 50 ms (below the gap limit of 150 ms) for
+// a second, past the reply timeout of 400 ms: the reply is cut at the timeout, the line is not
+// free while the rest still comes, the next request goes out only after the line has been
+// silent for the gap limit, and the next exchange gets its own reply whole. Once the request is
+// sent at once (the line holds it), once when Free says so (as the simulator sends).
+TEST(Lines, SendsTheNextRequestOnlyAfterTheLineIsSilent) {
+  const ReplyTiming timing{400, 150};
+  Script dribble;
+  for (std::uint8_t b : Reply(20, 19)) dribble.push_back({{b}, dribble.empty() ? 0ms : 50ms});
+  for (const bool wait_for_free : {false, true}) {
+    SCOPED_TRACE(wait_for_free ? "sent when Free" : "sent at once");
+    ScriptedPeer peer;
+    peer.Serve({dribble, {{Reply(20, 19)}}});
+    Lines lines(100ms);
+    const std::size_t line = lines.Add(Tcp(peer.port()));
+    lines.Start();
+    Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
+
+    ASSERT_TRUE(lines.Send(line, 1, kRequest, timing));
+    auto reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+    ASSERT_EQ(Exchanges(reports), 1);
+    const LineReport cut = *NthExchange(reports, 0);
+    EXPECT_EQ(cut.end, ExchangeEnd::kTimeout) << ExchangeEndText(cut.end);
+    ASSERT_FALSE(cut.reply.empty());
+    EXPECT_LT(cut.reply.size(), 20u);
+    EXPECT_FALSE(lines.Free(line, 150ms)) << "the rest of the reply is still coming";
+
+    if (wait_for_free) {
+      const auto until = LineClock::now() + 3s;
+      while (!lines.Free(line, 150ms) && LineClock::now() < until) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(lines.Send(line, 2, kRequest, timing));
+    reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+    ASSERT_EQ(Exchanges(reports), 1);
+    EXPECT_EQ(NthExchange(reports, 0)->reply, Reply(20, 19)) << "the next exchange is clean";
+    EXPECT_EQ(NthExchange(reports, 0)->end, ExchangeEnd::kComplete);
+    EXPECT_TRUE(HasEvent(
+        reports, std::to_string(20 - cut.reply.size()) + " bytes between exchanges, discarded"));
+
+    peer.Join();
+    ASSERT_EQ(peer.arrivals().size(), 2u);
+    EXPECT_GE(peer.arrivals()[1] - peer.last_writes()[0], 150ms)
+        << "the request came before the line had been silent for the gap limit";
+  }
+}
+
+// A GSM modem or gateway that hangs up after each reply: the lost line is opened again at once,
+// so a poll every 300 ms (the retry interval being 3 s) finds it open each time and every
+// request is answered.
+TEST(Lines, ReconnectsAtOnceAPeerThatHangsUpAfterEachReply) {
+  ScriptedPeer peer;
+  peer.Serve(std::vector<Script>(4, Script{{Reply(20, 19)}}), 1);
+  Lines lines;
+  const std::size_t line = lines.Add(Tcp(peer.port()));
+  lines.Start();
+  Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
+  std::vector<LineReport> all;
+  for (int poll = 0; poll < 4; ++poll) {
+    SCOPED_TRACE("poll " + std::to_string(poll + 1));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(lines.Send(line, 1, kRequest, {}));
+    auto reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+    ASSERT_EQ(Exchanges(reports), 1);
+    EXPECT_EQ(NthExchange(reports, 0)->end, ExchangeEnd::kComplete)
+        << ExchangeEndText(NthExchange(reports, 0)->end);
+    all.insert(all.end(), reports.begin(), reports.end());
+  }
+  EXPECT_TRUE(HasEvent(all, "line lost: ")) << "the peer hung up";
+  EXPECT_TRUE(HasEvent(all, "; opening it again at once"));
+  EXPECT_FALSE(HasEvent(all, "cannot connect"));
+}
+
+// A peer that takes each connection and drops it before a byte comes: the line waits the retry
+// interval between its attempts, not calling it in a loop.
+TEST(Lines, WaitsTheRetryIntervalForAPeerThatDropsEachConnection) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  int accepted = 0;
+  std::function<void()> accept = [&] {
+    acceptor.async_accept([&](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+      if (ec) return;
+      ++accepted;
+      asio::error_code ignored;
+      socket.close(ignored);
+      accept();
+    });
+  };
+  accept();
+  std::thread peer([&] { io.run(); });
+  {
+    Lines lines(300ms);
+    lines.Add(Tcp(acceptor.local_endpoint().port()));
+    lines.Start();
+    const auto reports = Collect(
+        lines, [](const auto&) { return false; }, 1000ms);
+    EXPECT_TRUE(HasEvent(reports, "; opening it again in 300 ms"));
+    int connected = 0;
+    for (const LineReport& r : reports) connected += r.event.find("connected") == 0 ? 1 : 0;
+    EXPECT_GE(connected, 2);
+    EXPECT_LE(connected, 5) << "about one attempt in 300 ms";
+  }
+  io.stop();
+  peer.join();
+  EXPECT_LE(accepted, 6);
+}
+
 // Nothing listens, no such port: each is reported with the system's reason, once while the
 // reason stays the same, and an exchange on it ends at once, unsent.
 TEST(Lines, ReportsALineThatCannotBeOpened) {
@@ -231,7 +344,7 @@ TEST(Lines, ReportsALineThatCannotBeOpened) {
     closed_port = probe.local_endpoint().port();
   }
   LineConfig serial = *ParseLink("serial /dev/no_such_tty_for_the_test 9600 8N1").line;
-  Lines lines(&Clock, 100ms);
+  Lines lines(100ms);
   const std::size_t tcp = lines.Add(Tcp(closed_port));
   const std::size_t port = lines.Add(serial);
   lines.Start();
@@ -254,7 +367,7 @@ TEST(Lines, ReportsALineThatCannotBeOpened) {
 }
 
 TEST(Lines, ObjectsOnOneLineShareIt) {
-  Lines lines(&Clock);
+  Lines lines;
   EXPECT_EQ(lines.Add(*ParseLink("tcp 10.0.0.1:4001").line), 0u);
   EXPECT_EQ(lines.Add(*ParseLink("serial COM3 9600").line), 1u);
   EXPECT_EQ(lines.Add(*ParseLink("tcp 10.0.0.1:4001").line), 0u);

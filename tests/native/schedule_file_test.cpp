@@ -12,7 +12,9 @@
 #include "tests/common/host_object.h"
 #include "exchange/device_year_moment.h"
 #include "exchange/schedule_file.h"
+#include "host/text_file_check.h"
 #include "tools/schedule/schedule_text.h"
+#include "tools/schedule/sun/sun_rules.h"
 
 namespace {
 
@@ -106,6 +108,79 @@ TEST(ScheduleText, NamesTheLineOfEachMistake) {
     EXPECT_FALSE(parsed.schedule.has_value());
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(parsed.errors[0].line, row.line);
+  }
+}
+
+// Texts as Notepad saves them: UTF-8 with or without a byte-order mark is read (the mark is no
+// part of the first line), anything else is told in one line instead of line by line.
+TEST(ScheduleText, ReadsNotepadsUtf8AndTellsOtherFilesInOneLine) {
+  const auto utf16le = [](std::string_view ascii, bool mark) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string compiled = [] {
+    const std::vector<std::uint8_t> file = CompileSchedule(*ParseScheduleText(kCanonical).schedule);
+    return std::string(file.begin(), file.end());
+  }();
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* problem;  // "" when the text is read
+    int line;
+  } rows[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "before 1 1 1\n01.01 08:30 0 0 0\n", "", 0},
+      {"UTF-8 Cyrillic comment", "# Парк\nbefore 1 1 1\n", "", 0},
+      {"empty", "", "", 0},
+      {"UTF-16 with its mark (Notepad's Unicode)", utf16le("before 1 1 1\r\n", true),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"UTF-16 without a mark", utf16le("before 1 1 1\r\n", false),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"UTF-16 big-endian", "\xFE\xFF" + std::string("\0b\0e", 4),
+       "the file is UTF-16 text, not UTF-8 (save it as UTF-8)", 0},
+      {"Windows-1251", "before 1 1 1\n# \xCF\xE0\xF0\xEA\n",
+       "the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on this "
+       "line)",
+       2},
+      {"a schedule file given for its text", compiled,
+       "a binary file, not a schedule text (it holds zero bytes)", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CheckedText checked = CheckUtf8Text(row.bytes, "a schedule text");
+    EXPECT_EQ(checked.problem, row.problem);
+    EXPECT_EQ(checked.line, row.line);
+    if (checked.problem.empty()) {
+      EXPECT_FALSE(checked.text.starts_with("\xEF\xBB\xBF"));
+      EXPECT_TRUE(ParseScheduleText(checked.text).errors.empty());
+    }
+  }
+  // The sun's rules after the mark, as Notepad saves them.
+  const CheckedText rules =
+      CheckUtf8Text("\xEF\xBB\xBFplace 55.75 37.62\r\nutc_offset +3\r\n", "a rules text");
+  EXPECT_TRUE(ParseSunRules(rules.text).errors.empty());
+}
+
+// A schedule that compiles but hardly says what its writer meant.
+TEST(ScheduleText, WarnsOfAYearWithoutSwitching) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {"empty text", "", {"no switching moment: every output stays off all year"}},
+      {"only comments", "# to be written\n\n", {"no switching moment: every output stays off all year"}},
+      {"only before", "before 1 0 1\n", {"no switching moment: outputs 1 2 3 stay 1 0 1 all year"}},
+      {"never on", "01.03 18:00 0 0 0\n",
+       {"no output is ever switched on: every output stays off all year"}},
+      {"a real schedule", "01.03 18:00 1 0 0\n", {}},
+      {"on from the start", "before 0 1 0\n01.03 18:00 0 0 0\n", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ParsedSchedule parsed = ParseScheduleText(row.text);
+    ASSERT_TRUE(parsed.schedule.has_value());
+    EXPECT_EQ(ScheduleWarnings(*parsed.schedule), row.warnings);
   }
 }
 

@@ -198,6 +198,8 @@ TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
        "this line)"},
       {"binary", std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(3000, '\x01'),
        "c.conf: a binary file, not a configuration (it holds zero bytes)"},
+      {"saved as Notepad's Unicode", std::string("\xFF\xFE[\0o\0b\0j\0]\0\n\0", 14),
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -40,6 +40,17 @@ constexpr const char* kMoscow =
     "except 31.12 night 1 1 1\n"
     "except 01.05-03.05 off\n";
 
+// A listing without its heading's comment lines.
+std::string WithoutComments(const std::string& text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size() - 1);
+    if (text[pos] != '#') out += text.substr(pos, end - pos + 1);
+    pos = end + 1;
+  }
+  return out;
+}
+
 std::string WithYear(const char* rules, int year) {
   return std::string(rules) + "year " + std::to_string(year) + "\n";
 }
@@ -181,7 +192,11 @@ TEST(SunSchedule, RefusesRulesItCannotSatisfy) {
        "expected \"utc_offset HOURS\" or HOURS:MINUTES, such as +3 or +5:30"},
       {"year out of range", place + "year 1900\n", 3, "the sun is computed for years 1950 to 2100"},
       {"unknown dusk", place + "dusk noon\n", 3,
-       "expected \"dusk sunset|sunrise|civil|altitude DEGREES [MINUTES]\""},
+       "expected \"dusk sunset|civil|altitude DEGREES [MINUTES]\""},
+      {"dusk at sunrise", place + "dusk sunrise +10\ndawn sunrise -15\n", 3,
+       "dusk is when the sun goes down: \"sunset\", not \"sunrise\""},
+      {"dawn at sunset", place + "dusk sunset +10\ndawn sunset -15\n", 4,
+       "dawn is when the sun comes up: \"sunrise\", not \"sunset\""},
       {"offset of five hours", place + "dawn sunrise -300\n", 3,
        "an offset of at most 240 minutes either way"},
       {"offset not whole", place + "dusk sunset +1.5\n", 3,
@@ -252,13 +267,51 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
             "10.04 16:00:00,1,1,1\n"
             "12.04 10:00:00,0,0,0\n"
             "31.12 16:05:00,1,1,1\n");
-  EXPECT_EQ(ScheduleNights(schedule),
-            "# one line per night: the date, on, economy (outputs off) and back on, off\n"
+  const std::string nights = ScheduleNights(schedule);
+  EXPECT_EQ(WithoutComments(nights),
             "01.01  on 16:00:00 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off 08:31:00\n"
             "29.02  on 18:00:00 0 1 0  change 23:00:00 1 0 0  off 07:00:00\n"
             "10.04  on 16:00:00 1 1 1\n"
             "11.04  lit 12:00:00 1 1 1  off 10:00:00\n"
             "31.12  on 16:05:00 1 1 1  off 08:30:00\n");
+  // The heading says what each kind of item means.
+  for (const char* word : {"#   on ", "#   economy ", "#   back ", "#   change ", "#   off ",
+                           "#   lit "}) {
+    SCOPED_TRACE(word);
+    EXPECT_NE(nights.find(word), std::string::npos);
+  }
+}
+
+// A polar night across the turn of the year: the listing still runs from the night of 01.01 to
+// that of 31.12, which ends in the year's first hours; a change back to "before" at the turn of
+// the year is the cabinet's own and shows.
+TEST(ScheduleListing, ListsAPolarNightFromTheFirstOfJanuary) {
+  const auto u = [](unsigned day, int h, int m) {
+    return (day * 86400 + static_cast<std::uint32_t>(h * 3600 + m * 60)) / 2;
+  };
+  struct Row {
+    const char* name;
+    YearSchedule schedule;
+    const char* nights;
+  } rows[] = {
+      {"lit from 01.01 to 03.01, and from 30.12",
+       {kAll, {{u(2, 11, 0), kOff}, {u(2, 15, 0), kAll}, {u(3, 10, 30), kOff},
+               {u(364, 14, 0), kAll}}},
+       "01.01  lit 12:00:00 1 1 1\n"
+       "02.01  lit 12:00:00 1 1 1  off 11:00:00\n"
+       "03.01  on 15:00:00 1 1 1  off 10:30:00\n"
+       "30.12  on 14:00:00 1 1 1\n"
+       "31.12  lit 12:00:00 1 1 1\n"},
+      {"economy at the end of the year, \"before\" all on",
+       {kAll, {{u(0, 9, 0), kOff}, {u(0, 16, 0), kAll}, {u(1, 9, 0), kOff},
+               {u(365, 16, 0), kAll}, {u(365, 23, 0), kEconomy}}},
+       "01.01  on 16:00:00 1 1 1  off 09:00:00\n"
+       "31.12  on 16:00:00 1 1 1  economy 23:00:00 1 0 1  back 00:00:00 1 1 1  off 09:00:00\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WithoutComments(ScheduleNights(row.schedule)), row.nights);
+  }
 }
 
 }  // namespace

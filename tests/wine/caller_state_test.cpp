@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/catalogue.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/plugin_library.h"
@@ -113,19 +115,12 @@ class Map {
   Map() : dc_(CreateCompatibleDC(nullptr)) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    bitmap_ =
-        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    previous_ = SelectObject(dc_, bitmap_);
+    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS,
+                                   reinterpret_cast<void**>(&bits_), nullptr, 0));
+    selected_.emplace(dc_.get(), bitmap_.get());
   }
-  ~Map() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Map(const Map&) = delete;
-  Map& operator=(const Map&) = delete;
 
-  HDC dc() const { return dc_; }
+  HDC dc() const { return dc_.get(); }
   void Paint() {
     for (int i = 0; i < kWidth * kHeight; ++i) bits_[i] = 0x203040u + static_cast<unsigned>(i % 97);
   }
@@ -136,9 +131,10 @@ class Map {
 
  private:
   static constexpr int kWidth = 200, kHeight = 50;
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+  // in this order: the bitmap is selected out before it is deleted, and both before the DC
+  toran::platform::UniqueDc dc_;
+  toran::platform::UniqueBitmap bitmap_;
+  std::optional<toran::platform::SelectedObject> selected_;
   std::uint32_t* bits_ = nullptr;
 };
 
@@ -202,12 +198,13 @@ class CallerStates : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dll.loaded()) << "toran_01_razid.dll not found";
-    HANDLE file = CreateFileW(schedule_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const toran::platform::UniqueFile file(CreateFileW(schedule_.c_str(), GENERIC_WRITE, 0,
+                                                       nullptr, CREATE_ALWAYS,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    WriteFile(file, kAllOnFile.data(), static_cast<DWORD>(kAllOnFile.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), kAllOnFile.data(), static_cast<DWORD>(kAllOnFile.size()), &written,
+              nullptr);
   }
   void TearDown() override { DeleteFileW(schedule_.c_str()); }
 

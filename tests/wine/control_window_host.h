@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "host_interface/host_messages.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/wine/plugin_library.h"
 #include "window/control_layout.h"
 
 namespace wine_host {
 
-// The host's window: it records the wParam of every WM_FORM_CLOSED it is sent.
+// The host's window: it records the wParam of every WM_FORM_CLOSED it is sent, and destroys
+// that window then when asked to.
 class HostWindow {
  public:
   HostWindow() {
@@ -38,6 +41,7 @@ class HostWindow {
   HWND get() const { return window_; }
   std::vector<HWND> closed;  // wParam of each WM_FORM_CLOSED, in order
   bool form_alive_when_told = false;
+  bool destroy_when_told = false;  // a host that destroys the control window as it is told
 
  private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -46,9 +50,10 @@ class HostWindow {
           w, GWLP_USERDATA,
           reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
     auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (m == toran::window::kWmFormClosed && self != nullptr) {
+    if (m == toran::kWmFormClosed && self != nullptr) {
       self->closed.push_back(reinterpret_cast<HWND>(wp));
       self->form_alive_when_told = IsWindow(reinterpret_cast<HWND>(wp)) != FALSE;
+      if (self->destroy_when_told) DestroyWindow(reinterpret_cast<HWND>(wp));
       return 0;
     }
     return DefWindowProcW(w, m, wp, lp);
@@ -91,22 +96,20 @@ inline std::wstring TextOf(HWND window) {
 // The ids of the threads of this process now.
 inline std::set<DWORD> ThreadsOfThisProcess() {
   std::set<DWORD> ids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  const toran::platform::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return ids;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry))
+  for (BOOL ok = Thread32First(snapshot.get(), &entry); ok;
+       ok = Thread32Next(snapshot.get(), &entry))
     if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
-  CloseHandle(snapshot);
   return ids;
 }
 
 inline bool ThreadEnded(DWORD id) {
-  HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-  if (thread == nullptr) return true;
-  const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-  CloseHandle(thread);
-  return ended;
+  const toran::platform::UniqueKernelHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
+  if (!thread) return true;
+  return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
 }
 
 // ---- real input ----
@@ -166,24 +169,21 @@ inline void KeyWith(WORD modifier, WORD vk) {
 // 0x00BBGGRR, row by row from the top.
 inline std::vector<std::uint32_t> Pixels(HWND window, int left, int top, int width, int height) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
+  const toran::platform::WindowDc source(window);
+  const toran::platform::UniqueDc memory(CreateCompatibleDC(source.get()));
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+  const toran::platform::UniqueBitmap dib(
+      CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const toran::platform::SelectedObject selected(memory.get(), dib.get());
+  BitBlt(memory.get(), 0, 0, width, height, source.get(), left, top, SRCCOPY);
   GdiFlush();
   const auto* bgra = static_cast<const std::uint32_t*>(bits);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint32_t v = bgra[i];  // 0x00RRGGBB in memory order B, G, R
     pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
   }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
   return pixels;
 }
 

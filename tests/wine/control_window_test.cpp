@@ -11,6 +11,7 @@
 #include "device/catalogue.h"
 #include "host_interface/date_time.h"
 #include "device/win1251_text.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/caller_fp_state.h"
 #include "tests/wine/control_window_host.h"
@@ -67,7 +68,7 @@ class ControlWindow : public ::testing::Test {
     auto r = dll.Call("ShowModalForm", {Word(host.get()), Word(object.get())});
     auto form = reinterpret_cast<HWND>(r.eax);
     PumpFor(300);
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     PumpUntil([&] { return !IsWindow(form); }, 3000);
   }
 
@@ -79,7 +80,7 @@ class ControlWindow : public ::testing::Test {
 
   void TearDown() override {
     for (HWND form : opened)
-      if (IsWindow(form)) PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+      if (IsWindow(form)) PostMessageW(form, toran::kWmFormClosed, 0, 0);
     // a window of the previous test would answer the next test's questions
     EXPECT_TRUE(PumpUntil([&] { return FindWindowW(kFormClass, nullptr) == nullptr; }, 6000));
   }
@@ -280,21 +281,26 @@ TEST_F(ControlWindow, FirstTickSetsTheLabelsAndTheTenSecondRule) {
 }
 
 // Guards against a window or thread left behind, a missing or wrong notification, and a
-// release inside the close handling.
+// release inside the close handling; also with a host that destroys the window as it is told,
+// inside the window's own close handling.
 TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
   struct Row {
     const char* name;
     UINT message;
     WPARAM wp;
+    bool host_destroys;
   };
   const Row rows[] = {
-      {"host sends WM_FORM_CLOSED", toran::window::kWmFormClosed, 0},
-      {"user's close box", WM_SYSCOMMAND, SC_CLOSE},
-      {"WM_CLOSE", WM_CLOSE, 0},
+      {"host sends WM_FORM_CLOSED", toran::kWmFormClosed, 0, false},
+      {"user's close box", WM_SYSCOMMAND, SC_CLOSE, false},
+      {"WM_CLOSE", WM_CLOSE, 0, false},
+      {"host sends WM_FORM_CLOSED, destroys when told", toran::kWmFormClosed, 0, true},
+      {"user's close box, host destroys when told", WM_SYSCOMMAND, SC_CLOSE, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     host.closed.clear();
+    host.destroy_when_told = row.host_destroys;
     const auto before = ThreadsOfThisProcess();
     HWND form = Open(cabinet);
     ASSERT_NE(form, nullptr);
@@ -303,7 +309,7 @@ TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
     for (DWORD id : ThreadsOfThisProcess())
       if (!before.count(id)) started.push_back(id);
     EXPECT_FALSE(started.empty()) << "the tick thread";
-    if (row.message == toran::window::kWmFormClosed)
+    if (row.message == toran::kWmFormClosed)
       SendMessageW(form, row.message, row.wp, 0);
     else
       PostMessageW(form, row.message, row.wp, 0);
@@ -579,7 +585,7 @@ TEST_F(ControlWindow, ModeListAtOpeningAndOnEveryTick) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), row.selected)
         << "at the opening";
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     ticking.SetValue(toran::piSetMode, row.set_mode);
     ASSERT_TRUE(WaitForTick(refreshed));
     EXPECT_EQ(SendMessageW(Control(refreshed, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
@@ -616,7 +622,7 @@ TEST_F(ControlWindow, TabGoesRoundTheEnabledControls) {
     EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
               dispatcher ? 2 : 1)
         << "Tab chose nothing";
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
   }
 }
@@ -693,12 +699,13 @@ TEST_F(ControlWindow, AltSpaceOpensTheSystemMenu) {
   PumpFor(100);
   ASSERT_EQ(GetFocus(), Control(form, ControlId::ComboBox1));
   menu_seen = 0;
-  HANDLE watcher = CreateThread(nullptr, 0, &EscapeFromMenu, form, 0, nullptr);
-  ASSERT_NE(watcher, nullptr);
+  toran::platform::UniqueKernelHandle watcher(
+      CreateThread(nullptr, 0, &EscapeFromMenu, form, 0, nullptr));
+  ASSERT_TRUE(watcher);
   SendKey(VK_MENU, 0);
   Key(VK_SPACE);
-  PumpUntil([&] { return WaitForSingleObject(watcher, 0) == WAIT_OBJECT_0; }, 4000);
-  CloseHandle(watcher);
+  PumpUntil([&] { return WaitForSingleObject(watcher.get(), 0) == WAIT_OBJECT_0; }, 4000);
+  watcher.reset();
   PumpFor(200);
   EXPECT_EQ(menu_seen, 1);
   EXPECT_TRUE(IsWindow(form));
@@ -764,7 +771,7 @@ TEST_F(ControlWindow, HostileRecordUnderTheVclState) {
     seen.set_out1 = object.Value(toran::piSetOut1);
     seen.set_out2 = object.Value(toran::piSetOut2);
     seen.exchange_enabled = object.ExchangeEnabled();
-    PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+    PostMessageW(form, toran::kWmFormClosed, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));
     return seen;
   };

@@ -12,6 +12,7 @@
 #include "device/catalogue.h"
 #include "host_interface/date_time.h"
 #include "device/win1251_text.h"
+#include "platform/win32/unique_handle.h"
 #include "tests/common/host_object.h"
 #include "tests/wine/plugin_library.h"
 
@@ -179,12 +180,12 @@ std::string HostPath(const std::wstring& path) {
 }
 
 void WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  toran::platform::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
   DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  file.reset();
   ASSERT_EQ(written, bytes.size());
 }
 
@@ -193,9 +194,9 @@ void WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& b
 TEST_F(Exchange, ScheduleFileHeldOpen) {
   const std::wstring path = TempFolder() + L"toran_schedule_held.bin";
   WriteWholeFile(path, kAllOnFile);
-  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  toran::platform::UniqueFile held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
 
   HostObject host;
   Due(host);
@@ -206,7 +207,7 @@ TEST_F(Exchange, ScheduleFileHeldOpen) {
   SetLastError(0);
   const auto out = ConvertToOut(host);
   const DWORD error = GetLastError();
-  CloseHandle(held);
+  held.reset();
 
   EXPECT_EQ(out.removed, 12);
   EXPECT_EQ(out.eax, 0u);
@@ -283,9 +284,9 @@ TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_EQ(static_cast<std::int32_t>(out.eax), row.result);
   }
-  HANDLE held = CreateFileW(applied_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  toran::platform::UniqueFile held(CreateFileW(applied_path.c_str(), GENERIC_READ, 0, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
   HostObject host;
   Due(host);
   host.SetValue(toran::piSetMode, 1.0);
@@ -293,7 +294,7 @@ TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
   SetLastError(12345);
   ConvertToOut(host);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  CloseHandle(held);
+  held.reset();
   DeleteFileW(applied_path.c_str());
 }
 
@@ -310,9 +311,9 @@ void CoordinatedAllOff(HostObject& host, std::string_view schedule) {
 // goes out, and the call leaves no error.
 TEST_F(Exchange, PipeAsScheduleFileIsNoScheduleFile) {
   const wchar_t* pipe_name = L"\\\\.\\pipe\\toran_schedule_pipe";
-  HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 4,
-                                 512, 512, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  const toran::platform::UniqueFile pipe(CreateNamedPipeW(
+      pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 4, 512, 512, 0, nullptr));
+  ASSERT_TRUE(pipe);
   HostObject host;
   Due(host);
   CoordinatedAllOff(host, HostPath(pipe_name));
@@ -321,7 +322,6 @@ TEST_F(Exchange, PipeAsScheduleFileIsNoScheduleFile) {
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(static_cast<std::int32_t>(out.eax), -1);
   EXPECT_EQ(buffer[13], 0x01);  // coordinated, every output off: nothing was applied
-  CloseHandle(pipe);
 }
 
 // A device named as the schedule file is no schedule file either, and does not silence the

@@ -49,9 +49,8 @@ bool HandlerSeesBoth() {
 }
 
 int ThreadsOfThisProcess() {
-  HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (raw == INVALID_HANDLE_VALUE) return -1;
-  const toran::platform::UniqueHandle<HANDLE, &CloseHandle> snapshot(raw);
+  const toran::platform::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return -1;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   int count = 0;

@@ -30,9 +30,8 @@ class MapBitmap {
       : width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));
     if (format == MapFormat::Device) {
-      HDC screen = GetDC(nullptr);
-      bitmap_.reset(CreateCompatibleBitmap(screen, width, height));
-      ReleaseDC(nullptr, screen);
+      const toran::platform::WindowDc screen(nullptr);
+      bitmap_.reset(CreateCompatibleBitmap(screen.get(), width, height));
     } else {
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof info.bmiHeader;

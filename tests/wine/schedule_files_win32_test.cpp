@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "exchange/system_schedule_files.h"
+#include "platform/win32/unique_handle.h"
 
 namespace {
 
 using toran::platform::SystemScheduleFiles;
+using toran::platform::UniqueFile;
 
 std::wstring TempPath(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
@@ -32,22 +34,19 @@ class ScheduleFilesWin32 : public ::testing::Test {
     bytes_.resize(300000);
     std::mt19937 random(5);
     for (auto& b : bytes_) b = static_cast<std::uint8_t>(random());
-    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const UniqueFile h(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(h);
     DWORD wrote = 0;
-    WriteFile(h, bytes_.data(), static_cast<DWORD>(bytes_.size()), &wrote, nullptr);
-    CloseHandle(h);
+    WriteFile(h.get(), bytes_.data(), static_cast<DWORD>(bytes_.size()), &wrote, nullptr);
   }
   void TearDown() override { DeleteFileW(path_.c_str()); }
 
   // Whether another program could open the file now.
   bool OthersCanOpen() const {
-    HANDLE h = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
+    const UniqueFile h(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(h);
   }
 
   const std::wstring path_ = TempPath(L"toran_schedule_files_test.bin");
@@ -58,9 +57,9 @@ class ScheduleFilesWin32 : public ::testing::Test {
 // taking a pipe or a device for a file.
 TEST_F(ScheduleFilesWin32, ExistsAnswersAsTheAttributes) {
   const wchar_t* pipe_name = L"\\\\.\\pipe\\toran_schedule_files_test";
-  HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 8,
-                                 512, 512, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  const UniqueFile pipe(CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_NOWAIT, 8, 512, 512, 0, nullptr));
+  ASSERT_TRUE(pipe);
   const struct {
     const char* name;
     std::string path;
@@ -83,7 +82,6 @@ TEST_F(ScheduleFilesWin32, ExistsAnswersAsTheAttributes) {
     SystemScheduleFiles files;
     EXPECT_EQ(files.Exists(row.path), row.exists);
   }
-  CloseHandle(pipe);
 }
 
 TEST_F(ScheduleFilesWin32, OpenTakesTheFileTheTestOpened) {
@@ -108,13 +106,13 @@ TEST_F(ScheduleFilesWin32, OpenTakesTheFileTheTestOpened) {
 }
 
 TEST_F(ScheduleFilesWin32, FileHeldByAnotherProgramExistsButDoesNotOpen) {
-  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  UniqueFile held(CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
   SystemScheduleFiles files;
   EXPECT_TRUE(files.Exists(HostPath(path_)));
   auto opened = files.Open(HostPath(path_));
-  CloseHandle(held);
+  held.reset();
   EXPECT_EQ(opened.file, nullptr);
   EXPECT_EQ(opened.error, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
 }

@@ -61,6 +61,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   Session(Stream stream, std::string name, CabinetBus& bus, Logger& log, milliseconds gap,
           std::function<void(const asio::error_code&)> lost)
       : stream_(std::move(stream)),
+        gap_timer_(stream_.get_executor()),
         name_(std::move(name)),
         bus_(bus),
         log_(log),
@@ -71,6 +72,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   void Stop() {
     asio::error_code ignored;
     stream_.close(ignored);
+    gap_timer_.cancel();
   }
 
  private:
@@ -93,15 +95,31 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   void Received(std::span<const std::uint8_t> bytes) {
     RequestAssembler::Fed fed = assembler_.Feed(bytes, RequestAssembler::Clock::now());
     const std::string time = ClockText();
-    if (!fed.dropped.empty())
-      log_.Event(name_, std::to_string(fed.dropped.size()) +
-                            " bytes of an unfinished frame dropped after the gap limit: " +
-                            HexBytes(fed.dropped));
+    LogDropped(fed.dropped);
     for (const auto& frame : fed.frames) {
       CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);
       for (const std::string& line : outcome.log) log_.Line(line);
       if (outcome.reply) Write(std::move(*outcome.reply));
     }
+    WatchGap();
+  }
+
+  // An unfinished frame is dropped, and logged, when the gap limit runs out after its last byte.
+  void WatchGap() {
+    const auto at = assembler_.StaleAt();
+    if (!at) return;
+    gap_timer_.expires_at(*at);
+    gap_timer_.async_wait([self = this->shared_from_this()](const asio::error_code& ec) {
+      if (ec || self->done_) return;
+      self->LogDropped(self->assembler_.DropStale(RequestAssembler::Clock::now()));
+    });
+  }
+
+  void LogDropped(const std::vector<std::uint8_t>& dropped) {
+    if (dropped.empty()) return;
+    log_.Event(name_, std::to_string(dropped.size()) +
+                          " bytes of an unfinished frame dropped after the gap limit: " +
+                          HexBytes(dropped));
   }
 
   // Replies go out one after another, in the order of their requests.
@@ -119,6 +137,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   Stream stream_;
+  asio::steady_timer gap_timer_;
   std::string name_;
   CabinetBus& bus_;
   Logger& log_;

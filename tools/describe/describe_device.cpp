@@ -4,43 +4,15 @@
 //   describe_device [--help]
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
+#include "host/text_codes.h"
+#include "host/win32/plugin_library.h"
 
-using TextFn = const char*(__stdcall*)();
-using CountFn = std::int32_t(__stdcall*)();
-using TextOfFn = const char*(__stdcall*)(std::int32_t);
-using CountOfFn = std::int32_t(__stdcall*)(std::int32_t);
-using TextOf2Fn = const char*(__stdcall*)(std::int32_t, std::int32_t);
-using CountOf2Fn = std::int32_t(__stdcall*)(std::int32_t, std::int32_t);
-
-std::string Utf8(const char* win1251) {
-  const int wide_length = MultiByteToWideChar(1251, 0, win1251, -1, nullptr, 0);
-  std::wstring wide(wide_length, L'\0');
-  MultiByteToWideChar(1251, 0, win1251, -1, wide.data(), wide_length);
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(length, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), length, nullptr, nullptr);
-  out.resize(length > 0 ? length - 1 : 0);
-  return out;
-}
-
-template <typename Fn>
-Fn Find(HMODULE dll, const char* name) {
-  FARPROC p = GetProcAddress(dll, name);
-  if (p == nullptr) {
-    std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
-    ExitProcess(2);
-  }
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
-}
-
-}  // namespace
+using toran::tools::PluginLibrary;
+using toran::tools::Win1251ToUtf8;
 
 constexpr char kUsage[] =
     "usage: describe_device [--help]\n"
@@ -58,20 +30,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetConsoleOutputCP(CP_UTF8);
-  HMODULE dll = LoadLibraryW(L"toran_01_razid.dll");
-  if (dll == nullptr) {
-    std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n",
-                 GetLastError());
+  PluginLibrary plugin;
+  DWORD code = 0;
+  if (!plugin.Load(&code)) {
+    std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n", code);
     return 1;
   }
-  auto description = Find<TextFn>(dll, "GetDescription");
-  auto pack_count = Find<CountFn>(dll, "GetPackCount");
-  auto pack_description = Find<TextOfFn>(dll, "GetPackDescription");
-  auto ext_count = Find<CountFn>(dll, "GetExtParamCount");
-  auto ext_description = Find<TextOfFn>(dll, "GetExtParamDescription");
-  auto param_count = Find<CountOfFn>(dll, "GetParamCount");
-  auto param_description = Find<TextOf2Fn>(dll, "GetParamDescription");
-  auto visible = Find<CountOf2Fn>(dll, "isParamVisible");
+  // Every description export is needed.
+  for (const char* name : {"GetDescription", "GetPackCount", "GetPackDescription",
+                           "GetExtParamCount", "GetExtParamDescription", "GetParamCount",
+                           "GetParamDescription", "isParamVisible"})
+    for (const std::string& lacking : plugin.missing())
+      if (lacking == name) {
+        std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
+        return 2;
+      }
+  const toran::tools::PluginTable& dll = plugin.exports();
+  const auto Utf8 = [](const char* text) { return Win1251ToUtf8(text); };
+  const auto description = dll.GetDescription;
+  const auto pack_count = dll.GetPackCount;
+  const auto pack_description = dll.GetPackDescription;
+  const auto ext_count = dll.GetExtParamCount;
+  const auto ext_description = dll.GetExtParamDescription;
+  const auto param_count = dll.GetParamCount;
+  const auto param_description = dll.GetParamDescription;
+  const auto visible = dll.isParamVisible;
 
   std::printf("Device type: %s\n", Utf8(description()).c_str());
   for (int e = 0; e < ext_count(); ++e)
@@ -83,6 +66,5 @@ int main(int argc, char** argv) {
       std::printf("  %2d  %-8s %s\n", i, visible(p, i) ? "visible" : "hidden",
                   Utf8(param_description(p, i)).c_str());
   }
-  FreeLibrary(dll);
   return 0;
 }

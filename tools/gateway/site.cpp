@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <asio/post.hpp>
 #include <cstring>
 #include <ctime>
 
@@ -84,7 +85,11 @@ Site::Site(asio::io_context& context, SiteFile site,
     c->unit = i < config_.units.size() ? config_.units[i] : static_cast<int>(i) + 1;
     c->name = o.config.name;
     if (o.config.link.kind != tools::LineKind::kEmulator) {
-      if (!lines_) lines_ = std::make_unique<tools::Lines>(&TimeText);
+      if (!lines_) {
+        lines_ = std::make_unique<tools::Lines>();
+        // A finished exchange is handed to ConvertToIn at once, not at the next tick.
+        lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
+      }
       c->line = static_cast<int>(lines_->Add(o.config.link));
     }
     Refresh(*c);
@@ -130,6 +135,16 @@ void Site::ScheduleTick() {
   });
 }
 
+void Site::HandleReports() {
+  if (!running_) return;
+  TakeLineReports();
+  for (const auto& c : cabinets_) {
+    if (c->dirty && Refresh(*c))
+      for (const auto& listener : listeners_) listener(c->snapshot);
+    c->dirty = false;
+  }
+}
+
 void Site::Tick() {
   TakeLineReports();
   // A cabinet is looked at again when its records may have changed: a request built, a reply
@@ -153,8 +168,8 @@ void Site::TakeLineReports() {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
       event_log_("line " + r.line + ": " + r.event);
       if (exchange_log_ != nullptr) {
-        std::fprintf(exchange_log_, "%s  line %s  event | %s\n", r.time.c_str(), r.line.c_str(),
-                     r.event.c_str());
+        std::fprintf(exchange_log_, "%s  line %s  event | %s\n", TimeText().c_str(),
+                     r.line.c_str(), r.event.c_str());
         std::fflush(exchange_log_);
       }
       continue;

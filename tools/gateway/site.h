@@ -81,6 +81,8 @@ class Site {
   struct Cabinet;
   void ScheduleTick();
   void TakeLineReports();
+  // The lines' reports taken as soon as they come, and the cabinets they changed looked at.
+  void HandleReports();
   // Rebuilds the object's snapshot when its records or counts changed; true when they had.
   bool Refresh(Cabinet& cabinet);
   Cabinet* Find(int number);

@@ -5,7 +5,7 @@
 #include "device/catalogue.h"
 #include "host/frame_decode.h"
 #include "host/param_text_list.h"
-#include "host/plugin_table.h"
+#include "host/win32/plugin_library.h"
 #include "host/record_changes.h"
 #include "host/simulated_object.h"
 
@@ -20,13 +20,14 @@ int RunDecode(const CommandLine& line) {
   std::fputs(DecodeFrame(in.bytes, in.said).c_str(), stdout);
   if (!line.through_plugin) return 0;
 
-  PluginExports exports;
+  PluginLibrary plugin;
   DWORD code = 0;
-  if (!exports.Load(&code)) {
+  if (!plugin.Load(&code)) {
     std::fprintf(
         stderr, "host_simulator decode: cannot load toran_01_razid.dll (system error %lu)\n", code);
     return 2;
   }
+  const PluginTable& exports = plugin.exports();
   if (exports.ConvertToIn == nullptr) {
     std::fprintf(stderr, "host_simulator decode: the DLL has no ConvertToIn\n");
     return 2;

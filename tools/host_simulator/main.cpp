@@ -94,7 +94,7 @@ int Run(int argc, wchar_t** argv) {
     std::fprintf(stderr, "host_simulator: %s\n", error.c_str());
     return 1;
   }
-  for (const std::string& name : simulator.exports().missing())
+  for (const std::string& name : simulator.plugin().missing())
     std::fprintf(stderr, "host_simulator: the DLL has no export %s; what needs it is left out\n",
                  name.c_str());
   return RunMapWindow(simulator);

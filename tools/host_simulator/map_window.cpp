@@ -29,22 +29,6 @@ struct WindowState {
   int exit_code = 0;
 };
 
-// A window's DC, released when it goes.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 std::wstring OutPath(const Simulator& s, const wchar_t* name) {
   return (std::filesystem::path(s.options().out_dir) / name).wstring();
 }
@@ -60,7 +44,7 @@ bool CaptureWindow(HWND window, const std::wstring& path) {
   Dib picture(r.right - r.left, r.bottom - r.top);
   if (!picture.ok()) return false;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const WindowDc screen(nullptr);
+  const platform::WindowDc screen(nullptr);
   BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), origin.x, origin.y,
          SRCCOPY);
   return picture.SaveBmp(path);
@@ -252,7 +236,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
     case kWmFormClosed:
       s.ControlWindowClosed(reinterpret_cast<HWND>(wparam));
       return 0;
+    case kWmLineReports:
+      s.TakeLineReports();
+      if (s.MapChanged()) RedrawMap(window, state);
+      return 0;
     case WM_DESTROY:
+      s.SetReportWindow(nullptr);
       s.CloseControlWindows();
       PostQuitMessage(state.exit_code);
       return 0;
@@ -304,6 +293,7 @@ int RunMapWindow(Simulator& simulator) {
     std::fprintf(stderr, "host_simulator: cannot create the map window\n");
     return 1;
   }
+  simulator.SetReportWindow(window);  // a finished reply is handed over at once
   RedrawMap(window, state);
   Select(window, state, 0);
   ShowWindow(window, SW_SHOW);

@@ -151,16 +151,16 @@ bool Simulator::Start(std::string* error) {
     return false;
   }
   DWORD code = 0;
-  if (!exports_.Load(&code)) {
+  if (!plugin_.Load(&code)) {
     *error = "cannot load toran_01_razid.dll (system error " + std::to_string(code) + ")";
     return false;
   }
-  for (const std::string& name : exports_.missing())
+  for (const std::string& name : plugin_.missing())
     LogEvent("host", "the DLL has no export " + name + ": what needs it is left out");
 
   std::string captions[24];
-  if (exports_.GetParamDescription != nullptr)
-    for (int i = 0; i < kParamCount; ++i) captions[i] = exports_.GetParamDescription(0, i);
+  if (plugin_.exports().GetParamDescription != nullptr)
+    for (int i = 0; i < kParamCount; ++i) captions[i] = plugin_.exports().GetParamDescription(0, i);
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     const PreparedObject& p = prepared_[i];
     objects_.push_back(
@@ -182,7 +182,7 @@ bool Simulator::Start(std::string* error) {
 void Simulator::Tick() {
   NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   TakeLineReports();
-  if (exports_.ConvertToOut == nullptr) return;
+  if (plugin_.exports().ConvertToOut == nullptr) return;
   for (std::size_t i = 0; i < objects_.size(); ++i) Exchange(i);
 }
 
@@ -204,12 +204,13 @@ void Simulator::Exchange(std::size_t index) {
   SimulatedObject& object = *objects_[index];
   TObjectRec* record = object.record();
   if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
-  if (LineBusy(index)) return;  // one request at a time on a line: the plug-in is not offered
+  // One request at a time on a line, after its silence: till then the plug-in is not offered.
+  if (!LineFree(index)) return;
   std::uint8_t buffer[256] = {};
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
   SetLastError(0);
-  const std::int32_t result = exports_.ConvertToOut(record, &out, &length);
+  const std::int32_t result = plugin_.exports().ConvertToOut(record, &out, &length);
   const DWORD error = GetLastError();
   // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
   // others are logged, and a call that leaves a last error every time it occurs.
@@ -240,9 +241,9 @@ void Simulator::Exchange(std::size_t index) {
     case AnswerKind::kReplied: {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
-      if (exports_.ConvertToIn != nullptr) {
+      if (plugin_.exports().ConvertToIn != nullptr) {
         const std::uint8_t result =
-            exports_.ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
+            plugin_.exports().ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
         const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
@@ -330,8 +331,8 @@ void Simulator::DrawMap(HDC map, int width, int height) {
   }
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     const auto& p = positions_[i];
-    if (exports_.GetPicture != nullptr) {
-      exports_.GetPicture(objects_[i]->record(), map, p[0], p[1], options_.tile_flag);
+    if (plugin_.exports().GetPicture != nullptr) {
+      plugin_.exports().GetPicture(objects_[i]->record(), map, p[0], p[1], options_.tile_flag);
     } else {
       // Without the tile export: a plain frame with the name, so the map is still readable.
       const std::wstring name = Utf8ToWide(objects_[i]->label() + " (no GetPicture)");
@@ -373,11 +374,11 @@ void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& fr
 
 HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
   SimulatedObject& object = *objects_[index];
-  if (exports_.ShowModalForm == nullptr) {
+  if (plugin_.exports().ShowModalForm == nullptr) {
     LogEvent(object.label(), "no control window: the DLL has no ShowModalForm");
     return nullptr;
   }
-  HWND window = static_cast<HWND>(exports_.ShowModalForm(host, object.record()));
+  HWND window = static_cast<HWND>(plugin_.exports().ShowModalForm(host, object.record()));
   if (window == nullptr) {
     LogEvent(object.label(), "ShowModalForm opened no window");
     return nullptr;
@@ -430,8 +431,8 @@ void Simulator::LogEvent(const std::string& object, const std::string& what) {
 std::string Simulator::Summary(bool machine) const {
   std::string out;
   const auto text = [&](int index, double v) -> std::string {
-    if (exports_.GetParamString == nullptr) return Number(v);
-    return Win1251ToUtf8(exports_.GetParamString(0, index, v));
+    if (plugin_.exports().GetParamString == nullptr) return Number(v);
+    return Win1251ToUtf8(plugin_.exports().GetParamString(0, index, v));
   };
   int requests = 0, taken = 0, refused = 0, unanswered = 0;
   for (const auto& o : objects_) {
@@ -460,12 +461,12 @@ std::string Simulator::Summary(bool machine) const {
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
-      if (options_.texts && exports_.GetParam != nullptr) {
+      if (options_.texts && plugin_.exports().GetParam != nullptr) {
         // One line of the object's 24 texts, as the host's parameter list shows them.
         out += "texts " + std::to_string(o->config().number) + ":";
         for (int i = 0; i < kParamCount; ++i)
           out.append(i == 0 ? " " : " | ")
-              .append(Win1251ToUtf8(exports_.GetParam(o->record(), 0, i)));
+              .append(Win1251ToUtf8(plugin_.exports().GetParam(o->record(), 0, i)));
         out += "\n";
       }
     } else {
@@ -475,14 +476,14 @@ std::string Simulator::Summary(bool machine) const {
              std::to_string(c.requests) + " requests, " + std::to_string(c.taken) +
              " replies taken, " + std::to_string(c.refused) + " refused, " +
              std::to_string(c.unanswered) + " unanswered\n";
-      if (options_.texts) out += ParamTextList(exports_, o->record(), "    ");
+      if (options_.texts) out += ParamTextList(plugin_.exports(), o->record(), "    ");
     }
   }
   if (!machine)
     out += "In all: " + std::to_string(requests) + " requests, " + std::to_string(taken) +
            " replies taken, " + std::to_string(refused) + " refused, " +
            std::to_string(unanswered) + " unanswered\n";
-  for (const std::string& name : exports_.missing())
+  for (const std::string& name : plugin_.missing())
     out += (machine ? "missing_export=" : "The DLL has no export ") + name + "\n";
   return out;
 }

@@ -4,20 +4,23 @@
 // exchange log and the summary. Everything runs on the user-interface thread.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "host/plugin_table.h"
+#include "host/win32/plugin_library.h"
+#include "host_interface/host_messages.h"
 #include "tools/host_simulator/sim_options.h"
 #include "host/simulated_object.h"
 #include "host/lines.h"
 
 namespace toran::tools {
 
-inline constexpr UINT kWmFormClosed = WM_USER + 6;  // 1030, both ways
+// Posted to the map window by the lines' I/O thread: line reports wait to be taken.
+inline constexpr UINT kWmLineReports = WM_APP + 1;
 inline constexpr int kTileWidth = 200, kTileHeight = 50;
 
 struct SimulatorOptions {
@@ -64,6 +67,10 @@ class Simulator {
 
   // One pass of the exchange loop: each object that may exchange is offered a chance to send.
   void Tick();
+  // The window that kWmLineReports is posted to, or null (then the next tick takes them).
+  void SetReportWindow(HWND window);
+  // Logs what the real lines reported and hands each finished reply to ConvertToIn.
+  void TakeLineReports();
   // At the end of a run: the exchanges still under way on real lines end (within their reply
   // timeouts) and are logged, so that every request sent has its outcome in the log.
   void FinishLines();
@@ -93,7 +100,7 @@ class Simulator {
 
   std::size_t size() const { return objects_.size(); }
   const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
-  const PluginExports& exports() const { return exports_; }
+  const PluginLibrary& plugin() const { return plugin_; }
   const SimulatorOptions& options() const { return options_; }
 
   // Logs what the control windows wrote into the records since the last look; the host calls
@@ -115,21 +122,23 @@ class Simulator {
   void StartLines();
   bool OnRealLine(std::size_t index) const { return line_of_[index] >= 0; }
   bool LineBusy(std::size_t index) const;
+  // Whether the object may send now: the emulator always, a real line when Lines::Free.
+  bool LineFree(std::size_t index) const;
   void SendOnLine(std::size_t index, std::span<const std::uint8_t> request);
-  void TakeLineReports();
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
   std::vector<PreparedObject> prepared_;
-  PluginExports exports_;
+  PluginLibrary plugin_;
   std::vector<std::unique_ptr<SimulatedObject>> objects_;
   std::vector<std::array<int, 2>> positions_;
   std::vector<HWND> control_windows_;
   std::vector<std::size_t> control_window_objects_;  // the object of each, in the same order
   std::vector<double> drawn_;                        // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
-  std::vector<int> line_of_;      // per object: its real line in lines_, or -1 for the emulator
-  std::unique_ptr<Lines> lines_;  // after log_: its thread stops before the log closes
+  std::vector<int> line_of_;  // per object: its real line in lines_, or -1 for the emulator
+  std::atomic<HWND> report_window_{nullptr};  // read on the lines' I/O thread
+  std::unique_ptr<Lines> lines_;              // after log_: its thread stops before the log closes
 };
 
 }  // namespace toran::tools

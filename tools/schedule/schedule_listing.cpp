@@ -4,9 +4,20 @@
 #include <vector>
 
 #include "exchange/device_year_moment.h"
+#include "tools/schedule/year_from_noon.h"
 
 namespace toran::tools {
 namespace {
+
+constexpr const char* kNightsHeading =
+    "# One line per night, from noon to noon (12:00 of the clock), under the date of its\n"
+    "# evening. Each item is a change, its time and the states of outputs 1 2 3 from then on:\n"
+    "#   on       the lights go on\n"
+    "#   economy  outputs go off, none goes on\n"
+    "#   back     outputs go back on, none goes off\n"
+    "#   change   some outputs go off and others on\n"
+    "#   off      every output goes off (no states follow)\n"
+    "#   lit      still lit at 12:00:00 (a polar night): the night before goes on unbroken\n";
 
 bool AnyOn(const OutputStates& s) {
   return s[0] || s[1] || s[2];
@@ -21,27 +32,32 @@ bool Within(const OutputStates& a, const OutputStates& b) {
   return (!a[0] || b[0]) && (!a[1] || b[1]) && (!a[2] || b[2]);
 }
 
-struct Change {
-  std::uint64_t second;  // may run past the end of the year for the night across its turn
-  OutputStates outputs;
-};
+using Change = YearFromNoon::Change;
 
+// The lines of the nights, fed the changes of one turn of the year from noon.
 class NightLines {
  public:
   explicit NightLines(std::ostringstream& out) : out_(out) {}
+
+  // The year's turn begins at 01.01 12:00:00: lights on then have been on since before that
+  // noon (the polar night of 31 December).
+  void Start(const OutputStates& outputs) {
+    if (AnyOn(outputs)) out_ << DateOf(0) << "  lit 12:00:00 " << States(outputs);
+    lit_ = AnyOn(outputs), outputs_ = outputs;
+  }
 
   void Add(const Change& c) {
     // Lights that stay on through a noon (a polar night) go on in a new line at that noon, so
     // that each line is one night from noon to noon.
     while (lit_ && c.second > NextNoon()) {
-      ++night_day_;
-      out_ << '\n' << DateOf(night_day_) << "  lit 12:00:00 " << States(outputs_);
+      ++night_;
+      out_ << '\n' << DateOf(night_) << "  lit 12:00:00 " << States(outputs_);
     }
     if (!lit_ && AnyOn(c.outputs)) {
       // A night is named by its evening: lights that go on after midnight (near a polar day)
-      // or at the year's first moment belong to the day before.
-      night_day_ = (c.second + kYearSeconds - 43200) / 86400;
-      out_ << DateOf(night_day_) << "  on " << Time(c.second) << ' ' << States(c.outputs);
+      // belong to the day before.
+      night_ = NightOf(c.second);
+      out_ << DateOf(night_) << "  on " << Time(c.second) << ' ' << States(c.outputs);
     } else if (lit_ && !AnyOn(c.outputs)) {
       out_ << "  off " << Time(c.second) << '\n';
     } else if (lit_ && c.outputs != outputs_) {
@@ -58,20 +74,16 @@ class NightLines {
   }
 
  private:
-  static std::string DateOf(std::uint64_t day) {
-    return MomentText(static_cast<std::uint32_t>(day * 86400 % kYearSeconds)).substr(0, 5);
-  }
-  std::uint64_t NextNoon() const { return (night_day_ + 1) * 86400 + 43200 - kYearSeconds; }
-
-  std::string Time(std::uint64_t second) const {
-    const std::string text = MomentText(static_cast<std::uint32_t>(second % kYearSeconds));
-    return (second + kYearSeconds) / 86400 <= night_day_ + 1 ? text.substr(6) : text;
+  static std::string DateOf(std::uint32_t night) { return MomentText(night * 86400).substr(0, 5); }
+  std::uint64_t NextNoon() const { return (night_ + 1ull) * 86400 + kNoonSecond; }
+  static std::string Time(std::uint64_t second) {
+    return MomentText(static_cast<std::uint32_t>(second % kYearSeconds)).substr(6);
   }
 
   std::ostringstream& out_;
   bool lit_ = false;
   OutputStates outputs_{};
-  std::uint64_t night_day_ = 0;
+  std::uint32_t night_ = 0;
 };
 
 }  // namespace
@@ -87,25 +99,12 @@ std::string ScheduleCsv(const YearSchedule& schedule) {
 }
 
 std::string ScheduleNights(const YearSchedule& schedule) {
-  std::vector<Change> changes;
-  for (const ScheduleEntry& e : schedule.entries) changes.push_back({2ull * e.start, e.outputs});
-  const OutputStates at_end = changes.empty() ? schedule.before : changes.back().outputs;
-  // A night lit at the end of the year goes on in the state before the first entry: the
-  // entries up to its off moment are the next year's first hours of that night.
-  std::size_t carried = 0;
-  if (AnyOn(schedule.before) && AnyOn(at_end)) {
-    while (carried < changes.size() && AnyOn(changes[carried].outputs)) ++carried;
-    if (carried < changes.size()) ++carried;
-    for (std::size_t i = 0; i < carried; ++i) {
-      const Change next_year{changes[i].second + kYearSeconds, changes[i].outputs};
-      changes.push_back(next_year);
-    }
-  }
+  const YearFromNoon year = FromNoon(schedule);
   std::ostringstream out;
-  out << "# one line per night: the date, on, economy (outputs off) and back on, off\n";
+  out << kNightsHeading;
   NightLines nights(out);
-  if (carried == 0) nights.Add({0, schedule.before});
-  for (std::size_t i = carried; i < changes.size(); ++i) nights.Add(changes[i]);
+  nights.Start(year.at_start);
+  for (const Change& c : year.changes) nights.Add(c);
   nights.Finish();
   return out.str();
 }

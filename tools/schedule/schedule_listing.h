@@ -3,12 +3,13 @@
 // program. Moments are local standard time in the device year.
 //   csv:    one line per entry, "DD.MM HH:MM:SS,o1,o2,o3", led by the state at 01.01 00:00:00
 //           (what applies before the first entry) unless an entry starts there;
-//   nights: one line per night, from the moment some output goes on to the moment all are
-//           off: "DD.MM  on HH:MM:SS 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off
-//           07:58:36", each change inside the night named "economy" when it only switches
-//           outputs off, "back" when it only switches them on, "change" otherwise. Lights on
-//           through a noon (a polar night) go on in a new line "DD.MM  lit 12:00:00 1 1 1":
-//           a line is a night from noon to noon. The night across the turn of the year is one.
+//   nights: one line per night, from noon to noon under the date of its evening, from the night
+//           of 01.01 to that of 31.12 (which ends in the year's first hours, as the device
+//           year repeats): "DD.MM  on HH:MM:SS 1 1 1  economy 01:00:00 1 0 1  back 05:00:00
+//           1 1 1  off 07:58:36", each change inside the night named "economy" when it only
+//           switches outputs off, "back" when it only switches them on, "change" otherwise.
+//           Lights on through a noon (a polar night) go on in a new line "DD.MM  lit 12:00:00
+//           1 1 1". The listing starts with a heading that says so.
 #include <string>
 
 #include "exchange/year_schedule.h"

@@ -2,114 +2,169 @@
 //   toran_schedule compile SCHEDULE.txt SCHEDULE.bin   text to the binary file
 //   toran_schedule print SCHEDULE.bin                  the file as text, marking what applies now
 //   toran_schedule print SCHEDULE.bin --csv|--nights   one line per entry, or per night
-//   toran_schedule sun RULES.txt SCHEDULE.bin          the year's file from the sun at a place
+//   toran_schedule sun RULES.txt SCHEDULE.bin [--plot OUT.svg]
+//                                                      the year's file from the sun at a place
+//   toran_schedule plot SCHEDULE.bin OUT.svg           the year as a picture
 //   toran_schedule moment [+SECONDS...]                the moment of the device year now, or
 //                                                      one line per offset from one reading of
 //                                                      the clock, to write schedules by
-// Moments are local standard time, the clock the plug-in follows.
+// Moments are local standard time, the clock the plug-in follows. The arguments are UTF-8
+// inside the tool: on Windows they come from the wide command line and every file is opened by
+// its wide name, so that a Cyrillic name is kept. Exit codes: schedule_command_line.h.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "platform/clock.h"
 #include "exchange/device_year_moment.h"
 #include "exchange/schedule_file.h"
+#include "host/text_file_check.h"
+#include "platform/clock.h"
+#include "tools/schedule/schedule_command_line.h"
 #include "tools/schedule/schedule_listing.h"
+#include "tools/schedule/schedule_plot.h"
+#include "tools/schedule/schedule_text.h"
+#include "tools/schedule/sun/sun_plot.h"
 #include "tools/schedule/sun/sun_rules.h"
 #include "tools/schedule/sun/sun_schedule.h"
 #include "tools/schedule/tool_files.h"
-#include "tools/schedule/schedule_text.h"
 
 namespace {
 
 using namespace toran::tools;
+using Job = ScheduleCommand::Job;
+using Listing = ScheduleCommand::Listing;
 
-// The file's bytes, or nothing when the file cannot be read, said on one line.
-std::optional<std::vector<std::uint8_t>> ReadFile(const char* path) {
+void Say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   std::string error;
-  auto bytes = ReadWholeFile(path, &error);
-  if (!bytes) std::fprintf(stderr, "%s: cannot read the file: %s\n", path, error.c_str());
+  auto bytes = ReadWholeFile(PathOfUtf8(path), &error);
+  if (!bytes) Say(path + ": cannot read the file: " + error);
   return bytes;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
-               "       toran_schedule print SCHEDULE.bin\n"
-               "       toran_schedule print SCHEDULE.bin --csv|--nights\n"
-               "       toran_schedule sun RULES.txt SCHEDULE.bin\n"
-               "       toran_schedule moment [+SECONDS...]\n");
-  return 2;
+// The UTF-8 text of a file, or the exit code of a file that cannot be read or is no UTF-8
+// text (said in one line). `what` names the text expected ("a schedule text").
+std::variant<std::string, int> ReadText(const std::string& path, std::string_view what) {
+  const auto bytes = ReadFile(path);
+  if (!bytes) return kExitFailed;
+  const CheckedText checked = CheckUtf8Text(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), what);
+  if (!checked.problem.empty()) {
+    const std::string line = checked.line > 0 ? std::to_string(checked.line) + ":" : "";
+    Say(path + ":" + line + " " + checked.problem);
+    return kExitMistake;
+  }
+  return std::string(checked.text);
+}
+
+// Whether target names one of the inputs, which is never written over: said in one line.
+bool NamesAnInput(const std::string& target, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs)
+    if (SameFile(PathOfUtf8(target), PathOfUtf8(input))) {
+      Say(target + ": cannot write the file: the same file as the input: it is not overwritten");
+      return true;
+    }
+  return false;
+}
+
+bool Write(const std::string& target, std::span<const std::uint8_t> bytes,
+           const std::vector<std::string>& inputs) {
+  std::vector<std::filesystem::path> input_paths;
+  for (const std::string& input : inputs) input_paths.push_back(PathOfUtf8(input));
+  std::string error;
+  if (WriteFileReplacing(PathOfUtf8(target), bytes, input_paths, &error)) return true;
+  Say(target + ": cannot write the file: " + error);
+  return false;
+}
+
+bool WriteText(const std::string& target, const std::string& text,
+               const std::vector<std::string>& inputs) {
+  return Write(target, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, inputs);
+}
+
+void SayWarnings(const std::string& path, const YearSchedule& schedule) {
+  for (const std::string& warning : ScheduleWarnings(schedule)) Say(path + ": warning: " + warning);
 }
 
 std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStandardNow()) {
   return toran::exchange::ScheduleTime(now);
 }
 
-int Compile(const char* text_path, const char* file_path) {
-  const auto text = ReadFile(text_path);
-  if (!text) return 1;
-  const ParsedSchedule parsed = ParseScheduleText(
-      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+int Compile(const std::string& text_path, const std::string& file_path) {
+  if (NamesAnInput(file_path, {text_path})) return kExitMistake;
+  const auto text = ReadText(text_path, "a schedule text");
+  if (const int* code = std::get_if<int>(&text)) return *code;
+  const ParsedSchedule parsed = ParseScheduleText(std::get<std::string>(text));
   for (const LineError& e : parsed.errors)
-    std::fprintf(stderr, "%s:%d: %s\n", text_path, e.line, e.message.c_str());
-  if (!parsed.schedule) return 1;
+    Say(text_path + ":" + std::to_string(e.line) + ": " + e.message);
+  if (!parsed.schedule) return kExitMistake;
+  SayWarnings(text_path, *parsed.schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
-  std::string error;
-  if (!WriteFileReplacing(file_path, bytes, text_path, &error)) {
-    std::fprintf(stderr, "%s: cannot write the file: %s\n", file_path, error.c_str());
-    return 1;
-  }
-  std::printf("%s: %zu entries, %zu bytes\n", file_path, parsed.schedule->entries.size(),
+  if (!Write(file_path, bytes, {text_path})) return kExitFailed;
+  std::printf("%s: %zu entries, %zu bytes\n", file_path.c_str(), parsed.schedule->entries.size(),
               bytes.size());
-  return 0;
+  return kExitDone;
 }
 
-// The schedule file read, or the exit code of a file that cannot be read (2) or is no schedule
-// file (1), said on one line.
-std::variant<ReadSchedule, int> ReadScheduleOrSay(const char* file_path) {
+// The schedule file read, or the exit code of a file that cannot be read or is no schedule
+// file, said in one line.
+std::variant<ReadSchedule, int> ReadScheduleOrSay(const std::string& file_path) {
   const auto bytes = ReadFile(file_path);
-  if (!bytes) return 2;
+  if (!bytes) return kExitFailed;
   ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
-    std::fprintf(stderr, "%s: not a schedule file: %s\n", file_path, read.error.c_str());
-    return 1;
+    Say(file_path + ": not a schedule file: " + read.error);
+    return kExitMistake;
   }
   return read;
 }
 
-int Print(const char* file_path) {
+int Print(const std::string& file_path, Listing listing) {
   auto result = ReadScheduleOrSay(file_path);
   if (const int* code = std::get_if<int>(&result)) return *code;
   const ReadSchedule& read = std::get<ReadSchedule>(result);
+  if (listing != Listing::kText) {
+    // The listing alone, with no comment on the moment of reading.
+    const std::string text =
+        listing == Listing::kCsv ? ScheduleCsv(read.schedule) : ScheduleNights(read.schedule);
+    std::fputs(text.c_str(), stdout);
+    return kExitDone;
+  }
   const std::uint32_t now = NowUnits();
-  std::printf("# %s, read at %s of the device year\n", file_path, MomentText(now * 2).c_str());
+  std::printf("# %s, read at %s of the device year\n", file_path.c_str(),
+              MomentText(now * 2).c_str());
   for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
   std::fputs(FormatScheduleText(read.schedule, now).c_str(), stdout);
-  return 0;
+  return kExitDone;
 }
 
-// print --csv or --nights: the listing alone, with no comment on the moment of reading.
-int PrintListing(const char* option, const char* file_path) {
-  const bool csv = std::string(option) == "--csv";
-  if (!csv && std::string(option) != "--nights") return Usage();
+int Plot(const std::string& file_path, const std::string& picture_path) {
+  if (NamesAnInput(picture_path, {file_path})) return kExitMistake;
   auto result = ReadScheduleOrSay(file_path);
   if (const int* code = std::get_if<int>(&result)) return *code;
-  const ReadSchedule& read = std::get<ReadSchedule>(result);
-  const std::string text = csv ? ScheduleCsv(read.schedule) : ScheduleNights(read.schedule);
-  std::fputs(text.c_str(), stdout);
-  return 0;
+  const YearSchedule& schedule = std::get<ReadSchedule>(result).schedule;
+  const PlotLabels labels{file_path,
+                          std::to_string(schedule.entries.size()) + " switching moments"};
+  if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path})) return kExitFailed;
+  std::printf("%s: the year of %s as a picture\n", picture_path.c_str(), file_path.c_str());
+  return kExitDone;
 }
 
-int Sun(const char* rules_path, const char* file_path) {
-  const auto text = ReadFile(rules_path);
-  if (!text) return 1;
-  const ParsedSunRules parsed =
-      ParseSunRules(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+int Sun(const std::string& rules_path, const std::string& file_path,
+        const std::optional<std::string>& picture_path) {
+  if (NamesAnInput(file_path, {rules_path})) return kExitMistake;
+  if (picture_path && NamesAnInput(*picture_path, {rules_path, file_path})) return kExitMistake;
+  const auto text = ReadText(rules_path, "a rules text");
+  if (const int* code = std::get_if<int>(&text)) return *code;
+  const ParsedSunRules parsed = ParseSunRules(std::get<std::string>(text));
   std::vector<LineError> errors = parsed.errors;
   std::optional<SunSchedule> built;
   int year = 0;
@@ -119,45 +174,86 @@ int Sun(const char* rules_path, const char* file_path) {
     errors = built->errors;
   }
   for (const LineError& e : errors)
-    std::fprintf(stderr, "%s:%d: %s\n", rules_path, e.line, e.message.c_str());
-  if (!built || !built->schedule) return 1;
+    Say(rules_path + ":" + std::to_string(e.line) + ": " + e.message);
+  if (!built || !built->schedule) return kExitMistake;
+  SayWarnings(rules_path, *built->schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*built->schedule);
-  std::string error;
-  if (!WriteFileReplacing(file_path, bytes, rules_path, &error)) {
-    std::fprintf(stderr, "%s: cannot write the file: %s\n", file_path, error.c_str());
-    return 1;
-  }
-  std::printf("%s: the sun of %d, %zu entries, %zu bytes\n", file_path, year,
+  if (!Write(file_path, bytes, {rules_path})) return kExitFailed;
+  std::printf("%s: the sun of %d, %zu entries, %zu bytes\n", file_path.c_str(), year,
               built->schedule->entries.size(), bytes.size());
-  return 0;
+  if (!picture_path) return kExitDone;
+  const PlotSun sun = SunOfPlot(*parsed.rules, year);
+  const PlotLabels labels{file_path + " (" + rules_path + ")",
+                          SunPlotSubtitle(*parsed.rules, year)};
+  if (!WriteText(*picture_path, SchedulePlotSvg(*built->schedule, labels, &sun),
+                 {rules_path, file_path}))
+    return kExitFailed;
+  std::printf("%s: the year of %s as a picture\n", picture_path->c_str(), file_path.c_str());
+  return kExitDone;
 }
 
-int Moment(int count, char** offsets) {
+int Moment(const std::vector<long long>& offsets) {
   const auto now = toran::platform::LocalStandardNow();
-  std::vector<long long> seconds;
-  for (int i = 0; i < count; ++i) {
-    char* end = nullptr;
-    seconds.push_back(std::strtoll(offsets[i], &end, 10));
-    if (end == offsets[i] || *end != '\0') return Usage();
-  }
-  if (seconds.empty()) seconds.push_back(0);
-  for (const long long s : seconds)
+  for (const long long s : offsets)
     std::printf("%s\n", MomentText(NowUnits(now + std::chrono::seconds{s}) * 2).c_str());
-  return 0;
+  return kExitDone;
+}
+
+int Run(const std::vector<std::string>& args) {
+  const ParsedScheduleCommand parsed = ParseScheduleCommand(args);
+  if (!parsed.error.empty()) {
+    Say("toran_schedule: " + parsed.error + "\n(toran_schedule --help lists the commands)");
+    return kExitMistake;
+  }
+  const ScheduleCommand& c = parsed.command;
+  switch (c.job) {
+    case Job::kHelp:
+      std::fputs(ScheduleUsage(), stdout);
+      return kExitDone;
+    case Job::kCompile:
+      return Compile(c.files[0], c.files[1]);
+    case Job::kPrint:
+      return Print(c.files[0], c.listing);
+    case Job::kSun:
+      return Sun(c.files[0], c.files[1], c.plot);
+    case Job::kPlot:
+      return Plot(c.files[0], c.files[1]);
+    case Job::kMoment:
+      return Moment(c.offsets);
+  }
+  return kExitMistake;
+}
+
+template <typename Char>
+int Main(int argc, Char** argv) {
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+      if constexpr (sizeof(Char) == 1) {
+        args.emplace_back(argv[i]);
+      } else {
+        // UTF-16 to UTF-8 by the standard library's own conversion.
+        const std::u8string utf8 = std::filesystem::path(argv[i]).u8string();
+        args.emplace_back(utf8.begin(), utf8.end());
+      }
+    }
+    return Run(args);
+  } catch (const std::exception& e) {
+    Say(std::string("toran_schedule: ") + e.what());
+  } catch (...) {
+    Say("toran_schedule: unexpected failure");
+  }
+  return kExitFailed;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) try {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "compile" && argc == 4) return Compile(argv[2], argv[3]);
-  if (command == "print" && argc == 3) return Print(argv[2]);
-  if (command == "print" && argc == 4 && argv[2][0] == '-') return PrintListing(argv[2], argv[3]);
-  if (command == "print" && argc == 4) return PrintListing(argv[3], argv[2]);
-  if (command == "sun" && argc == 4) return Sun(argv[2], argv[3]);
-  if (command == "moment") return Moment(argc - 2, argv + 2);
-  return Usage();
-} catch (const std::exception& e) {
-  std::fprintf(stderr, "toran_schedule: %s\n", e.what());
-  return 2;
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  return Main(argc, argv);
 }
+#else
+int main(int argc, char** argv) {
+  return Main(argc, argv);
+}
+#endif

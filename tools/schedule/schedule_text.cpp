@@ -94,4 +94,17 @@ std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::
   return out.str();
 }
 
+std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
+  const auto any_on = [](const OutputStates& s) { return s[0] || s[1] || s[2]; };
+  bool ever_on = any_on(schedule.before);
+  for (const ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
+  if (schedule.entries.empty() && !ever_on)
+    return {"no switching moment: every output stays off all year"};
+  if (schedule.entries.empty())
+    return {"no switching moment: outputs 1 2 3 stay " + StatesText(schedule.before) +
+            " all year"};
+  if (!ever_on) return {"no output is ever switched on: every output stays off all year"};
+  return {};
+}
+
 }  // namespace toran::tools

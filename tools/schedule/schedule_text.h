@@ -34,4 +34,9 @@ ParsedSchedule ParseScheduleText(std::string_view text);
 std::string FormatScheduleText(const YearSchedule& schedule,
                                std::optional<std::uint32_t> now = std::nullopt);
 
+// What a valid schedule does that its writer hardly meant: no switching moment at all (an
+// empty text: the outputs stay as "before" says all year), or no output ever on. Empty when
+// there is nothing to say.
+std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule);
+
 }  // namespace toran::tools

@@ -27,6 +27,19 @@ File Open(const fs::path& path, const char* mode) {
 
 }  // namespace
 
+fs::path PathOfUtf8(std::string_view utf8) {
+#ifdef _WIN32
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+#else
+  return fs::path(std::string(utf8));  // Linux names are bytes, taken as they are
+#endif
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return a == b || fs::equivalent(a, b, ec);
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::string* error) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
@@ -52,12 +65,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
 }
 
 bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> bytes,
-                        const fs::path& input, std::string* error) {
+                        const std::vector<fs::path>& inputs, std::string* error) {
   std::error_code ec;
-  if (target == input || fs::equivalent(target, input, ec)) {
-    *error = "the same file as the input: it is not overwritten";
-    return false;
-  }
+  for (const fs::path& input : inputs)
+    if (SameFile(target, input)) {
+      *error = "the same file as the input: it is not overwritten";
+      return false;
+    }
   if (fs::is_directory(target, ec)) {
     *error = "a folder, not a file";
     return false;

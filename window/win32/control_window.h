@@ -1,6 +1,7 @@
 #pragma once
 // The control window as the export ShowModalForm opens it.
-#include "host_interface/exports.h"
+#include "host_interface/host_messages.h"
+#include "host_interface/host_records.h"
 
 namespace toran::window {
 

@@ -1,6 +1,6 @@
 #include "window/win32/draw_thread.h"
 
-#include "window/control_layout.h"
+#include "host_interface/host_messages.h"
 
 namespace toran::window {
 namespace {

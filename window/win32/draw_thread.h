@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "window/win32/win32_handles.h"
+#include "platform/win32/unique_handle.h"
 
 namespace toran::window {
 
@@ -29,8 +29,8 @@ class TDrawThread {
 
   const HWND FormWnd;  // set before the thread starts, never changed
   std::atomic<bool> stop_requested_{false};
-  UniqueKernelHandle wake_;  // set by a stop request, ends the current sleep
-  UniqueKernelHandle thread_;
+  platform::UniqueKernelHandle wake_;  // set by a stop request, ends the current sleep
+  platform::UniqueKernelHandle thread_;
 };
 
 }  // namespace toran::window

@@ -4,17 +4,19 @@
 
 #include <string>
 
+#include "device/catalogue.h"
+#include "host_interface/host_messages.h"
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
 #include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
-#include "device/catalogue.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
 #include "window/mimic.h"
 #include "window/resource_ids.h"
 #include "window/tab_order.h"
 #include "window/win32/simple_controls.h"
+#include "window/win32/this_module.h"
 
 namespace toran::window {
 namespace {
@@ -27,7 +29,7 @@ constexpr DWORD kFormExStyle = WS_EX_TOPMOST;
 constexpr int kComboListHeight = 4 * kComboItemHeight + 8;  // room for the four items
 
 // Handed through CreateWindowEx: attached says the window took the form at WM_NCCREATE and
-// frees it at WM_NCDESTROY.
+// frees it once it is gone (see MessageInHand).
 struct CreateParams {
   TMyForm* form;
   bool attached;
@@ -49,7 +51,7 @@ HBITMAP LoadPicture(int id) {
 // An image list of count images of width x height from one strip of the resources; the list
 // holds its own copy of the strip.
 HIMAGELIST LoadImageList(int id, int width, int height, int count) {
-  UniqueBitmap strip(LoadPicture(id));
+  platform::UniqueBitmap strip(LoadPicture(id));
   if (!strip) return nullptr;
   HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24, count, 0);
   if (list != nullptr && ImageList_Add(list, strip.get(), nullptr) < 0) {
@@ -125,6 +127,22 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
   return window;
 }
 
+// Counts the window's messages whose handling runs, nested ones included (closing, the host may
+// destroy the window while it is told). The last to return after the window has gone frees the
+// form: the one place where it is freed.
+class TMyForm::MessageInHand {
+ public:
+  explicit MessageInHand(TMyForm& form) : form_(form) { ++form_.messages_in_hand_; }
+  MessageInHand(const MessageInHand&) = delete;
+  MessageInHand& operator=(const MessageInHand&) = delete;
+  ~MessageInHand() {
+    if (--form_.messages_in_hand_ == 0 && form_.life_ == Life::Gone) delete &form_;
+  }
+
+ private:
+  TMyForm& form_;
+};
+
 LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   const platform::DefaultFloatingPointScope fp;
   try {
@@ -138,14 +156,7 @@ LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
     }
     auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wp, lp);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (form->in_close_handling_)
-        form->destroyed_in_close_ = true;  // the host destroyed it while told: freed there
-      else
-        delete form;
-      return DefWindowProcW(window, message, wp, lp);
-    }
+    const MessageInHand in_hand(*form);
     return form->Dispatch(message, wp, lp);
   } catch (...) {
     return 0;
@@ -169,6 +180,10 @@ LRESULT TMyForm::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       DrawThread.reset();
       break;  // also when destroyed without a close
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+      life_ = Life::Gone;
+      break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lp) == ComboBox1 && HIWORD(wp) == CBN_SELCHANGE) {
         ComboBox1Change();
@@ -220,46 +235,7 @@ bool TMyForm::CreateControls() {
   for (const ControlLayout& row : ControlTable()) {
     HWND control = CreateControl(row);
     if (control == nullptr) return false;
-    switch (row.id) {
-      case ControlId::PageControl1:
-        PageControl1 = control;
-        break;
-      case ControlId::TabSheet1:
-        TabSheet1 = control;
-        break;
-      case ControlId::Image1:
-        Image1 = control;
-        break;
-      case ControlId::Image2:
-        Image2 = control;
-        break;
-      case ControlId::GroupBox1:
-        GroupBox1 = control;
-        break;
-      case ControlId::ComboBox1:
-        ComboBox1 = control;
-        break;
-      case ControlId::CheckBox1:
-        CheckBoxes[0] = control;
-        break;
-      case ControlId::CheckBox2:
-        CheckBoxes[1] = control;
-        break;
-      case ControlId::CheckBox3:
-        CheckBoxes[2] = control;
-        break;
-      case ControlId::Label20:
-        Label20 = control;
-        break;
-      case ControlId::Label17:
-        Label17 = control;
-        break;
-      case ControlId::Label16:
-        Label16 = control;
-        break;
-      case ControlId::Window:
-        break;
-    }
+    if (HWND* slot = SlotOf(row.id)) *slot = control;
   }
   // The frames lie under what they hold.
   SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -271,16 +247,40 @@ bool TMyForm::CreateControls() {
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, 0, kComboItemHeight);
   SendMessageW(ComboBox1, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kComboItemHeight);
 
+  // The controls are extended through the common controls' subclassing only: a control
+  // subclassed twice runs the later procedure first, and the form's procedures get the form.
+  const auto form = reinterpret_cast<DWORD_PTR>(this);
   SetWindowSubclass(GroupBox1, &GroundErasingProc, 0, 0);
   SetWindowSubclass(PageControl1, &GroundErasingProc, 0, 0);
-  // Only a mouse-button release on a box applies it: the boxes are subclassed for that.
-  for (HWND box : CheckBoxes)
-    check_box_default_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMyForm::CheckBoxProc)));
-  // The controls that take the focus take the window's keys as well.
+  // Only a mouse-button release on a box applies it.
+  for (HWND box : CheckBoxes) SetWindowSubclass(box, &TMyForm::CheckBoxProc, 0, form);
+  // The controls that take the focus take the window's keys as well, before a box sees them.
   for (const ControlId id : TabCycle())
-    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, 0);
+    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, form);
   return LoadPictures();
+}
+
+HWND* TMyForm::SlotOf(ControlId id) {
+  const struct {
+    ControlId id;
+    HWND* slot;
+  } slots[] = {
+      {ControlId::PageControl1, &PageControl1},
+      {ControlId::TabSheet1, &TabSheet1},
+      {ControlId::Image1, &Image1},
+      {ControlId::Image2, &Image2},
+      {ControlId::GroupBox1, &GroupBox1},
+      {ControlId::ComboBox1, &ComboBox1},
+      {kOutputBoxes[0], &CheckBoxes[0]},
+      {kOutputBoxes[1], &CheckBoxes[1]},
+      {kOutputBoxes[2], &CheckBoxes[2]},
+      {ControlId::Label20, &Label20},
+      {ControlId::Label17, &Label17},
+      {ControlId::Label16, &Label16},
+  };
+  for (const auto& s : slots)
+    if (s.id == id) return s.slot;
+  return nullptr;
 }
 
 HWND TMyForm::CreateControl(const ControlLayout& row) {
@@ -380,16 +380,12 @@ bool TMyForm::FormCreate() {
 }
 
 void TMyForm::FormClose() {
-  if (closing_) return;  // a second close while closing changes nothing
-  closing_ = true;
-  in_close_handling_ = true;
+  if (life_ != Life::Open) return;  // a second close while closing changes nothing
+  life_ = Life::Closing;
   DrawThread.reset();  // stops the thread and waits for its end
   SendMessageW(HostWnd, kWmFormClosed, reinterpret_cast<WPARAM>(handle_), 0);
-  if (destroyed_in_close_) {
-    delete this;
-    return;
-  }
-  in_close_handling_ = false;
+  if (life_ == Life::Gone) return;  // the host destroyed the window while told
+  life_ = Life::Closed;
   ShowWindow(handle_, SW_HIDE);
   // released after this handling has returned, never inside it
   if (!PostMessageW(handle_, kWmRelease, 0, 0)) DestroyWindow(handle_);
@@ -411,7 +407,7 @@ void TMyForm::ApplyControls() {
 }
 
 void TMyForm::RefreshParams() {
-  if (ObjectRec == nullptr || closing_) return;
+  if (ObjectRec == nullptr || life_ != Life::Open) return;
   TObjectRec& object = *ObjectRec;
   ApplyTenSecondRule(object, ToDateTime(platform::LocalNow()));
   const double clock = Param(object, piTime).Value;
@@ -451,31 +447,34 @@ void TMyForm::SetLabel(HWND label, const std::string& text) {
 
 void TMyForm::DrawMimic() {
   if (!image1_picture_ || !ImageList1 || !ImageList2) return;
-  WindowDc screen(Image2);
-  UniqueDc compose(CreateCompatibleDC(screen.get()));
+  platform::WindowDc screen(Image2);
+  platform::UniqueDc compose(CreateCompatibleDC(screen.get()));
   if (!compose) return;
   {
-    SelectedObject background(compose.get(), image1_picture_.get());
+    platform::SelectedObject background(compose.get(), image1_picture_.get());
     for (const ImagePlacement& p : MimicPlacements(*ObjectRec))
       ImageList_Draw(p.list == ImageListId::Switches ? ImageList1.get() : ImageList2.get(), p.index,
                      compose.get(), p.x, p.y, ILD_NORMAL);
     if (!image2_picture_)
       image2_picture_.reset(CreateCompatibleBitmap(screen.get(), kMimicWidth, kMimicHeight));
-    UniqueDc shown(CreateCompatibleDC(screen.get()));
+    platform::UniqueDc shown(CreateCompatibleDC(screen.get()));
     if (!image2_picture_ || !shown) return;
-    SelectedObject picture(shown.get(), image2_picture_.get());
+    platform::SelectedObject picture(shown.get(), image2_picture_.get());
     BitBlt(shown.get(), 0, 0, kMimicWidth, kMimicHeight, compose.get(), 0, 0, SRCCOPY);
   }
   SetImageBitmap(Image2, image2_picture_.get());
 }
 
-LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form_data) {
   const platform::DefaultFloatingPointScope fp;
   try {
-    auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(GetParent(box), GWLP_USERDATA));
-    if (form == nullptr || form->check_box_default_ == nullptr)
-      return DefWindowProcW(box, message, wp, lp);
-    const LRESULT result = CallWindowProcW(form->check_box_default_, box, message, wp, lp);
+    if (message == WM_NCDESTROY) {
+      RemoveWindowSubclass(box, &TMyForm::CheckBoxProc, 0);
+      return DefSubclassProc(box, message, wp, lp);
+    }
+    auto* form = reinterpret_cast<TMyForm*>(form_data);
+    const LRESULT result = DefSubclassProc(box, message, wp, lp);
     switch (message) {
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
@@ -545,8 +544,8 @@ bool TMyForm::HandleKey(HWND from, UINT message, WPARAM wp) {
 }
 
 void TMyForm::MoveFocus(HWND from, bool backwards) {
-  const auto from_id = from == handle_ ? ControlId::Window
-                                       : static_cast<ControlId>(GetDlgCtrlID(from));
+  const auto from_id =
+      from == handle_ ? ControlId::Window : static_cast<ControlId>(GetDlgCtrlID(from));
   const auto next = NextTabStop(from_id, backwards, [&](ControlId id) {
     HWND control = GetDlgItem(handle_, static_cast<int>(id));
     return control != nullptr && IsWindowVisible(control) && IsWindowEnabled(control);
@@ -557,17 +556,16 @@ void TMyForm::MoveFocus(HWND from, bool backwards) {
   SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
-LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
-                                       UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form_data) {
   const platform::DefaultFloatingPointScope fp;
   try {
     if (message == WM_NCDESTROY) {
       RemoveWindowSubclass(control, &TMyForm::KeyboardProc, 0);
     } else if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN ||
                message == WM_SYSCHAR) {
-      auto* form = reinterpret_cast<TMyForm*>(
-          GetWindowLongPtrW(GetAncestor(control, GA_ROOT), GWLP_USERDATA));
-      if (form != nullptr && form->HandleKey(control, message, wp)) return 0;
+      auto* form = reinterpret_cast<TMyForm*>(form_data);
+      if (form->HandleKey(control, message, wp)) return 0;
     }
     return DefSubclassProc(control, message, wp, lp);
   } catch (...) {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "host_interface/host_records.h"
+#include "platform/win32/unique_handle.h"
 #include "window/control_layout.h"
 #include "window/form_rules.h"
 #include "window/win32/draw_thread.h"
-#include "window/win32/win32_handles.h"
 
 namespace toran::window {
 
@@ -24,12 +24,17 @@ class TMyForm {
   TMyForm() = default;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp,
-                                       UINT_PTR, DWORD_PTR);
+  class MessageInHand;
+  // The controls' subclass procedures (SetWindowSubclass); their data is the form.
+  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form);
+  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR form);
   LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
 
   bool CreateControls();
+  // The member that keeps a control's handle; null for an id the form keeps none for.
+  HWND* SlotOf(ControlId id);
   HWND CreateControl(const ControlLayout& row);
   bool LoadPictures();
 
@@ -60,20 +65,23 @@ class TMyForm {
   HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
   HWND CheckBoxes[3] = {};
   HWND Label16 = nullptr, Label17 = nullptr, Label20 = nullptr;
-  WNDPROC check_box_default_ = nullptr;
-  HWND pressed_box_ = nullptr;  // the box on which a mouse button went down
+  HWND pressed_box_ = nullptr;      // the box on which a mouse button went down
   HWND focus_when_left_ = nullptr;  // the control that had the focus when the window lost it
 
-  UniqueFont regular_font_, bold_font_;
-  UniqueBrush ground_brush_;
-  UniqueIcon big_icon_, small_icon_;
-  UniqueImageList ImageList1, ImageList2;
-  UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
-  UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
+  platform::UniqueFont regular_font_, bold_font_;
+  platform::UniqueBrush ground_brush_;
+  platform::UniqueIcon big_icon_, small_icon_;
+  platform::UniqueImageList ImageList1, ImageList2;
+  platform::UniqueBitmap image1_picture_;  // the background, on which the diagram is composed
+  platform::UniqueBitmap image2_picture_;  // the composed diagram shown; made on first use
 
-  bool closing_ = false;
-  bool in_close_handling_ = false;
-  bool destroyed_in_close_ = false;
+  // The form's life. Open: shown, ticking. Closing: told to close, it tells the host, which may
+  // destroy the window meanwhile. Closed: the host told, the window hidden, its release posted.
+  // Gone: the window is destroyed; the form is freed when the last handling of the window's
+  // messages has returned.
+  enum class Life { Open, Closing, Closed, Gone };
+  Life life_ = Life::Open;
+  int messages_in_hand_ = 0;  // see MessageInHand
 };
 
 }  // namespace toran::window

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "platform/win32/floating_point_scope.h"
+#include "platform/win32/unique_handle.h"
 #include "window/control_layout.h"
-#include "window/win32/win32_handles.h"
+#include "window/win32/this_module.h"
 
 namespace toran::window {
 namespace {
@@ -42,9 +43,9 @@ HFONT FontOf(HWND label) {
 }
 
 void SizeToText(HWND label) {
-  WindowDc dc(label);
+  platform::WindowDc dc(label);
   if (dc.get() == nullptr) return;
-  SelectedObject font(dc.get(), FontOf(label));
+  platform::SelectedObject font(dc.get(), FontOf(label));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.get(), &metrics);
   int width = 0, height = 0;
@@ -62,7 +63,7 @@ void PaintLabel(HWND label, HDC dc) {
   RECT client{};
   GetClientRect(label, &client);
   FillGround(dc, client);
-  SelectedObject font(dc, FontOf(label));
+  platform::SelectedObject font(dc, FontOf(label));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrW(label, kSlotColour)));
   TEXTMETRICW metrics{};
@@ -82,9 +83,9 @@ void PaintImage(HWND image, HDC dc) {
     FillGround(dc, client);
     return;
   }
-  UniqueDc source(CreateCompatibleDC(dc));
+  platform::UniqueDc source(CreateCompatibleDC(dc));
   if (!source) return;
-  SelectedObject picture(source.get(), bitmap);
+  platform::SelectedObject picture(source.get(), bitmap);
   BitBlt(dc, 0, 0, client.right, client.bottom, source.get(), 0, 0, SRCCOPY);
 }
 

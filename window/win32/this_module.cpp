@@ -1,4 +1,4 @@
-#include "window/win32/win32_handles.h"
+#include "window/win32/this_module.h"
 
 namespace toran::window {
 

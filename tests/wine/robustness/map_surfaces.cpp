@@ -41,10 +41,10 @@ MapSurface::MapSurface(std::string name, int width, int height, int bits, bool t
       height_(height),
       bits_per_pixel_(bits),
       top_down_(top_down) {
-  const HDC screen = GetDC(nullptr);
-  dc_.reset(CreateCompatibleDC(screen));
+  const toran::platform::WindowDc screen(nullptr);
+  dc_.reset(CreateCompatibleDC(screen.get()));
   if (bits == 0) {
-    bitmap_.reset(CreateCompatibleBitmap(screen, width, height));
+    bitmap_.reset(CreateCompatibleBitmap(screen.get(), width, height));
   } else {
     // A grey colour table serves the 1- and 8-bit formats.
     std::vector<std::uint8_t> info_bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
@@ -65,7 +65,6 @@ MapSurface::MapSurface(std::string name, int width, int height, int bits, bool t
     bits_ = static_cast<std::uint8_t*>(pixels);
     stride_ = (width * bits + 31) / 32 * 4;
   }
-  ReleaseDC(nullptr, screen);
   previous_ = SelectObject(dc_.get(), bitmap_.get());
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "device/win1251_text.h"
+#include "platform/win32/unique_handle.h"
 
 namespace robustness {
 namespace {
@@ -40,13 +41,13 @@ std::string ScheduleFolder::Write(int slot, const std::vector<std::uint8_t>& byt
   const std::string path = cyrillic ? folder_ + std::string(kCyrillicName.view())
                                     : folder_ + "\\s" + std::to_string(slot) + ".bin";
   const std::wstring wide = cyrillic ? Wide(folder_) + kCyrillicWide : Wide(path);
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+  toran::platform::UniqueFile file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw std::runtime_error("cannot write " + path);
   DWORD written = 0;
-  const BOOL done = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                               &written, nullptr);
-  CloseHandle(file);
+  const BOOL done = bytes.empty() || WriteFile(file.get(), bytes.data(),
+                                               static_cast<DWORD>(bytes.size()), &written, nullptr);
+  file.reset();
   if (!done || written != bytes.size()) throw std::runtime_error("cannot write " + path);
   if (std::find(written_.begin(), written_.end(), wide) == written_.end()) written_.push_back(wide);
   return path;

@@ -1,6 +1,7 @@
 // The control window in the robustness run: opened on a case's records, closed by the host.
 
 #include "device/catalogue.h"
+#include "host_interface/host_messages.h"
 #include "tests/wine/robustness/call_helpers.h"
 #include "tests/wine/robustness/robustness_run.h"
 
@@ -35,7 +36,7 @@ void RobustnessRun::CallShowModalForm(Random& random) {
       wine_host::RunUnder(caller_fp_states_ ? fp_state_->state : wine_host::kDefaultFp,
                           [&] { wine_host::PumpFor(pump_ms); });
   CheckFpState(after);
-  PostMessageW(form, toran::window::kWmFormClosed, 0, 0);
+  PostMessageW(form, toran::kWmFormClosed, 0, 0);
   if (!wine_host::PumpUntil([&] { return !IsWindow(form) && !host_window_.closed.empty(); }, 3000))
     return Fail("the window did not close within 3 s of WM_FORM_CLOSED");
   if (host_window_.closed.front() != form) Fail("WM_FORM_CLOSED named another window");

@@ -156,13 +156,19 @@ class Parser {
     if (!Once(seen, w[0])) return;
     std::size_t next = 2;
     std::optional<double> altitude;
-    if (w.size() >= 2 && (w[1] == "sunset" || w[1] == "sunrise")) altitude = kSunriseAltitude;
+    // Dusk is the sun going down and dawn the sun coming up: "dusk sunrise" names the other.
+    const bool dusk = w[0] == "dusk";
+    if (w.size() >= 2 && w[1] == (dusk ? "sunrise" : "sunset"))
+      return Error(dusk ? "dusk is when the sun goes down: \"sunset\", not \"sunrise\""
+                        : "dawn is when the sun comes up: \"sunrise\", not \"sunset\"");
+    if (w.size() >= 2 && w[1] == (dusk ? "sunset" : "sunrise")) altitude = kSunriseAltitude;
     if (w.size() >= 2 && w[1] == "civil") altitude = kCivilTwilightAltitude;
     if (w.size() >= 3 && w[1] == "altitude") altitude = Number(w[2]), next = 3;
     if (!altitude || w.size() > next + 1)
       return Error(std::string("expected \"")
                        .append(w[0])
-                       .append(" sunset|sunrise|civil|altitude DEGREES [MINUTES]\""));
+                       .append(dusk ? " sunset" : " sunrise")
+                       .append("|civil|altitude DEGREES [MINUTES]\""));
     if (std::fabs(*altitude) > 30) return Error("an altitude lies within -30 to 30 degrees");
     const auto offset = w.size() > next ? Whole(w[next]) : std::optional<int>{0};
     if (!offset) return Error("an offset is a whole number of minutes, such as +10 or -15");
