@@ -116,24 +116,30 @@ HexInput ReadHex(const std::vector<std::string>& words) {
     text = text.substr(0, text.find(" |"));
   }
   std::string token;
-  const auto flush = [&]() {
+  // Reads the token as bytes; the reason when it is not hex bytes.
+  const auto flush = [&]() -> std::string {
+    const std::string was = token;
     std::string t = token;
     token.clear();
-    if (t.empty()) return true;
+    if (t.empty()) return std::string();
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
-    if (t.size() % 2 != 0) t = "0" + t;  // "0x5" is one byte
-    for (std::size_t i = 0; i < t.size(); i += 2) {
-      const int hi = HexDigit(t[i]), lo = HexDigit(t[i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      in.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
-    return true;
+    for (const char c : t)
+      if (HexDigit(c) < 0) return "\"" + was + "\" is not hex";
+    // One digit alone is one byte ("0x5", "5"); a run of digits is read two by two, and an odd
+    // run would shift every byte after a guessed digit: it is refused.
+    if (t.size() == 1) t = "0" + t;
+    if (t.size() % 2 != 0)
+      return "\"" + was + "\" has " + std::to_string(t.size()) +
+             " hex digits, an odd number: a byte is two digits (a digit is missing or extra)";
+    for (std::size_t i = 0; i < t.size(); i += 2)
+      in.bytes.push_back(static_cast<std::uint8_t>(HexDigit(t[i]) * 16 + HexDigit(t[i + 1])));
+    return std::string();
   };
+  // Bytes may be separated by blanks, commas, semicolons, colons or dashes (13-00-05).
   for (const char c : text + " ") {
-    if (c == ' ' || c == ',' || c == '\t' || c == ';' || c == ':') {
-      const std::string was = token;
-      if (!flush()) {
-        in.error = "\"" + was + "\" is not hex";
+    if (c == ' ' || c == ',' || c == '\t' || c == ';' || c == ':' || c == '-') {
+      if (const std::string error = flush(); !error.empty()) {
+        in.error = error;
         in.bytes.clear();
         return in;
       }

@@ -19,8 +19,9 @@ struct HexInput {
   std::string error;                     // not empty when the text holds no bytes
 };
 
-// Hex bytes separated or not ("0E 02", "0E02", "0x0E,0x02"); a whole exchange-log line is
-// taken too: its bytes after "bytes:", its direction as the frame's kind.
+// Hex bytes separated or not ("0E 02", "0E02", "0x0E,0x02", "0E-02"); a whole exchange-log
+// line is taken too: its bytes after "bytes:", its direction as the frame's kind. A run of
+// digits is read two by two: an odd run ("130005000") is refused, never padded.
 HexInput ReadHex(const std::vector<std::string>& words);
 
 // The replies to object number in a text of the exchange log, in their order: the bytes of

@@ -38,6 +38,24 @@ bool ParseFormat(std::string_view s, LineConfig* line) {
   return true;
 }
 
+// s with its ASCII letters in one case: upper (true) or lower.
+std::string AsciiCase(std::string_view s, bool upper) {
+  std::string out(s);
+  for (char& c : out) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A Windows port name as Windows tells ports apart: without case, and without the prefix of
+// the device namespace, which a port from COM10 on needs in CreateFile and the others allow.
+std::string PortName(std::string_view device) {
+  if (device.starts_with('/')) return std::string(device);
+  if (device.starts_with("\\\\.\\")) device.remove_prefix(4);
+  return AsciiCase(device, true);
+}
+
 }  // namespace
 
 std::string FormatText(const LineConfig& line) {
@@ -50,16 +68,28 @@ std::string LineConfig::Name() const {
     case LineKind::kEmulator:
       return "emulator";
     case LineKind::kSerial:
-      return "serial " + device;
+      return "serial " + PortName(device);
     case LineKind::kTcp:
-      return "tcp " + host + ":" + std::to_string(port);
+      return "tcp " + AsciiCase(host, false) + ":" + std::to_string(port);
   }
   return {};
 }
 
 std::string LineConfig::Text() const {
-  if (kind != LineKind::kSerial) return Name();
-  return Name() + " " + std::to_string(baud) + " " + FormatText(*this);
+  switch (kind) {
+    case LineKind::kSerial:
+      return "serial " + device + " " + std::to_string(baud) + " " + FormatText(*this);
+    case LineKind::kTcp:
+      return "tcp " + host + ":" + std::to_string(port);
+    case LineKind::kEmulator:
+      break;
+  }
+  return Name();
+}
+
+bool LineConfig::SameSettings(const LineConfig& other) const {
+  return baud == other.baud && data_bits == other.data_bits && parity == other.parity &&
+         stop_bits == other.stop_bits;
 }
 
 ParsedLink ParseLink(std::string_view value) {

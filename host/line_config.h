@@ -29,10 +29,15 @@ struct LineConfig {
   std::string host;  // tcp
   unsigned port = 0;
 
-  // "serial COM3" or "tcp 127.0.0.1:4001": objects with the same name share the line.
+  // "serial COM3" or "tcp 127.0.0.1:4001": objects with the same name share the line. It is the
+  // same for every spelling of one port, as Windows opens it: COM3, com3 and \\.\COM3 are all
+  // "serial COM3", and a host name has no case; a POSIX device path ("/dev/ttyUSB0") is kept as
+  // it is, since its case matters.
   std::string Name() const;
-  // The whole setting, "serial COM3 9600 8N1", for the log.
+  // The whole setting as written, "serial com3 9600 8N1", for the log and --check.
   std::string Text() const;
+  // Whether the baud rate and the format agree, whatever the port is called.
+  bool SameSettings(const LineConfig& other) const;
   bool operator==(const LineConfig&) const = default;
 };
 

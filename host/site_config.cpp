@@ -134,7 +134,7 @@ class Parser {
           errors_.push_back({std::string(file_), objects_[i].link_line, std::move(message)});
           break;
         }
-        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !(a == b)) {
+        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !a.SameSettings(b)) {
           std::string message = "the port's settings disagree with line ";
           message.append(std::to_string(objects_[j].link_line)).append(": ").append(a.Text());
           message.append(" against ").append(b.Text());

@@ -94,8 +94,9 @@ struct ParsedConfig {
   std::vector<ObjectConfig> read;
 };
 
-// file_name only names the file in the messages. A file that is not UTF-8 text (a binary file,
-// one saved in Windows-1251) gives one error and no objects.
+// file_name only names the file in the messages. A UTF-8 byte-order mark (Notepad's) is
+// skipped. A file that is not UTF-8 text (a binary file, one saved in Windows-1251 or UTF-16)
+// gives one error and no objects.
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
 
 // The errors as "file:line: message" in the order of their lines (stable), at most limit of

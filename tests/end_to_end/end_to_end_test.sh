@@ -147,6 +147,12 @@ logged "a late reply held" "#6 Вскрытый  <- nothing \| the cabinet's rep
 logged "a late reply taken" "#6 Вскрытый  <- reply .*taken by ConvertToIn \(a late reply: the answer to the request before\)$"
 logged "a given frame" "#6 Вскрытый  <- reply    2 bytes: 13 00 \| shorter than a reply \| refused by ConvertToIn$"
 
+# The mode colour as the host holds it (0x00BBGGRR) beside #RRGGBB and its name: the dispatcher's
+# cyan is 0xFFFF00, which alone would read as yellow.
+colour() { grep "^object $1:" "$SUMMARY" | tr -d '\r' | sed 's/^.* mode_color=//'; }
+[ "$(colour 3)" = "0xFFFF00 (host 0x00BBGGRR; #00FFFF cyan)" ] || fail "object 3's colour in the summary: $(colour 3)"
+[ "$(colour 2)" = "0xFF0000 (host 0x00BBGGRR; #0000FF blue)" ] || fail "object 2's colour in the summary: $(colour 2)"
+
 # --texts: the 24 texts of GetParam, on the console and in one line of the summary.
 grep -q "^texts 3: Время: .* | Ошибок нет | Диспетчерское управл\. | Выход 1 включен | Выход 2 отключен | Выход 3 включен | " "$SUMMARY" \
   || fail "the summary has no texts line for object 3: $(grep '^texts 3' "$SUMMARY")"
@@ -233,6 +239,62 @@ args help 0 "" --help
 grep -q -- "--click S:N:TEXT" "$WORK/args_help.out" || fail "--help does not list every option"
 args check 0 "" --check "$conf"
 grep -q "^cabinet.link = lost_after 2" "$WORK/args_check.out" || fail "--check does not show the settings: $(tr -d '\r' < "$WORK/args_check.out" | head -5)"
+
+# Decode: an odd run of hex digits is refused (a padded digit would shift every byte); bytes
+# separated by dashes are read.
+args odd_digits 2 'host_simulator decode: "130005000022400307011" has 21 hex digits, an odd number: a byte is two digits (a digit is missing or extra)' \
+  decode 130005000022400307011
+(cd "$BIN" && wine host_simulator.exe decode 13-00-05-00-00-22-40-03-07-01-19-A2-00-01-1F-0F-00-00-01-01) \
+  | tr -d '\r' > "$WORK/decode_dashes.txt" || fail "decode of bytes with dashes failed"
+grep -q "^reply, 20 bytes: 13 00 05 00 00 22 40 03 07 01 19 A2 00 01 1F 0F 00 00 01 01$" "$WORK/decode_dashes.txt" \
+  || fail "decode: the bytes with dashes are not the reply: $(head -1 "$WORK/decode_dashes.txt")"
+
+# --out naming a file is a mistake of the command line: said, exit code 2, nothing started.
+echo "not a folder" > "$WORK/out_file.txt"
+args out_file 2 "host_simulator: --out $(winpath "$WORK/out_file.txt"): a file, not a folder (name a folder for the log, the summary and the pictures; it is made when it does not exist)" \
+  "$conf" --seconds 2 --out "$(winpath "$WORK/out_file.txt")"
+
+# A click names a control or a mode-list item of the window: the dispatcher chooses a mode by
+# its text with real input; a text that names nothing stops the run when the window opens.
+(cd "$BIN" && wine host_simulator.exe "$conf" --out "$(winpath "$WORK/mode_click")" --seconds 6 \
+   --window 3 --click "3:3:автономное") > "$WORK/mode_click.out" 2>&1 || fail "the mode-list click run failed: $(tr -d '\r' < "$WORK/mode_click.out")"
+tr -d '\r' < "$WORK/mode_click/exchange_log.txt" > "$WORK/mode_click_lf.txt"
+grep -qE "#3 Диспетчер  control window wrote \| changed piSetMode 2 -> 0, LastExchange $T -> at once$" "$WORK/mode_click_lf.txt" \
+  || fail "the click on the mode-list item did not choose the autonomous mode: $(grep -a '#3 .*\(event\|wrote\)' "$WORK/mode_click_lf.txt")"
+grep -q "^object 3: set_mode=0 " "$WORK/mode_click/summary.txt" || fail "object 3's commanded mode after the click: $(grep '^object 3:' "$WORK/mode_click/summary.txt")"
+args bad_click 2 'host_simulator: --click 3:3:Выход 9: the control window of #3 Диспетчер has no control and no mode-list item "Выход 9" (its controls: Выход 1, Выход 2, Выход 3, Состояние, Время, Ошибки, Управление, Мнемосхема; its mode list: автономное, координированное, диспетчерское, независимое)' \
+  "$conf" --out "$(winpath "$WORK/bad_click")" --seconds 6 --window 3 --click "3:3:Выход 9"
+[ ! -e "$WORK/bad_click/summary.txt" ] || fail "a click naming nothing: the run was not stopped"
+
+# What stops a run says why and what to do: no DLL beside the program (126), a DLL that is no
+# 32-bit DLL (193), no display for the map window; exit code 1.
+mkdir -p "$WORK/alone"
+cp "$BIN/host_simulator.exe" "$WORK/alone/"
+set +e
+(cd "$WORK/alone" && wine host_simulator.exe "$conf" --seconds 2 --out "$(winpath "$WORK/alone/out")") \
+  > /dev/null 2> "$WORK/alone.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "no DLL: exit code $rc, not 1"
+tr -d '\r' < "$WORK/alone.err" | grep -qF "host_simulator: cannot load toran_01_razid.dll: 126 (" \
+  && tr -d '\r' < "$WORK/alone.err" | grep -qF "it is not beside this program ($(winpath "$WORK/alone")): put toran_01_razid.dll there" \
+  || fail "no DLL: $(tr -d '\r' < "$WORK/alone.err")"
+echo "not a DLL" > "$WORK/alone/toran_01_razid.dll"
+set +e
+(cd "$WORK/alone" && wine host_simulator.exe decode --through-plugin 13 00) > /dev/null 2> "$WORK/alone.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "a file that is no DLL: exit code $rc, not 1"
+tr -d '\r' < "$WORK/alone.err" | grep -qF "193 (" && tr -d '\r' < "$WORK/alone.err" | grep -qF "is not a 32-bit Windows DLL" \
+  || fail "a file that is no DLL: $(tr -d '\r' < "$WORK/alone.err")"
+set +e
+(unset DISPLAY; cd "$BIN" && wine host_simulator.exe "$conf" --seconds 2 --out "$(winpath "$WORK/no_display")") \
+  > /dev/null 2> "$WORK/no_display.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] && tr -d '\r' < "$WORK/no_display.err" | grep -qF "host_simulator: cannot create the map window" \
+  && tr -d '\r' < "$WORK/no_display.err" | grep -qF "it needs a display" \
+  || fail "no display: exit code $rc, $(tr -d '\r' < "$WORK/no_display.err")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed; the run is in $WORK"

@@ -35,7 +35,33 @@ TEST(FrameDecode, ReadsHexAsItIsWritten) {
        {0x13, 0x0A, 0x22},
        FrameKind::kReply,
        ""},
+      {"dashes between bytes", {"13-00-05"}, {0x13, 0x00, 0x05}, FrameKind::kUnknown, ""},
+      {"one digit alone is a byte",
+       {"13", "5", "0x7"},
+       {0x13, 0x05, 0x07},
+       FrameKind::kUnknown,
+       ""},
+      // A padded front digit would shift every byte after it and still decode as some frame.
+      {"an odd run of digits",
+       {"130005000022400307011"},
+       {},
+       FrameKind::kUnknown,
+       "\"130005000022400307011\" has 21 hex digits, an odd number: a byte is two digits (a "
+       "digit is missing or extra)"},
+      {"an odd run after 0x",
+       {"0x130"},
+       {},
+       FrameKind::kUnknown,
+       "\"0x130\" has 3 hex digits, an odd number: a byte is two digits (a digit is missing or "
+       "extra)"},
+      {"an odd run among good bytes",
+       {"13 00 05 000"},
+       {},
+       FrameKind::kUnknown,
+       "\"000\" has 3 hex digits, an odd number: a byte is two digits (a digit is missing or "
+       "extra)"},
       {"not hex", {"0E", "zz"}, {}, FrameKind::kUnknown, "\"zz\" is not hex"},
+      {"not hex beside a dash", {"0E-2g"}, {}, FrameKind::kUnknown, "\"2g\" is not hex"},
       {"nothing", {" "}, {}, FrameKind::kUnknown, "no bytes given"},
   };
   for (const Row& row : rows) {
@@ -116,8 +142,8 @@ TEST(FrameDecode, TakesAnObjectsRepliesFromASavedLog) {
       "12:00:00.002  #10 B  <- reply    2 bytes: 13 0A | shorter than a reply | refused\r\n"
       "12:00:00.003  #1 A  ConvertToIn 0 | changed piLinkFailures 1 -> 0\r\n"
       "12:00:01.001  #1 A  <- reply    2 bytes: 22 22 | shorter than a reply | refused\n";
-  EXPECT_EQ(RepliesInLog(log, 1), (std::vector<std::vector<std::uint8_t>>{{0x13, 0x00, 0x01},
-                                                                          {0x22, 0x22}}));
+  EXPECT_EQ(RepliesInLog(log, 1),
+            (std::vector<std::vector<std::uint8_t>>{{0x13, 0x00, 0x01}, {0x22, 0x22}}));
   EXPECT_TRUE(RepliesInLog(log, 2).empty());
 }
 

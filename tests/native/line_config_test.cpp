@@ -25,6 +25,16 @@ TEST(LineConfig, ParsesEachKindAndNamesTheLine) {
       {"even parity, two stop bits", "serial COM1 2400 7e2", "serial COM1", "serial COM1 2400 7E2"},
       {"tcp", "tcp 192.168.0.7:4001", "tcp 192.168.0.7:4001", "tcp 192.168.0.7:4001"},
       {"tcp host name", "tcp gateway.local:23", "tcp gateway.local:23", "tcp gateway.local:23"},
+      // Windows opens one port by every one of these names: they must name one line.
+      {"port in lower case", "serial com3 9600", "serial COM3", "serial com3 9600 8N1"},
+      {"port in the device namespace", "serial \\\\.\\COM10 9600", "serial COM10",
+       "serial \\\\.\\COM10 9600 8N1"},
+      {"port in the device namespace, lower case", "serial \\\\.\\com10 9600", "serial COM10",
+       "serial \\\\.\\com10 9600 8N1"},
+      {"a POSIX device keeps its case", "serial /dev/ttyACM0 9600", "serial /dev/ttyACM0",
+       "serial /dev/ttyACM0 9600 8N1"},
+      {"host name in capitals", "tcp Gateway.LOCAL:23", "tcp gateway.local:23",
+       "tcp Gateway.LOCAL:23"},
       {"unknown kind", "modem 5", nullptr, "expected emulator, serial"},
       {"serial without baud", "serial COM3", nullptr, "expected serial PORT BAUD"},
       {"baud not a number", "serial COM3 fast", nullptr, "baud rate \"fast\""},
@@ -75,11 +85,19 @@ TEST(LineConfig, TheSimulatorsConfigurationCarriesTheLineAndItsTiming) {
   EXPECT_EQ(parsed.objects[1].timing.reply_timeout_ms, 1000);
   EXPECT_EQ(parsed.objects[1].timing.gap_limit_ms, 200);
   EXPECT_EQ(parsed.objects[2].link.kind, LineKind::kEmulator);
+  // One port however it is spelt, and no disagreement when only the spelling differs.
+  const ParsedConfig spelt = ParseConfig(
+      "[object]\nname = A\nnumber = 1\naddress = 01\nlink = serial COM3 9600\n"
+      "[object]\nname = B\nnumber = 2\naddress = 02\nlink = serial com3 9600\n",
+      "lines.conf");
+  ASSERT_TRUE(spelt.errors.empty()) << spelt.errors[0].Text();
+  EXPECT_EQ(spelt.objects[0].link.Name(), spelt.objects[1].link.Name());
   // --check shows the line with its timing, and the emulator without.
   EXPECT_NE(SettingsText(parsed.objects[0], "")
                 .find("link = serial COM3 9600 8E1\nreply_timeout = 1500\ngap_limit = 50\n"),
             std::string::npos);
-  EXPECT_NE(SettingsText(parsed.objects[2], "").find("link = emulator\ncabinet."), std::string::npos);
+  EXPECT_NE(SettingsText(parsed.objects[2], "").find("link = emulator\ncabinet."),
+            std::string::npos);
 }
 
 TEST(LineConfig, NamesEachMistakeOfALineWithItsPlace) {
@@ -104,6 +122,20 @@ TEST(LineConfig, NamesEachMistakeOfALineWithItsPlace) {
        head + "link = tcp 10.0.0.1:4001\n[object]\nname = B\nnumber = 2\naddress = 1\n"
               "link = tcp 10.0.0.1:4001\n",
        "f.conf:10: address \"1\" is already that of the object at line 1 on tcp 10.0.0.1:4001"},
+      // Both cabinets would answer on the one port that Windows opens for either spelling.
+      {"one address twice, the port in two cases",
+       head + "link = serial COM3 9600\n[object]\nname = B\nnumber = 2\naddress = 1\n"
+              "link = serial com3 9600\n",
+       "f.conf:10: address \"1\" is already that of the object at line 1 on serial COM3"},
+      {"one address twice, the port with and without the namespace",
+       head + "link = serial COM10 9600\n[object]\nname = B\nnumber = 2\naddress = 1\n"
+              "link = serial \\\\.\\COM10 9600\n",
+       "f.conf:10: address \"1\" is already that of the object at line 1 on serial COM10"},
+      {"one port in two cases, two baud rates",
+       head + "link = serial COM3 9600\n[object]\nname = B\nnumber = 2\naddress = 2\n"
+              "link = serial Com3 19200\n",
+       "f.conf:10: the port's settings disagree with line 5: serial Com3 19200 8N1 against "
+       "serial COM3 9600 8N1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

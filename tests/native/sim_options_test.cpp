@@ -45,6 +45,10 @@ TEST(SimOptions, NamesTheArgumentOfEachMistake) {
       {"click form",
        {"c.conf", "--click", "2:Выход 1"},
        "--click 2:Выход 1: not SECONDS:NUMBER:TEXT (a control's text, as Выход 2)"},
+      // The window opens 1.5 s in: a click before would find nothing to click.
+      {"click before the window opens",
+       {"c.conf", "--window", "3", "--click", "1:3:Выход 1"},
+       "--click 1:3:Выход 1: the control window opens 1.5 s into the run; a click comes later"},
       {"unknown option", {"c.conf", "--colour"}, "--colour: unknown option"},
       {"two configurations",
        {"a.conf", "b.conf"},
@@ -115,7 +119,10 @@ TEST(SimOptions, UsageListsEveryOptionAndKey) {
                              "L link",
                              "R repoll",
                              "G garbled",
-                             "S save the map"}) {
+                             "S save the map",
+                             "--click",
+                             "mode-list item",
+                             "exit codes"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(usage.find(option), std::string::npos);
   }

@@ -184,6 +184,18 @@ TEST(SimConfig, NamesEveryMistakeOfAFileInLineOrder) {
   EXPECT_EQ(parsed.read.size(), 3u);  // for the checks of names and schedule files
 }
 
+// Notepad saves UTF-8 with a byte-order mark and CR LF line ends: the mark must not stick to
+// the first line's section or key.
+TEST(SimConfig, ReadsAFileAsNotepadSavesIt) {
+  const ParsedConfig parsed = ParseConfig(
+      "\xEF\xBB\xBF[object]\r\nname = Школа\r\nnumber = 3\r\naddress = 03\r\n", "c.conf");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].Text();
+  ASSERT_EQ(parsed.objects.size(), 1u);
+  EXPECT_EQ(parsed.objects[0].name, "Школа");
+  EXPECT_EQ(parsed.objects[0].address, "03");
+  EXPECT_EQ(parsed.objects[0].line, 1);
+}
+
 TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
   struct Row {
     const char* name;
@@ -200,6 +212,17 @@ TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
        "c.conf: a binary file, not a configuration (it holds zero bytes)"},
       {"saved as Notepad's Unicode", std::string("\xFF\xFE[\0o\0b\0j\0]\0\n\0", 14),
        "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
+      // Notepad's "Unicode" and "Unicode big endian", and UTF-16 without its mark.
+      {"UTF-16 with its mark", std::string("\xFF\xFE[\0o\0b\0", 8),
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
+      {"UTF-16 big endian with its mark", std::string("\xFE\xFF\0[\0o\0b", 8),
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
+      {"UTF-16 without a mark", std::string("#\0 \0a\0", 6),
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
+      {"saved in Windows-1251 after a UTF-8 mark",
+       "\xEF\xBB\xBF[object]\nname = \xCF\xE0\xF0\xEA\nnumber = 1\naddress = 1\n",
+       "c.conf:2: the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on "
+       "this line)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -2,14 +2,20 @@
 // the device's description: type text, pack caption, external parameter and the 24 parameters
 // with their visibility. The DLL's texts are Windows-1251; they are printed as UTF-8.
 //   describe_device [--help]
+// Exit codes: 0 done, 1 the DLL cannot be loaded or lacks an export, 2 a mistake in the
+// command line.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/console_output.h"
 #include "host/text_codes.h"
+#include "host/win32/load_failure.h"
 #include "host/win32/plugin_library.h"
+
+namespace {
 
 using toran::tools::PluginLibrary;
 using toran::tools::Win1251ToUtf8;
@@ -18,9 +24,11 @@ constexpr char kUsage[] =
     "usage: describe_device [--help]\n"
     "  loads toran_01_razid.dll from its folder or the DLL search path and prints the\n"
     "  device's type text, its pack, its external parameter and its 24 parameters with\n"
-    "  their visibility, as the description exports give them\n";
+    "  their visibility, as the description exports give them\n"
+    "exit codes: 0 done; 1 the DLL could not be loaded or lacks an export; 2 a mistake in\n"
+    "            the command line\n";
 
-int main(int argc, char** argv) {
+int Describe(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -29,22 +37,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "describe_device: %s: unknown argument\n%s", argv[1], kUsage);
     return 2;
   }
-  SetConsoleOutputCP(CP_UTF8);
   PluginLibrary plugin;
   DWORD code = 0;
   if (!plugin.Load(&code)) {
-    std::fprintf(stderr, "describe_device: cannot load toran_01_razid.dll (error %lu)\n", code);
+    std::fprintf(stderr, "describe_device: %s\n", toran::tools::LoadFailureText(code).c_str());
     return 1;
   }
   // Every description export is needed.
-  for (const char* name : {"GetDescription", "GetPackCount", "GetPackDescription",
-                           "GetExtParamCount", "GetExtParamDescription", "GetParamCount",
-                           "GetParamDescription", "isParamVisible"})
+  bool lacks = false;
+  for (const char* name :
+       {"GetDescription", "GetPackCount", "GetPackDescription", "GetExtParamCount",
+        "GetExtParamDescription", "GetParamCount", "GetParamDescription", "isParamVisible"})
     for (const std::string& lacking : plugin.missing())
       if (lacking == name) {
         std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
-        return 2;
+        lacks = true;
       }
+  if (lacks) return 1;
   const toran::tools::PluginTable& dll = plugin.exports();
   const auto Utf8 = [](const char* text) { return Win1251ToUtf8(text); };
   const auto description = dll.GetDescription;
@@ -67,4 +76,11 @@ int main(int argc, char** argv) {
                   Utf8(param_description(p, i)).c_str());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const toran::tools::Utf8Console console;
+  return Describe(argc, argv);
 }

@@ -5,9 +5,10 @@
 #include "device/catalogue.h"
 #include "host/frame_decode.h"
 #include "host/param_text_list.h"
-#include "host/win32/plugin_library.h"
 #include "host/record_changes.h"
 #include "host/simulated_object.h"
+#include "host/win32/load_failure.h"
+#include "host/win32/plugin_library.h"
 
 namespace toran::tools {
 
@@ -22,15 +23,15 @@ int RunDecode(const CommandLine& line) {
 
   PluginLibrary plugin;
   DWORD code = 0;
+  // The bytes were described: what fails from here is the work, not the command line.
   if (!plugin.Load(&code)) {
-    std::fprintf(
-        stderr, "host_simulator decode: cannot load toran_01_razid.dll (system error %lu)\n", code);
-    return 2;
+    std::fprintf(stderr, "host_simulator decode: %s\n", LoadFailureText(code).c_str());
+    return 1;
   }
   const PluginTable& exports = plugin.exports();
   if (exports.ConvertToIn == nullptr) {
     std::fprintf(stderr, "host_simulator decode: the DLL has no ConvertToIn\n");
-    return 2;
+    return 1;
   }
   // A fresh record, as the simulator lays one out before any exchange, commanded as asked.
   ObjectConfig config;

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "host/config_report.h"
+#include "host/console_output.h"
+#include "host/system_reason.h"
+#include "host/text_codes.h"
 #include "tools/host_simulator/decode_command.h"
 #include "tools/host_simulator/map_window.h"
 #include "tools/host_simulator/simulator.h"
-#include "host/text_codes.h"
 
 namespace {
 
@@ -48,8 +50,28 @@ int Check(const std::vector<PreparedObject>& objects) {
   return 0;
 }
 
+// The --out folder, made when it is missing; exit code 2 when it names a file, 1 when it cannot
+// be made, 0 when it is there.
+int MakeOutFolder(const std::string& out_dir) {
+  const std::filesystem::path folder(Utf8ToWide(out_dir));
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr,
+                 "host_simulator: --out %s: a file, not a folder (name a folder for the log, the "
+                 "summary and the pictures; it is made when it does not exist)\n",
+                 out_dir.c_str());
+    return 2;
+  }
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "host_simulator: --out %s: cannot make the folder: %s\n", out_dir.c_str(),
+                 SystemReason(ec).c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int Run(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(WideToUtf8(argv[i]));
   const ParsedCommandLine parsed = ParseCommandLine(args);
@@ -85,8 +107,7 @@ int Run(int argc, wchar_t** argv) {
   options.keys = line.keys;
   options.clicks = line.clicks;
   options.frames = line.frames;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(options.out_dir), ec);
+  if (const int made = MakeOutFolder(line.out_dir); made != 0) return made;
 
   Simulator simulator(options, std::move(objects));
   std::string error;
@@ -103,6 +124,7 @@ int Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const Utf8Console console;
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

@@ -4,16 +4,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/text_codes.h"
+#include "host/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
-#include "host/text_codes.h"
 
 namespace toran::tools {
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100,
-                   kFirstClickTimer = 10000, kFirstFrameTimer = 20000;
+                   kFirstClickTimer = 10000, kFirstFrameTimer = 20000, kFirstItemTimer = 30000;
 // The status bar: a line for what was done last, two for the keys.
 constexpr int kStatusLine = 16, kStatusHeight = 3 * kStatusLine + 4;
 constexpr const wchar_t* kKeyHelp[2] = {
@@ -50,49 +52,170 @@ bool CaptureWindow(HWND window, const std::wstring& path) {
   return picture.SaveBmp(path);
 }
 
-struct FoundControl {
-  std::wstring text;
-  HWND control = nullptr;
+// What a --click names in a control window: a control by its text, or an item of its mode
+// list (a drop-down list) by the item's text; texts compare without case.
+struct ClickTarget {
+  HWND control = nullptr;  // the control, or the combo box of the item
+  int item = -1;           // the item's index in the combo box; -1 for the control itself
 };
 
-BOOL CALLBACK MatchText(HWND child, LPARAM param) {
-  auto* found = reinterpret_cast<FoundControl*>(param);
-  wchar_t text[256] = {};
-  GetWindowTextW(child, text, static_cast<int>(std::size(text)));
-  if (found->text != text) return TRUE;
-  found->control = child;
-  return FALSE;
+struct ControlSearch {
+  std::wstring text;
+  ClickTarget control, item;
+  std::vector<std::wstring> texts, items;  // every control's text and list item, for a mistake
+};
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
+                        b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
-// A dispatcher's click with real input: the cursor moves onto the control and the button goes
-// down and up through the system's input queue, as a mouse would send them.
-void ClickControl(Simulator& s, const ScriptedClick& click) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s.object(i).config().number != click.number) continue;
-    const HWND form = s.ControlWindowOf(i);
-    FoundControl found{Utf8ToWide(click.text)};
-    if (form != nullptr) EnumChildWindows(form, &MatchText, reinterpret_cast<LPARAM>(&found));
-    if (found.control == nullptr) {
-      s.LogEvent(s.object(i).label(),
-                 "--click: no control \"" + click.text + "\" in an open control window");
-      return;
+void LookAt(HWND child, ControlSearch* search) {
+  wchar_t class_name[32] = {};
+  GetClassNameW(child, class_name, static_cast<int>(std::size(class_name)));
+  if (lstrcmpiW(class_name, L"ComboBox") == 0) {
+    // A combo box's own text is its selected item: it is looked at through its items.
+    const auto count = static_cast<int>(SendMessageW(child, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      const LRESULT length = SendMessageW(child, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+      if (length == CB_ERR) continue;
+      std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+      SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(item.data()));
+      item.resize(static_cast<std::size_t>(length));
+      search->items.push_back(item);
+      if (search->item.control == nullptr && SameText(item, search->text))
+        search->item = {child, i};
     }
-    RECT r{};
-    GetWindowRect(found.control, &r);
-    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    SetForegroundWindow(form);
-    SetCursorPos(at.x, at.y);
-    INPUT in[3] = {};
-    for (INPUT& i_ : in) i_.type = INPUT_MOUSE;
-    in[0].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof in[0]);
-    s.LogEvent(s.object(i).label(), "dispatcher clicks \"" + click.text + "\" (real input)");
     return;
   }
+  wchar_t text[256] = {};
+  GetWindowTextW(child, text, static_cast<int>(std::size(text)));
+  if (text[0] == L'\0') return;
+  search->texts.emplace_back(text);
+  if (search->control.control == nullptr && SameText(text, search->text))
+    search->control = {child, -1};
+}
+
+BOOL CALLBACK LookAtControl(HWND child, LPARAM param) {
+  try {
+    LookAt(child, reinterpret_cast<ControlSearch*>(param));
+    return TRUE;
+  } catch (...) {
+    return FALSE;  // nothing may leave through the system's frames
+  }
+}
+
+// The control or item of form that text names; a control before a list item of that text.
+ControlSearch FindTarget(HWND form, const std::string& text) {
+  ControlSearch search;
+  search.text = Utf8ToWide(text);
+  if (form != nullptr) EnumChildWindows(form, &LookAtControl, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+std::string Joined(const std::vector<std::wstring>& texts) {
+  std::string out;
+  for (const std::wstring& t : texts) out += (out.empty() ? "" : ", ") + WideToUtf8(t);
+  return out.empty() ? "none" : out;
+}
+
+std::string ClickText(const ScriptedClick& c) {
+  char at[32];
+  std::snprintf(at, sizeof at, "%g", c.at_seconds);
+  return "--click " + std::string(at) + ":" + std::to_string(c.number) + ":" + c.text;
+}
+
+// A button press with real input at a point of the screen: the cursor moves there and the
+// button goes down and up through the system's input queue, as a mouse would send them.
+void PressAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in[3] = {};
+  for (INPUT& i : in) i.type = INPUT_MOUSE;
+  in[0].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  in[0].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, in, sizeof in[0]);
+}
+
+POINT Centre(const RECT& r) {
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The object (index) whose number the click names, or -1.
+int ObjectOf(const Simulator& s, const ScriptedClick& click) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s.object(i).config().number == click.number) return static_cast<int>(i);
+  return -1;
+}
+
+// When the control window has opened, before any click: every click of its object must name a
+// control or a mode-list item of it. One message per click that names none.
+std::vector<std::string> UnclickableTexts(const Simulator& s, std::size_t object) {
+  std::vector<std::string> out;
+  const HWND form = s.ControlWindowOf(object);
+  for (const ScriptedClick& click : s.options().clicks) {
+    if (ObjectOf(s, click) != static_cast<int>(object)) continue;
+    const ControlSearch found = FindTarget(form, click.text);
+    if (found.control.control != nullptr || found.item.control != nullptr) continue;
+    out.push_back(ClickText(click) + ": the control window of " + s.object(object).label() +
+                  " has no control and no mode-list item \"" + click.text + "\" (its controls: " +
+                  Joined(found.texts) + "; its mode list: " + Joined(found.items) + ")");
+  }
+  return out;
+}
+
+// A dispatcher's click with real input on a control; for a mode-list item, the click that
+// opens the list, and (at the item timer) the one on the item.
+void ClickControl(HWND window, Simulator& s, std::size_t index) {
+  const ScriptedClick& click = s.options().clicks[index];
+  const int object = ObjectOf(s, click);
+  if (object < 0) return;
+  const std::string& who = s.object(static_cast<std::size_t>(object)).label();
+  const HWND form = s.ControlWindowOf(static_cast<std::size_t>(object));
+  const ControlSearch found = FindTarget(form, click.text);
+  const ClickTarget target = found.control.control != nullptr ? found.control : found.item;
+  if (target.control == nullptr) {
+    s.LogEvent(who, "--click: no control \"" + click.text + "\" in an open control window");
+    return;
+  }
+  RECT r{};
+  GetWindowRect(target.control, &r);
+  SetForegroundWindow(form);
+  if (target.item < 0) {
+    PressAt(Centre(r));
+    s.LogEvent(who, "dispatcher clicks \"" + click.text + "\" (real input)");
+    return;
+  }
+  // The list opens on the press; the item is chosen once it is on the screen.
+  PressAt(Centre(r));
+  SetTimer(window, kFirstItemTimer + index, 400, nullptr);
+}
+
+void ClickListItem(Simulator& s, std::size_t index) {
+  const ScriptedClick& click = s.options().clicks[index];
+  const int object = ObjectOf(s, click);
+  if (object < 0) return;
+  const std::string& who = s.object(static_cast<std::size_t>(object)).label();
+  const ControlSearch found =
+      FindTarget(s.ControlWindowOf(static_cast<std::size_t>(object)), click.text);
+  const ClickTarget target = found.item;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  RECT item{}, list{};
+  if (target.control == nullptr || SendMessageW(target.control, CB_GETDROPPEDSTATE, 0, 0) == 0 ||
+      GetComboBoxInfo(target.control, &info) == 0 ||
+      SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(target.item),
+                   reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+      !GetClientRect(info.hwndList, &list) || item.top < list.top || item.bottom > list.bottom) {
+    s.LogEvent(who, "--click: the mode list did not open with \"" + click.text + "\" in sight");
+    return;
+  }
+  MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
+  PressAt(Centre(item));
+  s.LogEvent(who, "dispatcher chooses \"" + click.text + "\" in the mode list (real input)");
 }
 
 void RedrawMap(HWND window, WindowState& state) {
@@ -154,7 +277,21 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
         const int wanted = s.options().open_window_number;
         bool found = false;
         for (std::size_t i = 0; i < s.size(); ++i)
-          if (s.object(i).config().number == wanted) found = true, OpenWindow(window, state, i);
+          if (s.object(i).config().number == wanted) {
+            found = true;
+            OpenWindow(window, state, i);
+            // A click that names nothing of the window stops the run before any click.
+            if (const auto wrong = UnclickableTexts(s, i); !wrong.empty()) {
+              for (const std::string& w : wrong) {
+                s.LogEvent("host", w);
+                std::fprintf(stderr, "host_simulator: %s\n", w.c_str());
+              }
+              std::fprintf(stderr, "host_simulator: the run is stopped\n");
+              state.exit_code = 2;
+              DestroyWindow(window);
+              return 0;
+            }
+          }
         if (!found) s.LogEvent("host", "--window: no object numbered " + std::to_string(wanted));
       } else if (wparam >= kFirstKeyTimer && wparam - kFirstKeyTimer < s.options().keys.size()) {
         KillTimer(window, wparam);
@@ -176,7 +313,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       } else if (wparam >= kFirstClickTimer &&
                  wparam - kFirstClickTimer < s.options().clicks.size()) {
         KillTimer(window, wparam);
-        ClickControl(s, s.options().clicks[wparam - kFirstClickTimer]);
+        ClickControl(window, s, wparam - kFirstClickTimer);
+      } else if (wparam >= kFirstItemTimer &&
+                 wparam - kFirstItemTimer < s.options().clicks.size()) {
+        KillTimer(window, wparam);
+        ClickListItem(s, wparam - kFirstItemTimer);
       } else if (wparam == kEndTimer) {
         KillTimer(window, kEndTimer);
         Finish(window, state);
@@ -270,7 +411,9 @@ int RunMapWindow(Simulator& simulator) {
   state.simulator = &simulator;
   state.map = std::make_unique<Dib>(simulator.MapWidth(), simulator.MapHeight());
   if (!state.map->ok()) {
-    std::fprintf(stderr, "host_simulator: cannot make the map bitmap\n");
+    std::fprintf(stderr, "host_simulator: cannot make the map bitmap (%d x %d): %s\n",
+                 simulator.MapWidth(), simulator.MapHeight(),
+                 SystemErrorText(GetLastError()).c_str());
     return 1;
   }
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -290,7 +433,13 @@ int RunMapWindow(Simulator& simulator) {
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                 nullptr, instance, &state);
   if (window == nullptr) {
-    std::fprintf(stderr, "host_simulator: cannot create the map window\n");
+    const DWORD code = GetLastError();
+    const std::string why = code != 0 ? ": " + SystemErrorText(code) : " (no reason given)";
+    std::fprintf(stderr,
+                 "host_simulator: cannot create the map window%s; it needs a display, also in a "
+                 "run with --seconds (under Wine: an X server in DISPLAY, e.g. Xvfb :1 and "
+                 "DISPLAY=:1; on Windows: a desktop session, not a service)\n",
+                 why.c_str());
     return 1;
   }
   simulator.SetReportWindow(window);  // a finished reply is handed over at once
@@ -302,7 +451,8 @@ int RunMapWindow(Simulator& simulator) {
   const SimulatorOptions& o = simulator.options();
   SetTimer(window, kTickTimer, static_cast<UINT>(o.tick_ms), nullptr);
   if (o.seconds > 0) SetTimer(window, kEndTimer, static_cast<UINT>(o.seconds * 1000), nullptr);
-  if (o.open_window) SetTimer(window, kOpenTimer, 1500, nullptr);
+  if (o.open_window)
+    SetTimer(window, kOpenTimer, static_cast<UINT>(kWindowOpensAfter * 1000), nullptr);
   for (std::size_t i = 0; i < o.keys.size(); ++i)
     SetTimer(window, kFirstKeyTimer + i, static_cast<UINT>(o.keys[i].at_seconds * 1000) + 1,
              nullptr);

@@ -177,6 +177,9 @@ class Reader {
     const auto action = SplitTimed(v);
     if (!action || action->rest.empty())
       error_ = "--click " + v + ": not SECONDS:NUMBER:TEXT (a control's text, as Выход 2)";
+    else if (action->at <= kWindowOpensAfter)
+      error_ = "--click " + v + ": the control window opens " + Text(kWindowOpensAfter) +
+               " s into the run; a click comes later";
     else
       line_.clicks.push_back({action->at, action->number, action->rest});
   }
@@ -240,12 +243,16 @@ const char* UsageText() {
          "                   reply, S save the map\n"
          "  --frame S:N:HEX  object N's cabinet answers its next request S seconds in with\n"
          "                   these bytes\n"
-         "  --click S:N:TEXT click, with real input, the control TEXT (as Выход 2) of object\n"
-         "                   N's control window (opened by --window) S seconds in\n"
+         "  --click S:N:TEXT click, with real input, the control TEXT (as Выход 2) or the\n"
+         "                   mode-list item TEXT (as диспетчерское) of object N's control\n"
+         "                   window (opened by --window 1.5 s in) S seconds in; a TEXT that\n"
+         "                   names nothing of the window stops the run when it opens\n"
          "  --check CONFIG   check the configuration, print each object's settings, run nothing\n"
          "  decode HEX...    a request or reply frame as hex (spaces, 0x prefixes, or a line\n"
          "                   of the exchange log); --through-plugin hands a reply to\n"
-         "                   ConvertToIn on a fresh record commanded --mode M --outputs 101\n";
+         "                   ConvertToIn on a fresh record commanded --mode M --outputs 101\n"
+         "exit codes: 0 done; 1 the work failed (the DLL, the map window, the output folder);\n"
+         "            2 a mistake in the command line or the configuration\n";
 }
 
 std::vector<std::string> UnknownObjects(const CommandLine& line,

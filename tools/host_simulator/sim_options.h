@@ -18,8 +18,12 @@ struct ScriptedKey {
   wchar_t key = 0;
 };
 
+// A headless run with --window opens the control window this many seconds in.
+inline constexpr double kWindowOpensAfter = 1.5;
+
 // A dispatcher's click, with real input, on a control of an object's open control window:
-// the control whose text is text ("Выход 2"), at a given time of a run.
+// the control whose text is text ("Выход 2"), or the item of its mode list of that text
+// ("диспетчерское"), at a given time of a run, after the window has opened.
 struct ScriptedClick {
   double at_seconds = 0;
   int number = 0;

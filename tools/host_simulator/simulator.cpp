@@ -6,16 +6,18 @@
 #include <iterator>
 #include <span>
 
-#include "platform/win32/unique_handle.h"
-#include "device/catalogue.h"
 #include "cabinet/cabinet_keys.h"
+#include "device/catalogue.h"
+#include "exchange/schedule_file.h"
 #include "host/exchange_log.h"
 #include "host/frame_decode.h"
+#include "host/host_colour.h"
 #include "host/param_text_list.h"
 #include "host/record_changes.h"
-#include "host/win32/system_message.h"
 #include "host/text_codes.h"
-#include "exchange/schedule_file.h"
+#include "host/win32/load_failure.h"
+#include "host/win32/system_message.h"
+#include "platform/win32/unique_handle.h"
 
 namespace toran::tools {
 
@@ -147,12 +149,13 @@ bool Simulator::Start(std::string* error) {
   const fs::path log_path = fs::path(options_.out_dir) / L"exchange_log.txt";
   log_.reset(_wfopen(log_path.wstring().c_str(), L"w"));
   if (!log_) {
-    *error = WideToUtf8(log_path.wstring()) + ": cannot write the exchange log";
+    *error = WideToUtf8(log_path.wstring()) +
+             ": cannot write the exchange log: " + SystemErrorText(static_cast<DWORD>(_doserrno));
     return false;
   }
   DWORD code = 0;
   if (!plugin_.Load(&code)) {
-    *error = "cannot load toran_01_razid.dll (system error " + std::to_string(code) + ")";
+    *error = LoadFailureText(code);
     return false;
   }
   for (const std::string& name : plugin_.missing())
@@ -242,8 +245,8 @@ void Simulator::Exchange(std::size_t index) {
       const std::span<const std::uint8_t> reply(answer.reply);
       std::string verdict = "not handed over: the DLL has no ConvertToIn";
       if (plugin_.exports().ConvertToIn != nullptr) {
-        const std::uint8_t result =
-            plugin_.exports().ConvertToIn(record, reply.data(), static_cast<std::int32_t>(reply.size()));
+        const std::uint8_t result = plugin_.exports().ConvertToIn(
+            record, reply.data(), static_cast<std::int32_t>(reply.size()));
         const bool taken = result != 0;
         ++(taken ? counts.taken : counts.refused);
         verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
@@ -447,8 +450,6 @@ std::string Simulator::Summary(bool machine) const {
     const std::string cabinet_outputs =
         real ? "---" : States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
-      char colour[16];
-      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(o->record()->ModeColor));
       out += "object " + std::to_string(o->config().number) +
              ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
              " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
@@ -460,7 +461,8 @@ std::string Simulator::Summary(bool machine) const {
              " link_failures=" + Number(o->Value(piLinkFailures)) +
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
-             " unanswered=" + std::to_string(c.unanswered) + " mode_color=" + colour + "\n";
+             " unanswered=" + std::to_string(c.unanswered) +
+             " mode_color=" + HostColourText(o->record()->ModeColor) + "\n";
       if (options_.texts && plugin_.exports().GetParam != nullptr) {
         // One line of the object's 24 texts, as the host's parameter list shows them.
         out += "texts " + std::to_string(o->config().number) + ":";

@@ -22,6 +22,7 @@
 
 #include "exchange/device_year_moment.h"
 #include "exchange/schedule_file.h"
+#include "host/console_output.h"
 #include "host/text_file_check.h"
 #include "platform/clock.h"
 #include "tools/schedule/schedule_command_line.h"
@@ -226,6 +227,7 @@ int Run(const std::vector<std::string>& args) {
 
 template <typename Char>
 int Main(int argc, Char** argv) {
+  const toran::tools::Utf8Console console;  // Russian readable in a Windows console
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,113 @@
+#include "tools/cabinet_emulator/emulator_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "cabinet/cabinet_keys.h"
+
+namespace toran::tools {
+namespace {
+
+bool Number(std::string_view text, double low, double high, double* out) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v) ||
+      !(v >= low && v <= high))
+    return false;
+  *out = v;
+  return true;
+}
+
+// The options that take a value; any other argument starting with "--" is unknown.
+bool TakesValue(std::string_view a) {
+  for (const char* o :
+       {"--serial", "--baud", "--format", "--listen", "--seconds", "--gap-limit", "--key"})
+    if (a == o) return true;
+  return false;
+}
+
+}  // namespace
+
+ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
+  ParsedEmulatorLine out;
+  EmulatorOptions& o = out.options;
+  const auto fail = [&](std::string message) {
+    out.error = std::move(message);
+    return out;
+  };
+  std::string baud = "9600", format = "8N1", serial;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h" || a == "/?") {
+      out.help = true;
+      out.error.clear();
+      return out;
+    }
+    if (a.starts_with("-") && !TakesValue(a)) return fail(a + ": unknown option");
+    if (!a.starts_with("-")) {
+      if (!o.config_path.empty())
+        return fail(a + ": a second configuration (one is read: " + o.config_path + ")");
+      o.config_path = a;
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(a + ": needs a value");
+    const std::string& value = args[++i];
+    double v = 0;
+    if (a == "--serial") {
+      serial = value;
+    } else if (a == "--baud") {
+      baud = value;
+    } else if (a == "--format") {
+      format = value;
+    } else if (a == "--listen") {
+      const auto colon = value.rfind(':');
+      if (!value.starts_with("tcp:") ||
+          !Number(std::string_view(value).substr(colon + 1), 1, 65535, &v))
+        return fail("--listen " + value + ": expected tcp:PORT or tcp:HOST:PORT");
+      o.listen_port = static_cast<unsigned>(v);
+      o.listen_host = colon > 3 ? value.substr(4, colon - 4) : "0.0.0.0";
+    } else if (a == "--seconds") {
+      if (!Number(value, 0.1, 864000, &v))
+        return fail("--seconds " + value + ": not a number of seconds from 0.1 to 864000");
+      o.seconds = v;
+    } else if (a == "--gap-limit") {
+      if (!Number(value, 1, 60000, &v)) return fail("--gap-limit " + value + ": not 1 to 60000 ms");
+      o.gap_limit = std::chrono::milliseconds(static_cast<long long>(v));
+    } else {  // --key SECONDS:NUMBER:KEY
+      const std::string_view key = value;
+      const auto c1 = key.find(':'), c2 = key.rfind(':');
+      double at = 0, number = 0;
+      if (c1 == std::string_view::npos || c1 == c2 || c2 + 2 != key.size() ||
+          !Number(key.substr(0, c1), 0, 864000, &at) ||
+          !Number(key.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, &number) ||
+          number != std::floor(number) ||
+          std::string_view(kCabinetKeys).find(key.back()) == std::string_view::npos)
+        return fail("--key " + value + ": expected SECONDS:NUMBER:KEY, KEY one of " + kCabinetKeys);
+      o.keys.push_back(
+          {at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
+    }
+  }
+  if (o.config_path.empty()) return fail("no configuration given");
+  if (serial.empty() == (o.listen_port == 0)) return fail("give either --serial or --listen");
+  if (!serial.empty()) {
+    const ParsedLink link = ParseLink("serial " + serial + " " + baud + " " + format);
+    if (!link.line) return fail(link.error);
+    o.serial = *link.line;
+  }
+  return out;
+}
+
+const char* EmulatorUsage() {
+  return "usage: cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [options]\n"
+         "       cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [options]\n"
+         "       cabinet_emulator --help\n"
+         "options: --key SECONDS:NUMBER:KEY (KEY one of F T C L R G H A D; repeatable)\n"
+         "         --seconds N (run time; default until \"quit\" or a signal)\n"
+         "         --gap-limit MS (silence that ends an unfinished request; default 200)\n"
+         "controls on standard input: KEY [NUMBER], quit\n"
+         "exit codes: 0 done; 1 the work failed (the TCP port cannot be listened on);\n"
+         "            2 a mistake in the command line or the configuration\n";
+}
+
+}  // namespace toran::tools
