@@ -258,7 +258,9 @@ std::string GatewayText(const GatewayConfig& c, const std::vector<tools::ObjectC
   out += "writers = " + (writers.empty() ? std::string("any") : writers) + "\n";
   out += "max_clients = " + std::to_string(c.max_clients) + "\n";
   out += "idle_timeout = " + std::to_string(c.idle_seconds) + "\n";
-  for (const SettingLine& m : c.mqtt) out += m.key + " = " + m.value + "\n";
+  // The MQTT client's settings as it read them: its password never shown.
+  if (c.mqtt_settings)
+    for (const std::string& line : mqtt::MqttSettingsReport(*c.mqtt_settings)) out += line + "\n";
   return out;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/site_config.h"
+#include "tools/gateway/mqtt/mqtt_settings.h"
 
 namespace toran::gateway {
 
@@ -45,6 +46,7 @@ struct GatewayConfig {
   int idle_seconds = 60;
   std::vector<int> units;            // per object, in configuration order; 0: none
   std::vector<SettingLine> mqtt;     // the mqtt* lines, for the MQTT client's own parser
+  std::optional<mqtt::MqttSettings> mqtt_settings;  // as it read them; nothing: no MQTT
   std::vector<SettingLine> given;    // every other line, as written
 };
 

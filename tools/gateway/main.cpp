@@ -24,6 +24,9 @@
 #include "host/config_report.h"
 #include "tools/gateway/modbus/modbus_server.h"
 #include "tools/gateway/modbus/register_map.h"
+#include "tools/gateway/mqtt/cabinet_source.h"
+#include "tools/gateway/mqtt/local_zone.h"
+#include "tools/gateway/mqtt/mqtt_client.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/site_file.h"
 
@@ -37,7 +40,10 @@ constexpr const char* kUsage =
     "       toran_gateway --map-csv           (the Modbus register map as CSV)\n"
     "       toran_gateway --map-markdown      (the same as a Markdown table)\n"
     "SITE.conf: the host simulator's [object] sections and a [gateway] section\n"
-    "(listen, unit.NUMBER, read_only, writers, max_clients, idle_timeout).\n";
+    "(listen, unit.NUMBER, read_only, writers, max_clients, idle_timeout, and the MQTT\n"
+    "client's mqtt = mqtt://HOST:PORT, mqtt.client_id, mqtt.topic_prefix, mqtt.qos,\n"
+    "mqtt.keep_alive, mqtt.user, mqtt.password or mqtt.password_file, mqtt.ca_file,\n"
+    "mqtt.cert_file, mqtt.key_file).\n";
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "toran_gateway: %s\n%s", error.c_str(), kUsage);
@@ -124,6 +130,19 @@ int Run(const Options& o, SiteFile file) {
   toran::gateway::modbus::ModbusServer server(site, &Log);
   if (!server.Start()) return 1;
   site.Start();
+  // The MQTT client, when configured, beside the Modbus server on the same loop.
+  toran::gateway::mqtt::SiteCabinets<Site> cabinets(site);
+  std::unique_ptr<toran::gateway::mqtt::MqttClient> mqtt;
+  if (const auto& settings = site.config().mqtt_settings) {
+    mqtt = std::make_unique<toran::gateway::mqtt::MqttClient>(
+        *settings, cabinets, &Log, &toran::gateway::mqtt::SystemLocalOffset);
+    if (const std::string error = mqtt->Start(); !error.empty()) {
+      Log("mqtt: " + error);
+      server.Stop();
+      site.Stop();
+      return 1;
+    }
+  }
   const auto stop = [&](const std::string& why) {
     Log("gateway: " + why + ", stopping");
     server.Stop();
@@ -142,6 +161,8 @@ int Run(const Options& o, SiteFile file) {
     });
   }
   context.run();
+  // After the loop: the gateway's offline published and acknowledged, then the exit.
+  if (mqtt) mqtt->Stop();
   Log("gateway: stopped");
   return 0;
 }

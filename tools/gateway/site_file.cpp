@@ -40,7 +40,10 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
   found.insert(found.end(), parsed.errors.begin(), parsed.errors.end());
   ParsedGateway gateway = ParseGatewaySection(split.gateway, parsed.read, path);
   found.insert(found.end(), gateway.errors.begin(), gateway.errors.end());
-  // The mqtt* lines (gateway.config.mqtt) are the MQTT client's to judge, with its own parser.
+  // The mqtt* lines, judged by the MQTT client's own parser (relative files beside the file).
+  gateway.config.mqtt_settings = mqtt::ParseMqttSettings(
+      gateway.config.mqtt, path,
+      [&](int line, const std::string& reason) { found.push_back({path, line, reason}); });
 
   // The checks that need the file system go on over every object read, so that one pass names
   // every mistake of the file.
