@@ -138,7 +138,14 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
 }
 
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
-    : options_(std::move(options)), prepared_(std::move(objects)) {}
+    : options_(std::move(options)),
+      prepared_(std::move(objects)),
+      round_(plugin_.exports(), &TimeText, [this](const std::string& line) { Log(line); },
+             {[] { SetLastError(0); },
+              [] {
+                const DWORD error = GetLastError();
+                return error == 0 ? std::string() : "GetLastError " + SystemErrorText(error);
+              }}) {}
 
 Simulator::~Simulator() {
   CloseControlWindows();
@@ -185,100 +192,12 @@ bool Simulator::Start(std::string* error) {
 void Simulator::Tick() {
   NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   TakeLineReports();
-  if (plugin_.exports().ConvertToOut == nullptr) return;
-  for (std::size_t i = 0; i < objects_.size(); ++i) Exchange(i);
-}
-
-void Simulator::LogConclusion(SimulatedObject& object, const std::string& call,
-                              const std::string& result, bool always) {
-  const RecordSnapshot now = TakeSnapshot(*object.record());
-  const std::string changes = DescribeChanges(object.logged(), now);
-  object.logged() = now;
-  if (changes.empty() && !always) return;
-  Log(TimeText() + "  " + object.label() + "  " + call + " " + result + " | " +
-      (changes.empty() ? "nothing changed" : "changed " + changes));
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    round_.Offer(*objects_[i], static_cast<int>(i), lines_.get(), line_of_[i]);
 }
 
 void Simulator::NoteWindowWrites() {
-  for (auto& object : objects_) LogConclusion(*object, "control window", "wrote", false);
-}
-
-void Simulator::Exchange(std::size_t index) {
-  SimulatedObject& object = *objects_[index];
-  TObjectRec* record = object.record();
-  if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
-  // One request at a time on a line, after its silence: till then the plug-in is not offered.
-  if (!LineFree(index)) return;
-  std::uint8_t buffer[256] = {};
-  std::uint8_t* out = buffer;
-  std::int32_t length = 0;
-  SetLastError(0);
-  const std::int32_t result = plugin_.exports().ConvertToOut(record, &out, &length);
-  const DWORD error = GetLastError();
-  // A call that sends nothing and changes nothing is the usual answer of most ticks: only the
-  // others are logged, and a call that leaves a last error every time it occurs.
-  std::string said = std::to_string(result);
-  if (error != 0) said += " | GetLastError " + SystemErrorText(error);
-  LogConclusion(object, "ConvertToOut", said, result != 0 || error != 0);
-  if (result != -1) return;
-  LineCounts& counts = object.counts();
-  ++counts.requests;
-  const std::string& who = object.label();
-  if (length < 1 || length > static_cast<std::int32_t>(sizeof buffer)) {
-    Log(LogLine(TimeText(), who, "-> request", {}, "",
-                "length " + std::to_string(length) + ": not sent"));
-    return;
-  }
-  const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
-  // What the request did to the count of unanswered requests and the no-link fault.
-  const TParamRec& failures = Param(*record, piLinkFailures);
-  std::string count =
-      "unanswered " + Number(failures.Value) + " of limit " + Number(failures.Setting);
-  if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting)
-    count += ": no-link fault";
-  Log(LogLine(TimeText(), who, "-> request", request, DescribeRequest(request), count));
-  if (OnRealLine(index)) return SendOnLine(index, request);
-
-  const Answer answer = object.cabinet().Take(request);
-  switch (answer.kind) {
-    case AnswerKind::kReplied: {
-      const std::span<const std::uint8_t> reply(answer.reply);
-      std::string verdict = "not handed over: the DLL has no ConvertToIn";
-      if (plugin_.exports().ConvertToIn != nullptr) {
-        const std::uint8_t result = plugin_.exports().ConvertToIn(
-            record, reply.data(), static_cast<std::int32_t>(reply.size()));
-        const bool taken = result != 0;
-        ++(taken ? counts.taken : counts.refused);
-        verdict = taken ? "taken by ConvertToIn" : "refused by ConvertToIn";
-        if (answer.late) verdict += " (a late reply: the answer to the request before)";
-        Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
-        LogConclusion(object, "ConvertToIn", std::to_string(result), true);
-        break;
-      }
-      Log(LogLine(TimeText(), who, "<- reply  ", reply, DescribeReply(reply), verdict));
-      break;
-    }
-    case AnswerKind::kLate:
-      ++counts.unanswered;
-      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
-                  "the cabinet's reply is late: it comes after the next request"));
-      break;
-    case AnswerKind::kSilent:
-      ++counts.unanswered;
-      Log(LogLine(TimeText(), who, "<- nothing", {}, "", "the cabinet is silent (link lost)"));
-      break;
-    case AnswerKind::kNotForMe:
-      ++counts.unanswered;
-      Log(LogLine(TimeText(), who, "<- nothing", {}, "",
-                  "the cabinet's address is \"" + object.cabinet().address() + "\": not for it"));
-      break;
-    case AnswerKind::kRefused:
-      ++counts.unanswered;
-      Log(LogLine(
-          TimeText(), who, "<- nothing", {}, "",
-          "the cabinet refused the request: " + std::string(RequestFaultText(answer.fault))));
-      break;
-  }
+  for (auto& object : objects_) round_.LogConclusion(*object, "control window", "wrote", false);
 }
 
 std::vector<double> Simulator::Shown() const {

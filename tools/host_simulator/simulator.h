@@ -15,6 +15,7 @@
 #include "host_interface/host_messages.h"
 #include "tools/host_simulator/sim_options.h"
 #include "host/simulated_object.h"
+#include "host/exchange_round.h"
 #include "host/lines.h"
 
 namespace toran::tools {
@@ -113,18 +114,10 @@ class Simulator {
   std::string Summary(bool machine) const;
 
  private:
-  void Exchange(std::size_t index);
-  // Logs "call result | changed ..." for what differs from the record as last logged; when
-  // nothing does, only if always.
-  void LogConclusion(SimulatedObject& object, const std::string& call, const std::string& result,
-                     bool always);
   // Real lines (simulator_lines.cpp): objects whose cabinet is on a serial port or a TCP line.
   void StartLines();
   bool OnRealLine(std::size_t index) const { return line_of_[index] >= 0; }
   bool LineBusy(std::size_t index) const;
-  // Whether the object may send now: the emulator always, a real line when Lines::Free.
-  bool LineFree(std::size_t index) const;
-  void SendOnLine(std::size_t index, std::span<const std::uint8_t> request);
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
@@ -139,6 +132,8 @@ class Simulator {
   std::vector<int> line_of_;  // per object: its real line in lines_, or -1 for the emulator
   std::atomic<HWND> report_window_{nullptr};  // read on the lines' I/O thread
   std::unique_ptr<Lines> lines_;              // after log_: its thread stops before the log closes
+  // The exchange loop shared with every host program: offers, requests, replies and the log.
+  ExchangeRound round_;
 };
 
 }  // namespace toran::tools

@@ -32,19 +32,8 @@ bool Simulator::LineBusy(std::size_t index) const {
   return OnRealLine(index) && lines_->Busy(static_cast<std::size_t>(line_of_[index]));
 }
 
-bool Simulator::LineFree(std::size_t index) const {
-  return !OnRealLine(index) ||
-         lines_->Free(static_cast<std::size_t>(line_of_[index]),
-                      std::chrono::milliseconds(objects_[index]->config().timing.gap_limit_ms));
-}
-
 void Simulator::SetReportWindow(HWND window) {
   report_window_.store(window);
-}
-
-void Simulator::SendOnLine(std::size_t index, std::span<const std::uint8_t> request) {
-  lines_->Send(static_cast<std::size_t>(line_of_[index]), static_cast<int>(index), request,
-               objects_[index]->config().timing);
 }
 
 // What the lines reported since the last look, in the order it happened: their events, and
@@ -57,31 +46,7 @@ void Simulator::TakeLineReports() {
       Log(TimeText() + "  line " + r.line + "  event | " + r.event);
       continue;
     }
-    SimulatedObject& object = *objects_[static_cast<std::size_t>(r.object)];
-    LineCounts& counts = object.counts();
-    const std::string why =
-        r.end == ExchangeEnd::kComplete ? "" : "; " + std::string(ExchangeEndText(r.end));
-    if (r.reply.empty()) {
-      ++counts.unanswered;
-      const std::string silence =
-          r.end == ExchangeEnd::kTimeout
-              ? "silence: no reply within " +
-                    std::to_string(object.config().timing.reply_timeout_ms) + " ms"
-              : "silence: " + std::string(ExchangeEndText(r.end));
-      Log(LogLine(TimeText(), object.label(), "<- nothing", {}, "", silence + " on " + r.line));
-      continue;
-    }
-    if (plugin_.exports().ConvertToIn == nullptr) {
-      Log(LogLine(TimeText(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
-                  "not handed over: the DLL has no ConvertToIn" + why));
-      continue;
-    }
-    const std::uint8_t result = plugin_.exports().ConvertToIn(object.record(), r.reply.data(),
-                                                     static_cast<std::int32_t>(r.reply.size()));
-    ++(result != 0 ? counts.taken : counts.refused);
-    Log(LogLine(TimeText(), object.label(), "<- reply  ", r.reply, DescribeReply(r.reply),
-                (result != 0 ? "taken by ConvertToIn" : "refused by ConvertToIn") + why));
-    LogConclusion(object, "ConvertToIn", std::to_string(result), true);
+    round_.Take(*objects_[static_cast<std::size_t>(r.object)], r);
   }
 }
 
