@@ -35,6 +35,7 @@ std::vector<int> PlaceholdersOf(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (const int n = PlaceholderAt(text, i); n > 0) out.push_back(n);
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

@@ -30,7 +30,8 @@ struct TextCatalogue {
 std::string FillPlaceholders(std::string_view pattern,
                              std::initializer_list<std::string_view> args);
 
-// The placeholders of a text, sorted ("{2} ... {1}" gives 1 2), for the catalogues' test.
+// The placeholders a text uses, sorted, each once ("{2} {1} {2}" gives 1 2), for the
+// catalogues' test: a language may name an argument twice or once.
 std::vector<int> PlaceholdersOf(std::string_view text);
 
 // The text of id in language, its arguments filled in. A row out of its place (a fault of the
