@@ -36,10 +36,10 @@ std::uint16_t HealthyCheckWord(const Outputs& outputs) {
   return word;
 }
 
-CabinetEmulator::CabinetEmulator(std::string address, CabinetBehaviour behaviour)
+CabinetModel::CabinetModel(std::string address, CabinetBehaviour behaviour)
     : address_(std::move(address)), behaviour_(std::move(behaviour)) {}
 
-Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
+Answer CabinetModel::Take(std::span<const std::uint8_t> frame) {
   Answer answer;
   if (behaviour_.link_lost) return answer;  // kSilent
   const ParsedRequest parsed = ParseRequest(frame);
@@ -87,7 +87,7 @@ Answer CabinetEmulator::Take(std::span<const std::uint8_t> frame) {
   return answer;
 }
 
-Frame CabinetEmulator::NextReply(std::uint16_t number) {
+Frame CabinetModel::NextReply(std::uint16_t number) {
   if (behaviour_.next_frame) {
     Frame given = std::move(*behaviour_.next_frame);
     behaviour_.next_frame.reset();
@@ -107,7 +107,7 @@ Frame CabinetEmulator::NextReply(std::uint16_t number) {
   return reply;
 }
 
-ReplyBytes CabinetEmulator::BuildReply(std::uint16_t number, bool foreign) {
+ReplyBytes CabinetModel::BuildReply(std::uint16_t number, bool foreign) {
   ReplyBytes b{};
   // Bytes 0 to 4 carry nothing the host reads: the length of what follows and the number.
   b[0] = kReplySize - 1;

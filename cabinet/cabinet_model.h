@@ -85,9 +85,9 @@ struct Answer {
   bool late = false;  // kReplied: the reply held back from the request before
 };
 
-class CabinetEmulator {
+class CabinetModel {
  public:
-  CabinetEmulator(std::string address, CabinetBehaviour behaviour);
+  CabinetModel(std::string address, CabinetBehaviour behaviour);
 
   // One request from the host; a reply is built at once (or the one held back is sent).
   Answer Take(std::span<const std::uint8_t> frame);

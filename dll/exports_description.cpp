@@ -1,7 +1,7 @@
 // Description exports: they only forward to the catalogue, which reads constants and cannot
 // throw. Each still runs under the default floating-point state, as every entry from the host
 // does: nothing here may depend on what the host's thread has set.
-#include "platform/win32/floating_point_scope.h"
+#include "platform/floating_point_scope.h"
 #include "device/catalogue.h"
 #include "host_interface/exports.h"
 

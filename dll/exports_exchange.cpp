@@ -1,24 +1,39 @@
 // Exchange exports: they read the platform (clocks, schedule files), call the exchange code and
 // turn every outcome into the host's result. No exception leaves them, and each runs under the
-// default floating-point state.
+// default floating-point state. The thread's last error is the system's: GetLastError on
+// Windows, errno in a native program.
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 #include "exchange/reply.h"
 #include "exchange/request.h"
 #include "platform/clock.h"
 #include "exchange/system_exchange_clocks.h"
 #include "exchange/system_schedule_files.h"
-#include "platform/win32/floating_point_scope.h"
+#include "platform/floating_point_scope.h"
 #include "host_interface/exports.h"
 
 namespace {
+
+#if defined(_WIN32)
+using SystemError = DWORD;
+constexpr SystemError kNoError = ERROR_SUCCESS;
+void SetThreadLastError(SystemError code) { SetLastError(code); }
+#else
+using SystemError = int;
+constexpr SystemError kNoError = 0;
+void SetThreadLastError(SystemError code) { errno = code; }
+#endif
 
 // The result 0 has several reasons; only the unopenable schedule file leaves a system code for
 // GetLastError. Every other return clears it, so that a host can tell an error from a quiet call
 // (a missing schedule file would otherwise leave the not-found code of its test behind).
 std::int32_t BuildRequestFrame(toran::TObjectRec* object, std::uint8_t** buffer,
-                               std::int32_t* length, DWORD& last_error) {
-  last_error = ERROR_SUCCESS;
+                               std::int32_t* length, SystemError& last_error) {
+  last_error = kNoError;
   if (object == nullptr) return 0;
   toran::platform::SystemExchangeClocks clocks;
   toran::platform::SystemScheduleFiles files;
@@ -31,7 +46,7 @@ std::int32_t BuildRequestFrame(toran::TObjectRec* object, std::uint8_t** buffer,
     case toran::exchange::RequestOutcome::ScheduleUnopenable:
       // The export has no error result: no frame, and the system's reason for the host to
       // ask GetLastError about.
-      last_error = result.system_error;
+      last_error = static_cast<SystemError>(result.system_error);
       return 0;
     default:
       return 0;
@@ -44,7 +59,7 @@ extern "C" {
 
 std::int32_t TORAN_STDCALL ConvertToOut(toran::TObjectRec* object, std::uint8_t** buffer,
                                         std::int32_t* length) {
-  DWORD last_error = ERROR_SUCCESS;
+  SystemError last_error = kNoError;
   std::int32_t result = 0;
   {
     const toran::platform::DefaultFloatingPointScope fp;
@@ -52,10 +67,10 @@ std::int32_t TORAN_STDCALL ConvertToOut(toran::TObjectRec* object, std::uint8_t*
       result = BuildRequestFrame(object, buffer, length, last_error);
     } catch (...) {
       result = 0;
-      last_error = ERROR_SUCCESS;
+      last_error = kNoError;
     }
   }
-  SetLastError(last_error);
+  SetThreadLastError(last_error);
   return result;
 }
 

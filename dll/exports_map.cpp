@@ -1,5 +1,5 @@
 // The map export: draws the object's tile onto the host's map; always -1.
-#include "platform/win32/floating_point_scope.h"
+#include "platform/floating_point_scope.h"
 #include "host_interface/exports.h"
 #include "presentation/win32/map_picture.h"
 

@@ -3,7 +3,7 @@
 // usual texts cost no allocation. Any failure gives the empty text.
 #include <string>
 
-#include "platform/win32/floating_point_scope.h"
+#include "platform/floating_point_scope.h"
 #include "host_interface/exports.h"
 #include "presentation/param_text_rules.h"
 #include "presentation/system_text_formats.h"
@@ -12,8 +12,17 @@ namespace {
 
 constexpr char kEmpty[] = "";
 
-constinit std::string param_text;         // GetParam's text
-constinit std::string param_string_text;  // GetParamString's text
+// The DLL starts nothing at load, so its buffers are constant-initialised. The native build's
+// compiler (clang 14 with libstdc++ 12) cannot evaluate std::string's constructor at compile
+// time; there the buffers are ordinary globals of the program, set up before its main.
+#if defined(_WIN32)
+#define TORAN_LOAD_FREE constinit
+#else
+#define TORAN_LOAD_FREE
+#endif
+
+TORAN_LOAD_FREE std::string param_text;         // GetParam's text
+TORAN_LOAD_FREE std::string param_string_text;  // GetParamString's text
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The control window's export: it only forwards, and no exception leaves it.
-#include "platform/win32/floating_point_scope.h"
+#include "platform/floating_point_scope.h"
 #include "host_interface/exports.h"
 #include "window/win32/control_window.h"
 

@@ -20,3 +20,13 @@ struct PluginTable {
 };
 
 }  // namespace toran::tools
+
+#if !defined(_WIN32)
+namespace toran::tools {
+
+// Natively: the export files linked into the program (dll/, toran_exports), the same code as
+// the DLL's; GetPicture and ShowModalForm, which need Windows' window system, stay null.
+PluginTable LinkedPluginTable();
+
+}  // namespace toran::tools
+#endif

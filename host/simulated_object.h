@@ -33,8 +33,8 @@ class SimulatedObject {
 
   const ObjectConfig& config() const { return config_; }
   const std::string& label() const { return label_; }  // "#1 Школа", UTF-8
-  CabinetEmulator& cabinet() { return cabinet_; }
-  const CabinetEmulator& cabinet() const { return cabinet_; }
+  CabinetModel& cabinet() { return cabinet_; }
+  const CabinetModel& cabinet() const { return cabinet_; }
   LineCounts& counts() { return counts_; }
   const LineCounts& counts() const { return counts_; }
   // The record's fields as the host last logged them: what differs now was written since.
@@ -43,7 +43,7 @@ class SimulatedObject {
  private:
   ObjectConfig config_;
   std::string label_;
-  CabinetEmulator cabinet_;
+  CabinetModel cabinet_;
   LineCounts counts_;
   RecordSnapshot logged_;
   TObjectRec object_{};

@@ -29,7 +29,8 @@ unzip -q "$debug_zip" -d "$unpacked"
 
 # The list of files.
 want=$( { sed 's|.*/||' "$build/release/programs.txt"; echo РУКОВОДСТВО.txt; echo SHA256SUMS
-          echo demo/demo.conf; echo demo/park_schedule.txt; echo demo/park_sun.txt; } | sed '/^$/d' | sort)
+          echo demo/demo.conf; echo demo/park_schedule.txt; echo demo/park_sun.txt
+          echo gateway/modbus_register_map.csv; } | sed '/^$/d' | sort)
 have=$(unzip -Z1 "$main_zip" | sort)
 [ "$want" = "$have" ] || fail "files differ from the expected list:
 $(diff <(echo "$want") <(echo "$have"))"

@@ -25,7 +25,7 @@ name=toran_01_razid-$version-win32
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 main=$stage/main debug=$stage/debug
-mkdir -p "$main/demo" "$debug"
+mkdir -p "$main/demo" "$main/gateway" "$debug"
 
 # The DLL as built, stripped and with its debug link; the tools stripped here. objcopy stamps a
 # PE file with the time of SOURCE_DATE_EPOCH: 0 keeps the linker's empty time stamp.
@@ -46,6 +46,9 @@ cp "$build/bin/toran_01_razid.dll.debug" "$debug/"
   >"$main/demo/demo.conf"
 sed 's/$/\r/' "$root/examples/park_schedule.txt" >"$main/demo/park_schedule.txt"
 sed 's/$/\r/' "$root/examples/park_sun.txt" >"$main/demo/park_sun.txt"
+# The Modbus gateway's register map (toran_gateway --map-csv, a Linux program that is not in this
+# archive): for the integrator who sets a control system up against the gateway. CR LF already.
+cp "$here/gateway_register_map.csv" "$main/gateway/modbus_register_map.csv"
 
 (cd "$main" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum) \
   >"$stage/SHA256SUMS"

@@ -16,8 +16,10 @@ mkdir -p "$FINDINGS"
 # Each target and the most bytes it reads: the reply decoder 8 bytes of record and call and
 # the 20 reply bytes it decodes; request building 34 bytes of record, clocks and schedule and the
 # 256 address bytes; the texts 13 bytes of call and formats and a caption of up to 255; the
-# schedule reader 5 bytes of mode and moment and a file with room for records and a table.
-TARGETS=(reply_fuzz:28 request_fuzz:290 text_fuzz:268 schedule_fuzz:20000)
+# schedule reader 5 bytes of mode and moment and a file with room for records and a table; the
+# gateway's request handling 5 bytes of call, transaction and unit and a PDU of up to 253.
+TARGETS=(reply_fuzz:28 request_fuzz:290 text_fuzz:268 schedule_fuzz:20000
+         gateway_request_fuzz:258)
 
 run_one() {  # target max_len work_dir: the target's log is work_dir.log, its verdict work_dir.rc
   local target=$1 max_len=$2 work=$3 start rc=0 dict=()

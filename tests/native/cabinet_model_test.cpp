@@ -20,7 +20,7 @@ std::vector<std::uint8_t> Request12(std::uint8_t mode_outputs = 0xA2) {
           0x3F, 0x03, 0x07, 0x01, 0x19, mode_outputs, 0x01};
 }
 
-TEST(CabinetEmulator, RefusesFramesItCannotTake) {
+TEST(CabinetModel, RefusesFramesItCannotTake) {
   // Each row spoils one byte the cabinet relies on.
   struct Row {
     const char* name;
@@ -38,7 +38,7 @@ TEST(CabinetEmulator, RefusesFramesItCannotTake) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    CabinetEmulator cabinet("12", {});
+    CabinetModel cabinet("12", {});
     auto frame = Request12();
     frame[row.index] = row.value;
     const Answer a = cabinet.Take(frame);
@@ -46,13 +46,13 @@ TEST(CabinetEmulator, RefusesFramesItCannotTake) {
     if (row.kind == AnswerKind::kRefused) EXPECT_EQ(a.fault, row.fault);
     EXPECT_EQ(cabinet.requests_taken(), 0);
   }
-  CabinetEmulator cabinet("12", {});
+  CabinetModel cabinet("12", {});
   const std::vector<std::uint8_t> short_frame(12, 0);
   EXPECT_EQ(cabinet.Take(short_frame).fault, RequestFault::kTooShort);
 }
 
-TEST(CabinetEmulator, RepliesWithTheCommandedStateAndTheRequestsClock) {
-  CabinetEmulator cabinet("12", {});
+TEST(CabinetModel, RepliesWithTheCommandedStateAndTheRequestsClock) {
+  CabinetModel cabinet("12", {});
   const Answer a = cabinet.Take(Request12());
   ASSERT_EQ(a.kind, AnswerKind::kReplied);
   const Frame expected = {
@@ -69,7 +69,7 @@ TEST(CabinetEmulator, RepliesWithTheCommandedStateAndTheRequestsClock) {
   EXPECT_EQ(cabinet.state().outputs, (Outputs{true, false, true}));
 }
 
-TEST(CabinetEmulator, ClockAtTheEdgesOfTheYear) {
+TEST(CabinetModel, ClockAtTheEdgesOfTheYear) {
   // Empty address, mode 0; SecondsLeft 0 is 31 December 23:59:59, 31622399 is 1 January
   // 00:00:00, and anything above is kept as the year's first second.
   struct Row {
@@ -85,7 +85,7 @@ TEST(CabinetEmulator, ClockAtTheEdgesOfTheYear) {
                                        0,    0,    0,    0x19, 0x00, 0x01};
     for (int i = 0; i < 4; ++i)
       frame[6 + i] = static_cast<std::uint8_t>(row.seconds_left >> (8 * i));
-    CabinetEmulator cabinet("", {});
+    CabinetModel cabinet("", {});
     const auto fields = toran::exchange::ParseReplyFrame(cabinet.Take(frame).reply);
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(cabinet.state().seconds_gone, row.gone);
@@ -93,7 +93,7 @@ TEST(CabinetEmulator, ClockAtTheEdgesOfTheYear) {
   }
 }
 
-TEST(CabinetEmulator, ChecksAgreeWithTheOutputsUnlessFailed) {
+TEST(CabinetModel, ChecksAgreeWithTheOutputsUnlessFailed) {
   struct Row {
     const char* name;
     Outputs outputs;
@@ -117,13 +117,13 @@ TEST(CabinetEmulator, ChecksAgreeWithTheOutputsUnlessFailed) {
   EXPECT_EQ(CheckName(11), "OutC2");
 }
 
-TEST(CabinetEmulator, ShowsTheDisturbancesItIsToldOf) {
+TEST(CabinetModel, ShowsTheDisturbancesItIsToldOf) {
   CabinetBehaviour told;
   told.fault_code = 0x0105;
   told.tamper_open = true;
   told.failed_checks = *CheckBitByName("OutA1") | *CheckBitByName("InC");
   told.repoll_replies = 1;
-  CabinetEmulator cabinet("12", told);
+  CabinetModel cabinet("12", told);
   const auto first = toran::exchange::ParseReplyFrame(cabinet.Take(Request12()).reply);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->fault_code, 0x0105);
@@ -141,20 +141,20 @@ TEST(CabinetEmulator, ShowsTheDisturbancesItIsToldOf) {
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kSilent);
 }
 
-TEST(CabinetEmulator, LosesItsLinkAfterTheAnswersItWasGiven) {
+TEST(CabinetModel, LosesItsLinkAfterTheAnswersItWasGiven) {
   CabinetBehaviour told;
   told.answers_before_link_loss = 2;
-  CabinetEmulator cabinet("12", told);
+  CabinetModel cabinet("12", told);
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kReplied);
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kReplied);
   EXPECT_EQ(cabinet.Take(Request12()).kind, AnswerKind::kSilent);
   EXPECT_EQ(cabinet.replies_sent(), 2);
 }
 
-TEST(CabinetEmulator, OwnProgramRulesTheOutputsInAutonomousModeOnly) {
+TEST(CabinetModel, OwnProgramRulesTheOutputsInAutonomousModeOnly) {
   CabinetBehaviour told;
   told.own_outputs = Outputs{false, true, false};
-  CabinetEmulator cabinet("12", told);
+  CabinetModel cabinet("12", told);
   cabinet.Take(Request12(0xE0));  // mode 0, all three commanded on
   EXPECT_EQ(cabinet.state().outputs, (Outputs{false, true, false}));
   cabinet.Take(Request12(0xE2));  // mode 2: the command rules
@@ -163,12 +163,12 @@ TEST(CabinetEmulator, OwnProgramRulesTheOutputsInAutonomousModeOnly) {
 
 // The replies a real line produces, on demand: each kind for as many replies as told, then the
 // cabinet's own reply again.
-TEST(CabinetEmulator, AnswersAsARealLineMay) {
+TEST(CabinetModel, AnswersAsARealLineMay) {
   CabinetBehaviour told;
   told.short_replies = 1;
   told.short_length = 7;
   told.foreign_replies = 1;
-  CabinetEmulator cabinet("12", told);
+  CabinetModel cabinet("12", told);
   EXPECT_EQ(cabinet.Take(Request12()).reply.size(), 7u);
   const Answer foreign = cabinet.Take(Request12());
   ASSERT_EQ(foreign.reply.size(), kReplySize);
@@ -185,16 +185,16 @@ TEST(CabinetEmulator, AnswersAsARealLineMay) {
   EXPECT_EQ(cabinet.Take(Request12(0x42)).reply[11], 0x42);
 }
 
-TEST(CabinetEmulator, AnswersWithTheBytesItIsGiven) {
+TEST(CabinetModel, AnswersWithTheBytesItIsGiven) {
   const Frame a = {0x01, 0x02}, b = {0x03}, given = {0x22};
   CabinetBehaviour told;
   told.script = {a, b};
-  CabinetEmulator cycled("12", told);
+  CabinetModel cycled("12", told);
   for (const Frame& expected : {a, b, a}) EXPECT_EQ(cycled.Take(Request12()).reply, expected);
 
   told.script_once = true;
   told.next_frame = given;
-  CabinetEmulator once("12", told);
+  CabinetModel once("12", told);
   for (const Frame& expected : {given, a, b}) EXPECT_EQ(once.Take(Request12()).reply, expected);
   EXPECT_EQ(once.Take(Request12()).reply.size(), kReplySize);  // its own reply again
 }

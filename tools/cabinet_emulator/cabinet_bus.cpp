@@ -27,7 +27,7 @@ std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<ObjectConfig>& ob
       }
     bus->cabinets_.push_back(
         {o, std::string("#").append(std::to_string(o.number)).append(" ").append(o.name),
-         CabinetEmulator(o.address, o.cabinet)});
+         CabinetModel(o.address, o.cabinet)});
   }
   return bus;
 }

@@ -38,7 +38,7 @@ class CabinetBus {
   struct Cabinet {
     ObjectConfig config;
     std::string label;  // "#2 Name"
-    CabinetEmulator emulator;
+    CabinetModel emulator;
   };
   std::vector<Cabinet> cabinets_;
 };

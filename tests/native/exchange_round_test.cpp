@@ -1,0 +1,119 @@
+// The host's exchange round over the exports linked natively and the built-in emulated cabinet:
+// what a host program sees through it, request by request.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/catalogue.h"
+#include "host/exchange_round.h"
+
+namespace {
+
+using namespace toran::tools;
+
+struct Round {
+  PluginTable plugin = LinkedPluginTable();
+  std::vector<std::string> log;
+  ExchangeRound round{plugin, [] { return std::string("12:00:00.000"); },
+                      [this](const std::string& line) { log.push_back(line); },
+                      LastErrorAccess{}};
+};
+
+ObjectConfig Config(int number, const char* address) {
+  ObjectConfig c;
+  c.name = "cabinet";
+  c.number = static_cast<std::int16_t>(number);
+  c.address = address;
+  c.mode = 2;
+  c.outputs = {true, false, true};
+  c.failure_limit = 3;
+  return c;
+}
+
+std::string Captions[24];
+
+int Count(const std::vector<std::string>& log, const std::string& part) {
+  int n = 0;
+  for (const std::string& line : log) n += line.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+TEST(ExchangeRound, ARequestTheCabinetAnswersIsTakenAndLogged) {
+  Round r;
+  SimulatedObject object(Config(4, "04"), "cabinet", "", Captions);
+  r.round.Offer(object, 0, nullptr, -1);
+  EXPECT_EQ(object.counts().requests, 1);
+  EXPECT_EQ(object.counts().taken, 1);
+  EXPECT_EQ(object.Value(toran::piLinkFailures), 0.0);
+  EXPECT_EQ(object.Value(toran::piMode), 2.0);
+  EXPECT_EQ(object.Value(toran::piOut1), 1.0);
+  EXPECT_EQ(object.Value(toran::piOut2), 0.0);
+  EXPECT_EQ(object.Value(toran::piOut3), 1.0);
+  EXPECT_EQ(object.cabinet().state().mode, 2);
+  EXPECT_EQ(Count(r.log, "-> request"), 1);
+  EXPECT_EQ(Count(r.log, "taken by ConvertToIn"), 1);
+  EXPECT_EQ(Count(r.log, "ConvertToIn 255 | changed"), 1);
+  // Offered again at once: nothing is due, nothing is logged.
+  const std::size_t lines = r.log.size();
+  r.round.Offer(object, 0, nullptr, -1);
+  EXPECT_EQ(object.counts().requests, 1);
+  EXPECT_EQ(r.log.size(), lines);
+}
+
+TEST(ExchangeRound, ASilentCabinetReachesTheNoLinkFaultAtTheFailureLimit) {
+  Round r;
+  ObjectConfig c = Config(5, "05");
+  c.cabinet.link_lost = true;
+  SimulatedObject object(c, "cabinet", "", Captions);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("request " + std::to_string(i + 1));
+    object.record()->Packs[0].LastExchange = 1.0;  // due at once, as a repoll
+    r.round.Offer(object, 0, nullptr, -1);
+    EXPECT_EQ(object.counts().requests, i + 1);
+    EXPECT_EQ(object.counts().unanswered, i + 1);
+    EXPECT_EQ(object.Value(toran::piFault), i == 2 ? 1.0 : 0.0);
+  }
+  EXPECT_EQ(Count(r.log, ": no-link fault"), 1);
+}
+
+TEST(ExchangeRound, AnIndependentObjectIsNeverOffered) {
+  Round r;
+  ObjectConfig c = Config(6, "06");
+  c.mode = 3;
+  SimulatedObject object(c, "cabinet", "", Captions);
+  r.round.Offer(object, 0, nullptr, -1);
+  EXPECT_EQ(object.counts().requests, 0);
+  EXPECT_TRUE(r.log.empty());
+}
+
+TEST(ExchangeRound, ALineReportGoesToConvertToInAsItCame) {
+  Round r;
+  SimulatedObject object(Config(5, "05"), "cabinet", "", Captions);
+  LineReport silence;
+  silence.line = "tcp 127.0.0.1:1";
+  silence.object = 0;
+  silence.end = ExchangeEnd::kTimeout;
+  r.round.Take(object, silence);
+  EXPECT_EQ(object.counts().unanswered, 1);
+  EXPECT_EQ(Count(r.log, "silence: no reply within 1000 ms on tcp 127.0.0.1:1"), 1);
+
+  LineReport cut = silence;
+  cut.reply = {0x13, 0x00, 0x05, 0x00, 0x00, 0x22};
+  cut.end = ExchangeEnd::kGap;
+  r.round.Take(object, cut);
+  EXPECT_EQ(object.counts().refused, 1);
+  EXPECT_EQ(Count(r.log, "refused by ConvertToIn; the gap limit ran out within the reply"), 1);
+}
+
+TEST(ExchangeRound, WithoutALogNothingIsWrittenButTheCountsStillAre) {
+  PluginTable plugin = LinkedPluginTable();
+  ExchangeRound round(plugin, [] { return std::string(); }, nullptr, LastErrorAccess{});
+  EXPECT_FALSE(round.logging());
+  SimulatedObject object(Config(4, "04"), "cabinet", "", Captions);
+  round.Offer(object, 0, nullptr, -1);
+  EXPECT_EQ(object.counts().requests, 1);
+  EXPECT_EQ(object.counts().taken, 1);
+}
+
+}  // namespace

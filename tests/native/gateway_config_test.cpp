@@ -1,0 +1,144 @@
+// The [gateway] section of a site's configuration: its settings, its defaults, and each mistake
+// with its exact message at its line; the writers' addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/gateway/gateway_config.h"
+
+namespace {
+
+using namespace toran::gateway;
+
+struct Parsed {
+  GatewayConfig config;
+  std::vector<std::string> errors;  // "file:line: message"
+};
+
+Parsed Parse(const std::string& text) {
+  const SplitText split = SplitGatewaySection(text, "s.conf");
+  const toran::tools::ParsedConfig objects = toran::tools::ParseConfig(split.objects_text, "s.conf");
+  const ParsedGateway gateway = ParseGatewaySection(split.gateway, objects.read, "s.conf");
+  Parsed out{gateway.config, {}};
+  for (const auto* list : {&split.errors, &objects.errors, &gateway.errors})
+    for (const auto& e : *list) out.errors.push_back(e.Text());
+  return out;
+}
+
+const std::string kObjects =
+    "[object]\nname = A\nnumber = 7\naddress = 07\n[object]\nname = B\nnumber = 9\naddress = 09\n";
+
+TEST(GatewayConfig, Defaults) {
+  const Parsed p = Parse(kObjects);
+  ASSERT_TRUE(p.errors.empty()) << p.errors[0];
+  EXPECT_EQ(p.config.listen_host, "127.0.0.1");
+  EXPECT_EQ(p.config.listen_port, 1502u);
+  EXPECT_FALSE(p.config.read_only);
+  EXPECT_TRUE(p.config.writers.empty());
+  EXPECT_EQ(p.config.max_clients, 64);
+  EXPECT_EQ(p.config.idle_seconds, 60);
+  EXPECT_EQ(p.config.units, (std::vector<int>{1, 2}));  // each object's position
+}
+
+TEST(GatewayConfig, SettingsBesideTheObjects) {
+  const Parsed p = Parse(kObjects +
+                         "[gateway]  # after the objects, too\nlisten = [::1]:5020\nunit.9 = 1\n"
+                         "unit.7 = 247\nread_only = yes\nwriters = 10.0.0.0/24 ::1\n"
+                         "max_clients = 1000\nidle_timeout = 5\nmqtt_host = broker\n");
+  ASSERT_TRUE(p.errors.empty()) << p.errors[0];
+  EXPECT_EQ(p.config.listen_host, "::1");
+  EXPECT_EQ(p.config.listen_port, 5020u);
+  EXPECT_EQ(p.config.units, (std::vector<int>{247, 1}));
+  EXPECT_TRUE(p.config.read_only);
+  EXPECT_EQ(p.config.max_clients, 1000);
+  EXPECT_EQ(p.config.idle_seconds, 5);
+  ASSERT_EQ(p.config.mqtt.size(), 1u);  // handed on to the MQTT client, not judged here
+  EXPECT_EQ(p.config.mqtt[0].key, "mqtt_host");
+  EXPECT_EQ(p.config.mqtt[0].line, 17);
+}
+
+TEST(GatewayConfig, EachMistakeAtItsLine) {
+  struct Case {
+    const char* name;
+    std::string gateway;  // the section's lines, after "[gateway]" on line 1
+    std::string error;
+  } cases[] = {
+      {"port out of range", "listen = 127.0.0.1:70000",
+       "s.conf:2: bad value \"127.0.0.1:70000\" for listen (ADDRESS:PORT, e.g. 127.0.0.1:1502 or "
+       "[::1]:1502)"},
+      {"no address", "listen = localhost:1502",
+       "s.conf:2: bad value \"localhost:1502\" for listen (ADDRESS:PORT, e.g. 127.0.0.1:1502 or "
+       "[::1]:1502)"},
+      {"unit 0", "unit.7 = 0", "s.conf:2: bad value \"0\" for unit.7 (a unit id from 1 to 247, or none)"},
+      {"unit 248", "unit.7 = 248",
+       "s.conf:2: bad value \"248\" for unit.7 (a unit id from 1 to 247, or none)"},
+      {"no such object", "unit.8 = 3", "s.conf:2: \"unit.8\": no object has the number 8"},
+      {"one unit twice", "unit.9 = 1", "s.conf:2: unit 1 of object 9 is already that of object 7"},
+      {"read_only", "read_only = sometimes",
+       "s.conf:2: bad value \"sometimes\" for read_only (yes or no)"},
+      {"writers", "writers = 10.0.0.0/33",
+       "s.conf:2: bad value \"10.0.0.0/33\" for writers (an address or a network like 10.0.0.0/24 "
+       "or fd00::/8)"},
+      {"max_clients", "max_clients = 0",
+       "s.conf:2: bad value \"0\" for max_clients (a number of clients from 1 to 4096)"},
+      {"idle_timeout", "idle_timeout = x",
+       "s.conf:2: bad value \"x\" for idle_timeout (seconds from 1 to 86400)"},
+      {"unknown key", "port = 502", "s.conf:2: unknown key \"port\" in [gateway]"},
+      {"given twice", "read_only = no\nread_only = yes",
+       "s.conf:3: \"read_only\" given twice in [gateway]"},
+      {"no equals sign", "listen", "s.conf:2: malformed line \"listen\" (expected key = value)"},
+      {"a second section", "read_only = no\n[gateway]", "s.conf:3: a second [gateway] section"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Parsed p = Parse("[gateway]\n" + c.gateway + "\n" + kObjects);
+    ASSERT_EQ(p.errors.size(), 1u) << (p.errors.empty() ? "" : p.errors[0]);
+    EXPECT_EQ(p.errors[0], c.error);
+  }
+}
+
+TEST(GatewayConfig, PositionsPastUnit247NeedAUnitOrNone) {
+  std::string objects;
+  for (int i = 1; i <= 248; ++i)
+    objects += "[object]\nname = C\nnumber = " + std::to_string(i) + "\naddress = " +
+               std::to_string(i) + "\n";
+  const Parsed past = Parse(objects);
+  ASSERT_EQ(past.errors.size(), 1u);
+  EXPECT_EQ(past.errors[0],
+            "s.conf:989: object 248 is at position 248, past unit 247: give it a unit (unit.248 = "
+            "...)");
+  const Parsed none = Parse("[gateway]\nunit.248 = none\n" + objects);
+  ASSERT_TRUE(none.errors.empty()) << none.errors[0];
+  EXPECT_EQ(none.config.units.back(), 0);
+}
+
+TEST(GatewayConfig, WhoMayWrite) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writers;
+    bool read_only;
+    const char* client;
+    bool may;
+  } cases[] = {
+      {"anyone by default", {}, false, "192.0.2.1", true},
+      {"nobody when read-only", {}, true, "127.0.0.1", false},
+      {"an address listed", {"127.0.0.1"}, false, "127.0.0.1", true},
+      {"an address not listed", {"127.0.0.1"}, false, "127.0.0.2", false},
+      {"inside a network", {"10.1.2.0/24"}, false, "10.1.2.200", true},
+      {"outside a network", {"10.1.2.0/24"}, false, "10.1.3.1", false},
+      {"an IPv4 client on an IPv6 socket", {"10.1.2.0/24"}, false, "::ffff:10.1.2.3", true},
+      {"an IPv6 network", {"fd00::/8"}, false, "fd12::1", true},
+      {"outside an IPv6 network", {"fd00::/8"}, false, "fe80::1", false},
+      {"no address at all", {"127.0.0.1"}, false, "?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatewayConfig config;
+    config.read_only = c.read_only;
+    for (const std::string& w : c.writers) config.writers.push_back({w});
+    EXPECT_EQ(MayWrite(config, c.client), c.may);
+  }
+}
+
+}  // namespace

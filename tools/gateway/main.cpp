@@ -1,0 +1,199 @@
+// toran_gateway: serves every cabinet of a site as a Modbus TCP unit. It is a host, as the
+// dispatch program is: one record per object, offered a send every 100 ms, the requests sent
+// over the real lines, the replies given to the plug-in's reply decoding (the export files
+// linked natively). Any Modbus client reads the records and commands mode and outputs.
+//   toran_gateway SITE.conf [--exchange-log FILE] [--seconds N]
+//   toran_gateway --check SITE.conf     the configuration checked and printed back, nothing run
+//   toran_gateway --map-csv             the register map as CSV on standard output
+//   toran_gateway --map-markdown        the register map as the README's table
+//   toran_gateway --help
+// SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0.
+#include <sys/resource.h>
+
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/config_report.h"
+#include "tools/gateway/modbus/modbus_server.h"
+#include "tools/gateway/modbus/register_map.h"
+#include "tools/gateway/mqtt/cabinet_source.h"
+#include "tools/gateway/mqtt/local_zone.h"
+#include "tools/gateway/mqtt/mqtt_client.h"
+#include "tools/gateway/site.h"
+#include "tools/gateway/site_file.h"
+
+namespace {
+
+using namespace toran::gateway;
+
+constexpr const char* kUsage =
+    "usage: toran_gateway SITE.conf [--exchange-log FILE] [--seconds N]\n"
+    "       toran_gateway --check SITE.conf   (the configuration checked, nothing run)\n"
+    "       toran_gateway --map-csv           (the Modbus register map as CSV)\n"
+    "       toran_gateway --map-markdown      (the same as a Markdown table)\n"
+    "SITE.conf: the host simulator's [object] sections and a [gateway] section\n"
+    "(listen, unit.NUMBER, read_only, writers, max_clients, idle_timeout, and the MQTT\n"
+    "client's mqtt = mqtt://HOST:PORT, mqtt.client_id, mqtt.topic_prefix, mqtt.qos,\n"
+    "mqtt.keep_alive, mqtt.user, mqtt.password or mqtt.password_file, mqtt.ca_file,\n"
+    "mqtt.cert_file, mqtt.key_file).\n";
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "toran_gateway: %s\n%s", error.c_str(), kUsage);
+  return 2;
+}
+
+void Log(const std::string& line) {
+  std::printf("%s  %s\n", TimeText().c_str(), line.c_str());
+  std::fflush(stdout);
+}
+
+// A thousand clients and the lines need more descriptors than a shell's usual soft limit.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+struct Options {
+  std::string config;
+  std::string exchange_log;
+  double seconds = 0;
+  bool check = false, map_csv = false, map_markdown = false, help = false;
+};
+
+std::string ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+    } else if (a == "--map-csv") {
+      o->map_csv = true;
+    } else if (a == "--map-markdown") {
+      o->map_markdown = true;
+    } else if (a == "--check") {
+      o->check = true;
+    } else if (a == "--exchange-log") {
+      if (!has_value) return "--exchange-log: needs a file";
+      o->exchange_log = argv[++i];
+    } else if (a == "--seconds") {
+      if (!has_value) return "--seconds: needs a number of seconds";
+      char* end = nullptr;
+      const std::string value = argv[++i];
+      o->seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(o->seconds > 0 && o->seconds <= 864000))
+        return "--seconds " + value + ": not a number of seconds from 0 to 864000";
+    } else if (a.starts_with("-")) {
+      return std::string(a) + ": unknown option";
+    } else if (!o->config.empty()) {
+      return std::string(a) + ": a second configuration (" + o->config + " is the first)";
+    } else {
+      o->config = a;
+    }
+  }
+  if (!o->help && !o->map_csv && !o->map_markdown && o->config.empty())
+    return "no configuration given";
+  return "";
+}
+
+int Check(const SiteFile& site) {
+  std::vector<toran::tools::ObjectConfig> objects;
+  for (const SiteObject& o : site.objects) {
+    std::printf("%s\n", toran::tools::SettingsText(o.config, o.schedule_path).c_str());
+    objects.push_back(o.config);
+  }
+  std::printf("%s\n", GatewayText(site.gateway, objects).c_str());
+  std::printf("%zu object(s), no errors\n", site.objects.size());
+  return 0;
+}
+
+int Run(const Options& o, SiteFile file) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> exchange_log(nullptr, &std::fclose);
+  if (!o.exchange_log.empty()) {
+    exchange_log.reset(std::fopen(o.exchange_log.c_str(), "w"));
+    if (!exchange_log) return Usage(o.exchange_log + ": cannot write the exchange log");
+  }
+  RaiseDescriptorLimit();
+  std::signal(SIGPIPE, SIG_IGN);
+  asio::io_context context;
+  Site site(context, std::move(file), &Log, exchange_log.get());
+  toran::gateway::modbus::ModbusServer server(site, &Log);
+  if (!server.Start()) return 1;
+  site.Start();
+  // The MQTT client, when configured, beside the Modbus server on the same loop.
+  toran::gateway::mqtt::SiteCabinets<Site> cabinets(site);
+  std::unique_ptr<toran::gateway::mqtt::MqttClient> mqtt;
+  if (const auto& settings = site.config().mqtt_settings) {
+    mqtt = std::make_unique<toran::gateway::mqtt::MqttClient>(
+        *settings, cabinets, &Log, &toran::gateway::mqtt::SystemLocalOffset);
+    if (const std::string error = mqtt->Start(); !error.empty()) {
+      Log("mqtt: " + error);
+      server.Stop();
+      site.Stop();
+      return 1;
+    }
+  }
+  const auto stop = [&](const std::string& why) {
+    Log("gateway: " + why + ", stopping");
+    server.Stop();
+    site.Stop();
+    context.stop();
+  };
+  asio::signal_set signals(context, SIGINT, SIGTERM);
+  signals.async_wait([&](const asio::error_code& ec, int number) {
+    if (!ec) stop(number == SIGINT ? "SIGINT" : "SIGTERM");
+  });
+  asio::steady_timer end(context);
+  if (o.seconds > 0) {
+    end.expires_after(std::chrono::milliseconds(static_cast<long long>(o.seconds * 1000)));
+    end.async_wait([&](const asio::error_code& ec) {
+      if (!ec) stop("the run time is over");
+    });
+  }
+  context.run();
+  // After the loop: the gateway's offline published and acknowledged, then the exit.
+  if (mqtt) mqtt->Stop();
+  Log("gateway: stopped");
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  Options o;
+  if (const std::string error = ParseOptions(argc, argv, &o); !error.empty()) return Usage(error);
+  if (o.help) return std::fputs(kUsage, stdout), 0;
+  if (o.map_csv) return std::fputs(toran::gateway::modbus::MapCsv().c_str(), stdout), 0;
+  if (o.map_markdown)
+    return std::fputs(toran::gateway::modbus::MapMarkdown().c_str(), stdout), 0;
+  std::vector<std::string> errors;
+  SiteFile site = ReadSiteFile(o.config, &errors);
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    std::fprintf(stderr, "toran_gateway: the configuration has errors; nothing was started\n");
+    return 2;
+  }
+  if (o.check) return Check(site);
+  return Run(o, std::move(site));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "toran_gateway: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "toran_gateway: unexpected failure\n");
+  }
+  return 1;
+}

@@ -1,0 +1,102 @@
+#include "tools/gateway/mqtt/command_handler.h"
+
+namespace toran::gateway::mqtt {
+
+namespace {
+
+Refusal FromSite(CommandRefusal refusal) {
+  switch (refusal) {
+    case CommandRefusal::kUnknownCabinet:
+      return Refusal::kUnknownCabinet;
+    case CommandRefusal::kReadOnly:
+      return Refusal::kReadOnly;
+    case CommandRefusal::kOutOfRange:
+    case CommandRefusal::kNone:
+      break;
+  }
+  return Refusal::kOutOfRange;
+}
+
+// A topic for a log line: no control character may break the line.
+std::string Printable(std::string_view text, std::size_t most = 200) {
+  std::string out(text.substr(0, most));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+}  // namespace
+
+std::string CommandText(const CabinetCommand& command) {
+  std::string text;
+  if (command.mode) text += "mode " + std::to_string(*command.mode);
+  if (command.outputs) {
+    if (!text.empty()) text += ' ';
+    text += "outputs";
+    for (int v : *command.outputs) text += ' ' + std::to_string(v);
+  }
+  return text;
+}
+
+CommandHandler::CommandHandler(Topics topics, CabinetSource& site)
+    : topics_(std::move(topics)), site_(site) {
+  for (int n : site_.Numbers()) numbers_.insert(n);
+}
+
+CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view payload,
+                                      bool retained, RecentIds::Clock::time_point now) {
+  CommandOutcome out;
+  const std::string shown = Printable(topic);
+  const auto set = ParseSetTopic(topics_.prefix(), topic);
+  if (!set) {
+    out.log = "mqtt: a message on " + shown + ", not a command topic of this gateway: ignored";
+    return out;
+  }
+  if (retained) {
+    out.log = "mqtt: a retained command on " + shown +
+              ": not taken (a command must not be kept by the broker; clear it with an empty "
+              "retained message)";
+    return out;
+  }
+  if (payload.empty()) {
+    // What a client sends to clear a command it published retained: no command to answer.
+    out.log = "mqtt: an empty message on " + shown + " (a retained command cleared): ignored";
+    return out;
+  }
+  const ParsedCommand parsed = ParseCommand(payload);
+  const std::string with_id = parsed.id ? " id " + *parsed.id : "";
+  if (parsed.id && recent_.Seen(set->level + '\n' + *parsed.id, now)) {
+    out.log = "mqtt: command on " + shown + with_id +
+              " again (a redelivery): already answered, not taken again";
+    return out;
+  }
+  Answer answer;
+  answer.id = parsed.id;
+  if (!set->number || !numbers_.count(*set->number)) {
+    answer.refusal = Refusal::kUnknownCabinet;
+    answer.detail = "no cabinet " + set->level.substr(0, 40) + " on this gateway";
+  } else if (!parsed.command) {
+    answer.refusal = parsed.refusal;
+    answer.detail = parsed.detail;
+  } else if (site_.read_only()) {
+    answer.refusal = Refusal::kReadOnly;
+    answer.detail = "the gateway is read-only";
+  } else if (const CommandRefusal r = site_.Command(*set->number, *parsed.command);
+             r != CommandRefusal::kNone) {
+    answer.refusal = FromSite(r);
+    answer.detail = r == CommandRefusal::kReadOnly         ? "the gateway is read-only"
+                    : r == CommandRefusal::kUnknownCabinet ? "no such cabinet on this gateway"
+                                                           : "a value out of range";
+  } else {
+    answer.taken = true;
+  }
+  out.answer_topic = topics_.Result(set->level);
+  out.answer = AnswerMessage(answer);
+  out.log = "mqtt: command on " + shown + with_id +
+            (answer.taken ? " taken: " + CommandText(*parsed.command)
+                          : std::string(" refused (") + RefusalCode(answer.refusal) +
+                                "): " + Printable(answer.detail, 300));
+  return out;
+}
+
+}  // namespace toran::gateway::mqtt

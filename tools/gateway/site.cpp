@@ -1,0 +1,276 @@
+#include "tools/gateway/site.h"
+
+#include <cerrno>
+#include <chrono>
+#include <asio/post.hpp>
+#include <cstring>
+#include <ctime>
+
+#include "device/catalogue.h"
+#include "host/text_codes.h"
+#include "host_interface/date_time.h"
+#include "platform/clock.h"
+
+namespace toran::gateway {
+
+std::string TimeText() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                local.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
+  return text;
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kTick{100};  // how often each object is offered a send
+
+// The captions of the records, as the host takes them from the description export.
+struct Captions {
+  std::string text[24];
+  explicit Captions(const tools::PluginTable& plugin) {
+    for (int i = 0; i < kParamCount; ++i)
+      if (plugin.GetParamDescription != nullptr) text[i] = plugin.GetParamDescription(0, i);
+  }
+};
+
+tools::LastErrorAccess Errno() {
+  return {[] { errno = 0; },
+          [] {
+            const int e = errno;
+            return e == 0 ? std::string()
+                          : "errno " + std::to_string(e) + " (" + std::strerror(e) + ")";
+          }};
+}
+
+}  // namespace
+
+struct Site::Cabinet {
+  std::unique_ptr<tools::SimulatedObject> object;
+  int line = -1;  // its real line in lines_, or -1: the built-in emulated cabinet
+  int unit = 0;
+  std::string name;
+  // What the snapshot was made from, to see a change at the next tick.
+  tools::RecordSnapshot seen{};
+  int requests_seen = -1, taken_seen = -1;
+  bool dirty = true;  // its records may have changed since the last look
+  CabinetSnapshot snapshot;
+};
+
+Site::Site(asio::io_context& context, SiteFile site,
+           std::function<void(const std::string&)> event_log, std::FILE* exchange_log)
+    : context_(context),
+      config_(std::move(site.gateway)),
+      event_log_(std::move(event_log)),
+      exchange_log_(exchange_log),
+      plugin_(tools::LinkedPluginTable()),
+      tick_(context) {
+  std::function<void(const std::string&)> log;
+  if (exchange_log_ != nullptr)
+    log = [file = exchange_log_](const std::string& line) {
+      std::fputs(line.c_str(), file);
+      std::fputc('\n', file);
+      std::fflush(file);
+    };
+  round_ = std::make_unique<tools::ExchangeRound>(plugin_, &TimeText, std::move(log), Errno());
+  const Captions captions(plugin_);
+  for (std::size_t i = 0; i < site.objects.size(); ++i) {
+    SiteObject& o = site.objects[i];
+    auto c = std::make_unique<Cabinet>();
+    c->object = std::make_unique<tools::SimulatedObject>(o.config, o.name, o.schedule_path,
+                                                         captions.text);
+    c->unit = i < config_.units.size() ? config_.units[i] : static_cast<int>(i) + 1;
+    c->name = o.config.name;
+    if (o.config.link.kind != tools::LineKind::kEmulator) {
+      if (!lines_) {
+        lines_ = std::make_unique<tools::Lines>();
+        // A finished exchange is handed to ConvertToIn at once, not at the next tick.
+        lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
+      }
+      c->line = static_cast<int>(lines_->Add(o.config.link));
+    }
+    Refresh(*c);
+    cabinets_.push_back(std::move(c));
+  }
+}
+
+Site::~Site() {
+  Stop();
+}
+
+void Site::Start() {
+  for (const auto& c : cabinets_) {
+    const tools::ObjectConfig& o = c->object->config();
+    event_log_(c->object->label() + ": " +
+               (c->unit == 0 ? std::string("no unit") : "unit " + std::to_string(c->unit)) +
+               ", address \"" +
+               o.address + "\", " +
+               (o.link.kind == tools::LineKind::kEmulator ? "built-in emulated cabinet"
+                                                          : "line " + o.link.Text()));
+  }
+  if (lines_) lines_->Start();
+  running_ = true;
+  ScheduleTick();
+}
+
+void Site::Stop() {
+  if (!running_ && !lines_) return;
+  running_ = false;
+  tick_.cancel();
+  if (lines_) {
+    lines_.reset();  // closes every line and joins their thread
+    event_log_("lines closed");
+  }
+}
+
+void Site::ScheduleTick() {
+  tick_.expires_after(kTick);
+  tick_.async_wait([this](const asio::error_code& ec) {
+    if (ec || !running_) return;
+    Tick();
+    ScheduleTick();
+  });
+}
+
+void Site::HandleReports() {
+  if (!running_) return;
+  TakeLineReports();
+  for (const auto& c : cabinets_) {
+    if (c->dirty && Refresh(*c))
+      for (const auto& listener : listeners_) listener(c->snapshot);
+    c->dirty = false;
+  }
+}
+
+void Site::Tick() {
+  TakeLineReports();
+  // A cabinet is looked at again when its records may have changed: a request built, a reply
+  // handed in; and each one once a second whatever happened (a call that sends nothing may
+  // still write, as the schedule does), a tenth of them at every tick.
+  ++ticks_;
+  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+    Cabinet& c = *cabinets_[i];
+    const int requests = c.object->counts().requests;
+    round_->Offer(*c.object, static_cast<int>(i), lines_.get(), c.line);
+    if (c.object->counts().requests != requests || i % 10 == ticks_ % 10) c.dirty = true;
+    if (c.dirty && Refresh(c))
+      for (const auto& listener : listeners_) listener(c.snapshot);
+    c.dirty = false;
+  }
+}
+
+void Site::TakeLineReports() {
+  if (!lines_) return;
+  for (const tools::LineReport& r : lines_->Take()) {
+    if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
+      event_log_("line " + r.line + ": " + r.event);
+      if (exchange_log_ != nullptr) {
+        std::fprintf(exchange_log_, "%s  line %s  event | %s\n", TimeText().c_str(),
+                     r.line.c_str(), r.event.c_str());
+        std::fflush(exchange_log_);
+      }
+      continue;
+    }
+    Cabinet& c = *cabinets_[static_cast<std::size_t>(r.object)];
+    round_->Take(*c.object, r);
+    c.dirty = true;
+  }
+}
+
+bool Site::Refresh(Cabinet& c) {
+  const TObjectRec& record = *c.object->record();
+  const tools::RecordSnapshot now = tools::TakeSnapshot(record);
+  const tools::LineCounts& counts = c.object->counts();
+  if (now == c.seen && counts.requests == c.requests_seen && counts.taken == c.taken_seen)
+    return false;
+  CabinetSnapshot& s = c.snapshot;
+  if (c.taken_seen >= 0 && counts.taken != c.taken_seen)
+    s.last_reply = ToDateTime(platform::LocalNow());
+  // A text is rendered again when its value changed (bit for bit, so that a NaN stays one):
+  // the other fields a text reads are the host's settings and captions, which stay.
+  const bool first = c.requests_seen < 0;
+  bool text_due[24];
+  for (int i = 0; i < kParamCount; ++i)
+    text_due[i] = first || std::memcmp(&now.values[i], &c.seen.values[i], sizeof(double)) != 0;
+  c.seen = now;
+  c.requests_seen = counts.requests;
+  c.taken_seen = counts.taken;
+  s.number = c.object->config().number;
+  s.name = c.name;
+  s.unit = c.unit;
+  for (int i = 0; i < kParamCount; ++i) {
+    s.values[i] = now.values[i];
+    s.alarms[i] = now.alarms[i] != 0;
+    if (text_due[i] && plugin_.GetParam != nullptr)
+      s.texts[i] = tools::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i));
+  }
+  s.mode_color = now.mode_color;
+  const TParamRec& failures = Param(record, piLinkFailures);
+  s.failure_limit = failures.Setting;
+  // The no-link fault stands from the request that reaches the failure limit to the next reply.
+  s.online = !(Param(record, piFault).Value == 1.0 && failures.Value >= failures.Setting);
+  s.last_exchange = now.last_exchange;
+  s.requests = counts.requests;
+  s.replies = counts.taken;
+  return true;
+}
+
+std::vector<int> Site::Numbers() const {
+  std::vector<int> out;
+  for (const auto& c : cabinets_) out.push_back(c->object->config().number);
+  return out;
+}
+
+Site::Cabinet* Site::Find(int number) {
+  for (const auto& c : cabinets_)
+    if (c->object->config().number == number) return c.get();
+  return nullptr;
+}
+
+const Site::Cabinet* Site::Find(int number) const {
+  for (const auto& c : cabinets_)
+    if (c->object->config().number == number) return c.get();
+  return nullptr;
+}
+
+CabinetSnapshot Site::Snapshot(int number) const {
+  return Find(number)->snapshot;
+}
+
+const CabinetSnapshot& Site::SnapshotRef(int number) const {
+  return Find(number)->snapshot;
+}
+
+CommandRefusal Site::Command(int number, const CabinetCommand& command) {
+  Cabinet* c = Find(number);
+  if (c == nullptr) return CommandRefusal::kUnknownCabinet;
+  if (config_.read_only) return CommandRefusal::kReadOnly;
+  if (command.mode && (*command.mode < 0 || *command.mode > 3)) return CommandRefusal::kOutOfRange;
+  if (command.outputs)
+    for (const int v : *command.outputs)
+      if (v != 0 && v != 1) return CommandRefusal::kOutOfRange;
+  // As the control window writes a choice: the commanded values, the exchange switched off
+  // under independent control and on otherwise, and the next exchange due at once.
+  TObjectRec& record = *c->object->record();
+  if (command.mode) {
+    Param(record, piSetMode).Value = *command.mode;
+    record.ExchangeEnabled = *command.mode == 3 ? 0 : 255;
+  }
+  if (command.outputs)
+    for (int i = 0; i < 3; ++i) Param(record, piSetOut1 + i).Value = (*command.outputs)[i];
+  Pack0(record).LastExchange = 0.0;
+  round_->LogConclusion(*c->object, "Modbus write", "taken", true);
+  // The listeners hear of it at once, not at the next tick: a client reads back what it wrote.
+  if (Refresh(*c))
+    for (const auto& listener : listeners_) listener(c->snapshot);
+  return CommandRefusal::kNone;
+}
+
+void Site::OnChange(std::function<void(const CabinetSnapshot&)> listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+}  // namespace toran::gateway

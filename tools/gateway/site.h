@@ -1,0 +1,108 @@
+#pragma once
+// The gateway's host loop: every object of the site with its records, offered a send every
+// 100 ms, its requests sent over its line (or to its built-in emulated cabinet), its replies
+// given to reply decoding, all through the plug-in's exports linked natively (host/). It runs
+// on one asio::io_context, the servers' too; the lines have their I/O thread of their own, so
+// that nothing a client does can hold up a line. Everything here runs on the loop thread;
+// other threads post to context().
+#include <array>
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/exchange_round.h"
+#include "host/lines.h"
+#include "host/plugin_table.h"
+#include "host/record_changes.h"
+#include "host/simulated_object.h"
+#include "tools/gateway/site_file.h"
+
+namespace toran::gateway {
+
+struct CabinetSnapshot {
+  int number = 0;                     // the object's number
+  std::string name;                   // UTF-8
+  int unit = 0;                       // Modbus unit id
+  std::array<double, 24> values{};    // the records' Value, by parameter index piTime..piTamper
+  std::array<bool, 24> alarms{};
+  std::array<std::string, 24> texts;  // what GetParam renders, converted to UTF-8
+  std::uint32_t mode_color = 0;       // the host's 0x00BBGGRR
+  bool online = false;                // the link: false while the no-link fault stands
+  double last_exchange = 0;           // TPackRec.LastExchange (host date-time, local time)
+  int requests = 0, replies = 0;      // counted by the gateway
+  // Added beside the seam's fields:
+  double last_reply = 0;              // host date-time of the last reply taken; 0: none yet
+  double failure_limit = 0;           // piLinkFailures.Setting
+};
+
+struct CabinetCommand {
+  std::optional<int> mode;                    // 0..3
+  std::optional<std::array<int, 3>> outputs;  // each 0 or 1
+};
+
+enum class CommandRefusal { kNone, kUnknownCabinet, kOutOfRange, kReadOnly };
+
+class Site {
+ public:
+  // event_log: one line per event (lines opened or lost, ...); exchange_log: the simulator's
+  // exchange log, or null for none.
+  Site(asio::io_context& context, SiteFile site, std::function<void(const std::string&)> event_log,
+       std::FILE* exchange_log);
+  ~Site();
+  Site(const Site&) = delete;
+  Site& operator=(const Site&) = delete;
+
+  // Opens the lines and starts the ticks.
+  void Start();
+  // Closes the lines; the ticks stop.
+  void Stop();
+
+  asio::io_context& context() { return context_; }
+  std::vector<int> Numbers() const;            // the cabinets, in configuration order
+  CabinetSnapshot Snapshot(int number) const;  // precondition: a known number
+  const CabinetSnapshot& SnapshotRef(int number) const;
+  // Acts as the control window's write does: the next request carries it.
+  CommandRefusal Command(int number, const CabinetCommand& command);
+  // Called on the loop thread after each tick, once per cabinet whose snapshot changed.
+  void OnChange(std::function<void(const CabinetSnapshot&)> listener);
+  bool read_only() const { return config_.read_only; }
+  const GatewayConfig& config() const { return config_; }
+
+  // One pass of the loop (the 100 ms timer calls it; tests may too).
+  void Tick();
+
+ private:
+  struct Cabinet;
+  void ScheduleTick();
+  void TakeLineReports();
+  // The lines' reports taken as soon as they come, and the cabinets they changed looked at.
+  void HandleReports();
+  // Rebuilds the object's snapshot when its records or counts changed; true when they had.
+  bool Refresh(Cabinet& cabinet);
+  Cabinet* Find(int number);
+  const Cabinet* Find(int number) const;
+
+  asio::io_context& context_;
+  GatewayConfig config_;
+  std::function<void(const std::string&)> event_log_;
+  std::FILE* exchange_log_;
+  tools::PluginTable plugin_;
+  std::unique_ptr<tools::ExchangeRound> round_;
+  std::vector<std::unique_ptr<Cabinet>> cabinets_;
+  std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
+  asio::steady_timer tick_;
+  bool running_ = false;
+  unsigned ticks_ = 0;
+  std::unique_ptr<tools::Lines> lines_;  // last: its thread stops before the rest goes
+};
+
+// The host's time of day for the logs, "HH:MM:SS.mmm".
+std::string TimeText();
+
+}  // namespace toran::gateway
