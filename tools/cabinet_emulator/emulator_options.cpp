@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cabinet/cabinet_keys.h"
+#include "tools/cabinet_emulator/emulator_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -44,14 +45,14 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
       out.error.clear();
       return out;
     }
-    if (a.starts_with("-") && !TakesValue(a)) return fail(a + ": unknown option");
+    if (a.starts_with("-") && !TakesValue(a)) return fail(Say(EmulatorText::kUnknownOption, {a}));
     if (!a.starts_with("-")) {
       if (!o.config_path.empty())
-        return fail(a + ": a second configuration (one is read: " + o.config_path + ")");
+        return fail(Say(EmulatorText::kSecondConfiguration, {a, o.config_path}));
       o.config_path = a;
       continue;
     }
-    if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(a + ": needs a value");
+    if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(Say(EmulatorText::kNeedsValue, {a}));
     const std::string& value = args[++i];
     double v = 0;
     if (a == "--serial") {
@@ -64,15 +65,15 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
       const auto colon = value.rfind(':');
       if (!value.starts_with("tcp:") ||
           !Number(std::string_view(value).substr(colon + 1), 1, 65535, &v))
-        return fail("--listen " + value + ": expected tcp:PORT or tcp:HOST:PORT");
+        return fail(Say(EmulatorText::kListenForm, {value}));
       o.listen_port = static_cast<unsigned>(v);
       o.listen_host = colon > 3 ? value.substr(4, colon - 4) : "0.0.0.0";
     } else if (a == "--seconds") {
       if (!Number(value, 0.1, 864000, &v))
-        return fail("--seconds " + value + ": not a number of seconds from 0.1 to 864000");
+        return fail(Say(EmulatorText::kSecondsRange, {value}));
       o.seconds = v;
     } else if (a == "--gap-limit") {
-      if (!Number(value, 1, 60000, &v)) return fail("--gap-limit " + value + ": not 1 to 60000 ms");
+      if (!Number(value, 1, 60000, &v)) return fail(Say(EmulatorText::kGapLimitRange, {value}));
       o.gap_limit = std::chrono::milliseconds(static_cast<long long>(v));
     } else {  // --key SECONDS:NUMBER:KEY
       const std::string_view key = value;
@@ -83,13 +84,13 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
           !Number(key.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, &number) ||
           number != std::floor(number) ||
           std::string_view(kCabinetKeys).find(key.back()) == std::string_view::npos)
-        return fail("--key " + value + ": expected SECONDS:NUMBER:KEY, KEY one of " + kCabinetKeys);
+        return fail(Say(EmulatorText::kKeyForm, {value, kCabinetKeys}));
       o.keys.push_back(
           {at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
     }
   }
-  if (o.config_path.empty()) return fail("no configuration given");
-  if (serial.empty() == (o.listen_port == 0)) return fail("give either --serial or --listen");
+  if (o.config_path.empty()) return fail(Say(EmulatorText::kNoConfiguration));
+  if (serial.empty() == (o.listen_port == 0)) return fail(Say(EmulatorText::kSerialOrListen));
   if (!serial.empty()) {
     const ParsedLink link = ParseLink("serial " + serial + " " + baud + " " + format);
     if (!link.line) return fail(link.error);
@@ -98,16 +99,8 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
   return out;
 }
 
-const char* EmulatorUsage() {
-  return "usage: cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [options]\n"
-         "       cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [options]\n"
-         "       cabinet_emulator --help\n"
-         "options: --key SECONDS:NUMBER:KEY (KEY one of F T C L R G H A D; repeatable)\n"
-         "         --seconds N (run time; default until \"quit\" or a signal)\n"
-         "         --gap-limit MS (silence that ends an unfinished request; default 200)\n"
-         "controls on standard input: KEY [NUMBER], quit\n"
-         "exit codes: 0 done; 1 the work failed (the TCP port cannot be listened on);\n"
-         "            2 a mistake in the command line or the configuration\n";
+std::string EmulatorUsage() {
+  return Say(EmulatorText::kUsage);
 }
 
 }  // namespace toran::tools

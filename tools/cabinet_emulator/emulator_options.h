@@ -37,6 +37,6 @@ struct ParsedEmulatorLine {
 ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args);
 
 // Every option, the controls and the exit codes, for --help.
-const char* EmulatorUsage();
+std::string EmulatorUsage();
 
 }  // namespace toran::tools

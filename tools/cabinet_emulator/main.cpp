@@ -27,6 +27,7 @@
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 #include "tools/cabinet_emulator/emulator_server.h"
+#include "tools/cabinet_emulator/emulator_texts.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ using namespace toran::tools;
 namespace fs = std::filesystem;
 
 int Mistake(const std::string& message) {
-  std::fprintf(stderr, "cabinet_emulator: %s\n(cabinet_emulator --help lists every option)\n",
-               message.c_str());
+  std::fprintf(stderr, "cabinet_emulator: %s\n%s\n", message.c_str(),
+               Say(EmulatorText::kSeeHelp).c_str());
   return 2;
 }
 
@@ -50,19 +51,19 @@ std::string TextOf(const fs::path& path) {
 
 int Run(const std::vector<std::string>& args) {
   const ParsedEmulatorLine line = ParseEmulatorLine(args);
-  if (line.help) return std::fputs(EmulatorUsage(), stdout), 0;
+  if (line.help) return std::fputs(EmulatorUsage().c_str(), stdout), 0;
   if (!line.error.empty()) return Mistake(line.error);
   const EmulatorOptions& o = line.options;
 
   const fs::path config = PathOf(o.config_path);
   std::error_code ec;
   if (fs::is_directory(config, ec)) {
-    std::fprintf(stderr, "%s: a folder, not a configuration file\n", o.config_path.c_str());
+    std::fprintf(stderr, "%s\n", Say(EmulatorText::kConfigIsFolder, {o.config_path}).c_str());
     return 2;
   }
   std::ifstream in(config, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "%s: cannot open the configuration file\n", o.config_path.c_str());
+    std::fprintf(stderr, "%s\n", Say(EmulatorText::kCannotOpenConfig, {o.config_path}).c_str());
     return 2;
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
@@ -79,8 +80,11 @@ int Run(const std::vector<std::string>& args) {
         RepliesInLog(std::string(std::istreambuf_iterator<char>(log_in), {}), c.number);
     c.cabinet.script_once = true;
     if (c.cabinet.script.empty()) {
-      std::fprintf(stderr, "%s:%d: exchange log %s not found or holds no reply to object #%d\n",
-                   o.config_path.c_str(), c.replay_line, TextOf(log).c_str(), c.number);
+      std::fprintf(stderr, "%s\n",
+                   Say(EmulatorText::kReplayMissing,
+                       {o.config_path, std::to_string(c.replay_line), TextOf(log),
+                        std::to_string(c.number)})
+                       .c_str());
       return 2;
     }
   }
@@ -95,7 +99,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string number = key.control.substr(2);
     bool found = false;
     for (const ObjectConfig& c : objects) found |= std::to_string(c.number) == number;
-    if (!found) return Mistake("--key: no cabinet has the object number " + number);
+    if (!found) return Mistake(Say(EmulatorText::kKeyNoCabinet, {number}));
   }
   return RunEmulator(o, *bus, stdout);
 }
@@ -106,7 +110,7 @@ int Main(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cabinet_emulator: %s\n", e.what());
   } catch (...) {
-    std::fprintf(stderr, "cabinet_emulator: unexpected failure\n");
+    std::fprintf(stderr, "cabinet_emulator: %s\n", Say(EmulatorText::kUnexpectedFailure).c_str());
   }
   return 1;
 }

@@ -25,6 +25,7 @@
 #include "host/text_codes.h"
 #include "tools/host_simulator/decode_command.h"
 #include "tools/host_simulator/map_window.h"
+#include "tools/host_simulator/sim_texts.h"
 #include "tools/host_simulator/simulator.h"
 
 namespace {
@@ -32,21 +33,20 @@ namespace {
 using namespace toran::tools;
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "host_simulator: %s\n(host_simulator --help lists every option)\n",
-               error.c_str());
+  std::fprintf(stderr, "host_simulator: %s\n%s\n", error.c_str(), Say(SimText::kSeeHelp).c_str());
   return 2;
 }
 
 int ConfigurationErrors(const std::vector<std::string>& errors) {
   for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-  std::fprintf(stderr, "host_simulator: the configuration has errors; nothing was started\n");
+  std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kConfigurationHasErrors).c_str());
   return 2;
 }
 
 int Check(const std::vector<PreparedObject>& objects) {
   for (const PreparedObject& p : objects)
     std::printf("%s\n", SettingsText(p.config, Win1251ToUtf8(p.schedule_path)).c_str());
-  std::printf("%zu object(s), no errors\n", objects.size());
+  std::printf("%s\n", Say(SimText::kCheckDone, {std::to_string(objects.size())}).c_str());
   return 0;
 }
 
@@ -56,16 +56,13 @@ int MakeOutFolder(const std::string& out_dir) {
   const std::filesystem::path folder(Utf8ToWide(out_dir));
   std::error_code ec;
   if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
-    std::fprintf(stderr,
-                 "host_simulator: --out %s: a file, not a folder (name a folder for the log, the "
-                 "summary and the pictures; it is made when it does not exist)\n",
-                 out_dir.c_str());
+    std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kOutIsAFile, {out_dir}).c_str());
     return 2;
   }
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    std::fprintf(stderr, "host_simulator: --out %s: cannot make the folder: %s\n", out_dir.c_str(),
-                 SystemReason(ec).c_str());
+    std::fprintf(stderr, "host_simulator: %s\n",
+                 Say(SimText::kOutCannotMake, {out_dir, SystemReason(ec)}).c_str());
     return 1;
   }
   return 0;
@@ -79,7 +76,7 @@ int Run(int argc, wchar_t** argv) {
   const CommandLine& line = parsed.line;
   using Job = CommandLine::Job;
   if (line.job == Job::kHelp) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (line.job == Job::kDecode) return RunDecode(line);
@@ -116,8 +113,7 @@ int Run(int argc, wchar_t** argv) {
     return 1;
   }
   for (const std::string& name : simulator.plugin().missing())
-    std::fprintf(stderr, "host_simulator: the DLL has no export %s; what needs it is left out\n",
-                 name.c_str());
+    std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kNoExport, {name}).c_str());
   return RunMapWindow(simulator);
 }
 
@@ -130,7 +126,7 @@ int wmain(int argc, wchar_t** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "host_simulator: %s\n", e.what());
   } catch (...) {
-    std::fprintf(stderr, "host_simulator: unexpected failure\n");
+    std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kUnexpectedFailure).c_str());
   }
   return 1;
 }

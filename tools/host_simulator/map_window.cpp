@@ -10,6 +10,7 @@
 #include "host/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
+#include "tools/host_simulator/sim_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -18,9 +19,6 @@ constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer
                    kFirstClickTimer = 10000, kFirstFrameTimer = 20000, kFirstItemTimer = 30000;
 // The status bar: a line for what was done last, two for the keys.
 constexpr int kStatusLine = 16, kStatusHeight = 3 * kStatusLine + 4;
-constexpr const wchar_t* kKeyHelp[2] = {
-    L"Keys for the selected cabinet: F fault, T tamper, C check, L link, R repoll, G garble,",
-    L"H short reply, A other cabinet, D late reply; Enter control window, S save map, Tab next"};
 constexpr wchar_t kClassName[] = L"ToranHostSimulatorMap";
 
 struct WindowState {
@@ -233,12 +231,12 @@ void Select(HWND window, WindowState& state, int index) {
   if (s.size() == 0) return;
   state.selected = (index % static_cast<int>(s.size()) + static_cast<int>(s.size())) %
                    static_cast<int>(s.size());
-  SetStatus(window, state, "Selected " + s.object(state.selected).label());
+  SetStatus(window, state, Say(SimText::kSelected, {s.object(state.selected).label()}));
 }
 
 void OpenWindow(HWND window, WindowState& state, std::size_t index) {
   if (state.simulator->OpenControlWindow(index, window) == nullptr)
-    SetStatus(window, state, "No control window: see the exchange log");
+    SetStatus(window, state, Say(SimText::kNoControlWindow));
 }
 
 // The end of a headless run: the pictures, the summary, and the window closes.
@@ -251,8 +249,8 @@ void Finish(HWND window, WindowState& state) {
   if (!s.control_windows().empty())
     saved = CaptureWindow(s.control_windows().front(), OutPath(s, L"control_window.bmp")) && saved;
   if (!saved) {
-    std::fprintf(stderr, "host_simulator: a picture could not be saved in %s\n",
-                 WideToUtf8(s.options().out_dir).c_str());
+    std::fprintf(stderr, "host_simulator: %s\n",
+                 Say(SimText::kPictureNotSaved, {WideToUtf8(s.options().out_dir)}).c_str());
     state.exit_code = 1;
   }
   s.CloseControlWindows();
@@ -286,7 +284,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
                 s.LogEvent("host", w);
                 std::fprintf(stderr, "host_simulator: %s\n", w.c_str());
               }
-              std::fprintf(stderr, "host_simulator: the run is stopped\n");
+              std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kRunStopped).c_str());
               state.exit_code = 2;
               DestroyWindow(window);
               return 0;
@@ -336,7 +334,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       FillRect(dc, &status, GetSysColorBrush(COLOR_BTNFACE));
       SetBkMode(dc, TRANSPARENT);
       const platform::SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
-      const std::wstring_view lines[3] = {state.status, kKeyHelp[0], kKeyHelp[1]};
+      const std::wstring help[2] = {Utf8ToWide(Say(SimText::kKeyHelp1)),
+                                    Utf8ToWide(Say(SimText::kKeyHelp2))};
+      const std::wstring_view lines[3] = {state.status, help[0], help[1]};
       for (int i = 0; i < 3; ++i) {
         RECT line{4, status.top + 2 + i * kStatusLine, status.right - 4,
                   status.top + 2 + (i + 1) * kStatusLine};
@@ -367,8 +367,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
         OpenWindow(window, state, static_cast<std::size_t>(state.selected));
       else if (wparam == 'S')
         SetStatus(window, state,
-                  state.map->SaveBmp(OutPath(s, L"map.bmp")) ? "Map saved as map.bmp"
-                                                             : "The map could not be saved");
+                  state.map->SaveBmp(OutPath(s, L"map.bmp")) ? Say(SimText::kMapSaved)
+                                                             : Say(SimText::kMapNotSaved));
       else if (const std::string told =
                    s.Tell(static_cast<std::size_t>(state.selected), static_cast<wchar_t>(wparam));
                !told.empty())
@@ -411,9 +411,11 @@ int RunMapWindow(Simulator& simulator) {
   state.simulator = &simulator;
   state.map = std::make_unique<Dib>(simulator.MapWidth(), simulator.MapHeight());
   if (!state.map->ok()) {
-    std::fprintf(stderr, "host_simulator: cannot make the map bitmap (%d x %d): %s\n",
-                 simulator.MapWidth(), simulator.MapHeight(),
-                 SystemErrorText(GetLastError()).c_str());
+    std::fprintf(stderr, "host_simulator: %s\n",
+                 Say(SimText::kCannotMakeBitmap,
+                     {std::to_string(simulator.MapWidth()), std::to_string(simulator.MapHeight()),
+                      SystemErrorText(GetLastError())})
+                     .c_str());
     return 1;
   }
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -429,17 +431,13 @@ int RunMapWindow(Simulator& simulator) {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, state.map->width(), state.map->height() + kStatusHeight};
   AdjustWindowRect(&frame, style, FALSE);
-  HWND window = CreateWindowExW(0, kClassName, L"Host simulator: ТОРАН-1 cabinets", style, 0, 0,
+  HWND window = CreateWindowExW(0, kClassName, Utf8ToWide(Say(SimText::kWindowTitle)).c_str(), style, 0, 0,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                 nullptr, instance, &state);
   if (window == nullptr) {
     const DWORD code = GetLastError();
-    const std::string why = code != 0 ? ": " + SystemErrorText(code) : " (no reason given)";
-    std::fprintf(stderr,
-                 "host_simulator: cannot create the map window%s; it needs a display, also in a "
-                 "run with --seconds (under Wine: an X server in DISPLAY, e.g. Xvfb :1 and "
-                 "DISPLAY=:1; on Windows: a desktop session, not a service)\n",
-                 why.c_str());
+    const std::string why = code != 0 ? ": " + SystemErrorText(code) : Say(SimText::kNoReasonGiven);
+    std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kCannotCreateWindow, {why}).c_str());
     return 1;
   }
   simulator.SetReportWindow(window);  // a finished reply is handed over at once

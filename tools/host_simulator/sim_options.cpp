@@ -6,6 +6,7 @@
 #include <set>
 
 #include "host/frame_decode.h"
+#include "tools/host_simulator/sim_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -58,17 +59,17 @@ class Reader {
 
  private:
   // The value after option a at i, or nothing (and the message) when there is none.
-  const std::string* Value(const std::string& a, std::size_t& i, const char* what) {
+  const std::string* Value(const std::string& a, std::size_t& i, const std::string& what) {
     if (i + 1 >= args_.size() || args_[i + 1].starts_with("--")) {
-      error_ = a + ": needs a value (" + what + ")";
+      error_ = Say(SimText::kNeedsValue, {a, what});
       return nullptr;
     }
     return &args_[++i];
   }
 
   std::optional<double> Ranged(const std::string& a, std::size_t& i, double low, double high,
-                               bool whole, const char* what) {
-    const std::string* v = Value(a, i, what);
+                               bool whole, SimText what) {
+    const std::string* v = Value(a, i, Say(what));
     if (v == nullptr) return std::nullopt;
     std::optional<double> n;
     if (!whole)
@@ -76,11 +77,11 @@ class Reader {
     else if (const auto w = Integer(*v))
       n = static_cast<double>(*w);
     if (!n) {
-      error_ = a + " " + *v + (whole ? ": not a whole number" : ": not a number");
+      error_ = Say(whole ? SimText::kNotWholeNumber : SimText::kNotNumber, {a, *v});
       return std::nullopt;
     }
     if (!(*n >= low && *n <= high)) {
-      error_ = a + " " + *v + ": out of range (" + what + ")";
+      error_ = Say(SimText::kOutOfRange, {a, *v, Say(what)});
       return std::nullopt;
     }
     return n;
@@ -88,17 +89,17 @@ class Reader {
 
   void Run(const std::string& a, std::size_t& i) {
     if (a == "--out") {
-      if (const std::string* v = Value(a, i, "a folder")) line_.out_dir = *v;
+      if (const std::string* v = Value(a, i, Say(SimText::kWhatFolder))) line_.out_dir = *v;
     } else if (a == "--seconds") {
-      if (const auto v = Ranged(a, i, 0.1, 86400, false, "seconds from 0.1 to 86400"))
+      if (const auto v = Ranged(a, i, 0.1, 86400, false, SimText::kWhatSeconds))
         line_.seconds = *v;
     } else if (a == "--window") {
-      if (const auto v = Ranged(a, i, -32768, 32767, true, "an object number, -32768 to 32767"))
+      if (const auto v = Ranged(a, i, -32768, 32767, true, SimText::kWhatObjectNumber))
         line_.window = static_cast<int>(*v);
     } else if (a == "--tile-flag") {
-      if (const auto v = Ranged(a, i, 0, 1, true, "0 or 1")) line_.tile_flag = static_cast<int>(*v);
+      if (const auto v = Ranged(a, i, 0, 1, true, SimText::kWhatTileFlag)) line_.tile_flag = static_cast<int>(*v);
     } else if (a == "--tick") {
-      if (const auto v = Ranged(a, i, 10, 10000, true, "milliseconds from 10 to 10000"))
+      if (const auto v = Ranged(a, i, 10, 10000, true, SimText::kWhatTick))
         line_.tick_ms = static_cast<int>(*v);
     } else if (a == "--key") {
       if (const std::string* v = Value(a, i, "SECONDS:NUMBER:KEY")) Key(*v);
@@ -111,9 +112,9 @@ class Reader {
     } else if (a == "--check") {
       line_.job = CommandLine::Job::kCheck;
     } else if (a.starts_with("-")) {
-      error_ = a + ": unknown option";
+      error_ = Say(SimText::kUnknownOption, {a});
     } else if (!line_.config_path.empty()) {
-      error_ = a + ": a second configuration (one is read: " + line_.config_path + ")";
+      error_ = Say(SimText::kSecondConfiguration, {a, line_.config_path});
     } else {
       line_.config_path = a;
     }
@@ -124,18 +125,18 @@ class Reader {
     const auto first = v.find(':'),
                second = first == std::string::npos ? first : v.find(':', first + 1);
     if (second == std::string::npos) {
-      error_ = "--key " + v + ": not SECONDS:NUMBER:KEY";
+      error_ = Say(SimText::kKeyNotForm, {v});
       return;
     }
     const auto at = Number(v.substr(0, first));
     const auto number = Integer(v.substr(first + 1, second - first - 1));
     const std::string key = v.substr(second + 1);
     if (!at || !(*at >= 0 && *at <= 86400))
-      error_ = "--key " + v + ": the time is not seconds from 0 to 86400";
+      error_ = Say(SimText::kKeyBadTime, {v});
     else if (!number || *number < -32768 || *number > 32767)
-      error_ = "--key " + v + ": the object number is not a whole number from -32768 to 32767";
+      error_ = Say(SimText::kKeyBadNumber, {v});
     else if (key.size() != 1 || std::strchr(kScriptKeys, key[0]) == nullptr || key[0] == '\0')
-      error_ = "--key " + v + ": the key is none of F T C L R G H A D S";
+      error_ = Say(SimText::kKeyBadKey, {v});
     else
       line_.keys.push_back({*at, static_cast<int>(*number), static_cast<wchar_t>(key[0])});
   }
@@ -162,7 +163,7 @@ class Reader {
   void Frame(const std::string& v) {
     const auto action = SplitTimed(v);
     if (!action) {
-      error_ = "--frame " + v + ": not SECONDS:NUMBER:HEX";
+      error_ = Say(SimText::kFrameNotForm, {v});
       return;
     }
     const HexInput in = ReadHex({action->rest});
@@ -176,10 +177,9 @@ class Reader {
   void Click(const std::string& v) {
     const auto action = SplitTimed(v);
     if (!action || action->rest.empty())
-      error_ = "--click " + v + ": not SECONDS:NUMBER:TEXT (a control's text, as Выход 2)";
+      error_ = Say(SimText::kClickNotForm, {v});
     else if (action->at <= kWindowOpensAfter)
-      error_ = "--click " + v + ": the control window opens " + Text(kWindowOpensAfter) +
-               " s into the run; a click comes later";
+      error_ = Say(SimText::kClickTooEarly, {v, Text(kWindowOpensAfter)});
     else
       line_.clicks.push_back({action->at, action->number, action->rest});
   }
@@ -188,17 +188,17 @@ class Reader {
     if (a == "--through-plugin") {
       line_.through_plugin = true;
     } else if (a == "--mode") {
-      if (const auto v = Ranged(a, i, 0, 3, true, "the commanded mode, 0 to 3"))
+      if (const auto v = Ranged(a, i, 0, 3, true, SimText::kWhatMode))
         line_.mode = static_cast<int>(*v);
     } else if (a == "--outputs") {
-      const std::string* v = Value(a, i, "three states, as 101");
+      const std::string* v = Value(a, i, Say(SimText::kWhatOutputs));
       if (v == nullptr) return;
       if (v->size() != 3 || v->find_first_not_of("01") != std::string::npos)
-        error_ = "--outputs " + *v + ": not three states 0 or 1, as 101";
+        error_ = Say(SimText::kOutputsNotForm, {*v});
       else
         for (int k = 0; k < 3; ++k) line_.outputs[k] = (*v)[k] == '1';
     } else if (a.starts_with("--")) {
-      error_ = a + ": unknown option of decode";
+      error_ = Say(SimText::kUnknownDecodeOption, {a});
     } else {
       line_.hex.push_back(a);
     }
@@ -207,9 +207,9 @@ class Reader {
   void Finish() {
     using Job = CommandLine::Job;
     if (line_.job == Job::kDecode && line_.hex.empty())
-      error_ = "decode: no bytes given";
+      error_ = Say(SimText::kDecodeNoBytes);
     else if (line_.job != Job::kDecode && line_.config_path.empty())
-      error_ = "no configuration file given";
+      error_ = Say(SimText::kNoConfiguration);
   }
 
   const std::vector<std::string>& args_;
@@ -223,36 +223,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return Reader(args).Read();
 }
 
-const char* UsageText() {
-  return "usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
-         "                      [--tile-flag 0|1] [--tick MS] [--texts]\n"
-         "                      [--key SECONDS:NUMBER:KEY]... [--frame SECONDS:NUMBER:HEX]...\n"
-         "                      [--click SECONDS:NUMBER:TEXT]...\n"
-         "       host_simulator --check CONFIG\n"
-         "       host_simulator decode [--through-plugin] [--mode M] [--outputs 101] HEX...\n"
-         "       host_simulator --help\n"
-         "  --out DIR        where the log, the summary and the pictures go (default .)\n"
-         "  --seconds N      run N seconds (0.1 to 86400) headless, then save and summarise\n"
-         "  --window NUMBER  a headless run opens this object's control window after 1.5 s\n"
-         "  --tile-flag 0|1  GetPicture's flag (default 1: alarms on the status square)\n"
-         "  --tick MS        how often each object is offered a send (10 to 10000, default 100)\n"
-         "  --texts          print the 24 GetParam texts of each object with the summary\n"
-         "  --key S:N:K      press key K S seconds in, with object N selected; keys: F fault,\n"
-         "                   T tamper contact, C a failed check, L link, R repoll, G garbled\n"
-         "                   reply, H short reply, A reply from another cabinet, D late\n"
-         "                   reply, S save the map\n"
-         "  --frame S:N:HEX  object N's cabinet answers its next request S seconds in with\n"
-         "                   these bytes\n"
-         "  --click S:N:TEXT click, with real input, the control TEXT (as Выход 2) or the\n"
-         "                   mode-list item TEXT (as диспетчерское) of object N's control\n"
-         "                   window (opened by --window 1.5 s in) S seconds in; a TEXT that\n"
-         "                   names nothing of the window stops the run when it opens\n"
-         "  --check CONFIG   check the configuration, print each object's settings, run nothing\n"
-         "  decode HEX...    a request or reply frame as hex (spaces, 0x prefixes, or a line\n"
-         "                   of the exchange log); --through-plugin hands a reply to\n"
-         "                   ConvertToIn on a fresh record commanded --mode M --outputs 101\n"
-         "exit codes: 0 done; 1 the work failed (the DLL, the map window, the output folder);\n"
-         "            2 a mistake in the command line or the configuration\n";
+std::string UsageText() {
+  return Say(SimText::kUsage);
 }
 
 std::vector<std::string> UnknownObjects(const CommandLine& line,
@@ -261,21 +233,23 @@ std::vector<std::string> UnknownObjects(const CommandLine& line,
   for (const ObjectConfig& o : objects) numbers.insert(o.number);
   std::vector<std::string> out;
   if (line.window && numbers.count(*line.window) == 0)
-    out.push_back("--window " + std::to_string(*line.window) + ": no object has this number");
+    out.push_back(Say(SimText::kWindowNoObject, {std::to_string(*line.window)}));
   for (const ScriptedKey& k : line.keys)
     if (numbers.count(k.number) == 0)
-      out.push_back("--key " + Text(k.at_seconds) + ":" + std::to_string(k.number) + ":" +
-                    static_cast<char>(k.key) + ": no object has the number " +
-                    std::to_string(k.number));
+      out.push_back(Say(SimText::kKeyNoObject,
+                        {Text(k.at_seconds) + ":" + std::to_string(k.number) + ":" +
+                             static_cast<char>(k.key),
+                         std::to_string(k.number)}));
   for (const ScriptedFrame& f : line.frames)
     if (numbers.count(f.number) == 0)
-      out.push_back("--frame " + Text(f.at_seconds) + ":" + std::to_string(f.number) +
-                    ":...: no object has the number " + std::to_string(f.number));
+      out.push_back(Say(SimText::kFrameNoObject,
+                        {Text(f.at_seconds) + ":" + std::to_string(f.number) + ":...",
+                         std::to_string(f.number)}));
   for (const ScriptedClick& c : line.clicks)
     if (numbers.count(c.number) == 0 || !line.window || *line.window != c.number)
-      out.push_back("--click " + Text(c.at_seconds) + ":" + std::to_string(c.number) + ":" +
-                    c.text + ": clicks need the object's control window open (--window " +
-                    std::to_string(c.number) + ")");
+      out.push_back(Say(SimText::kClickNeedsWindow,
+                        {Text(c.at_seconds) + ":" + std::to_string(c.number) + ":" + c.text,
+                         std::to_string(c.number)}));
   return out;
 }
 

@@ -69,7 +69,7 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Every option and key, for --help and for a mistake.
-const char* UsageText();
+std::string UsageText();
 
 // The --window, --key, --click and --frame numbers that name no configured object, one message
 // each.

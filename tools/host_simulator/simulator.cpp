@@ -18,6 +18,7 @@
 #include "host/win32/load_failure.h"
 #include "host/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
+#include "tools/host_simulator/sim_texts.h"
 
 namespace toran::tools {
 
@@ -55,11 +56,16 @@ std::string Number(double v) {
 std::string AlarmsText(const TObjectRec& record) {
   std::string out;
   const auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
-  if (Param(record, piFault).Alarm != 0) add("fault");
-  if (Param(record, piTamper).Alarm != 0) add("tamper");
+  if (Param(record, piFault).Alarm != 0) add(Say(SimText::kAlarmFault));
+  if (Param(record, piTamper).Alarm != 0) add(Say(SimText::kAlarmTamper));
   for (int i = piInA; i <= piOutC2; ++i)
-    if (Param(record, i).Alarm != 0) add(std::string("check ") + (ParamName(i) + 2));
-  return out.empty() ? "no alarms" : "alarms: " + out;
+    if (Param(record, i).Alarm != 0) add(Say(SimText::kAlarmCheck, {ParamName(i) + 2}));
+  return out.empty() ? Say(SimText::kNoAlarms) : Say(SimText::kAlarms, {out});
+}
+
+std::string Counts(int requests, int taken, int refused, int unanswered) {
+  return Say(SimText::kSummaryCounts, {std::to_string(requests), std::to_string(taken),
+                                       std::to_string(refused), std::to_string(unanswered)});
 }
 
 }  // namespace
@@ -391,21 +397,18 @@ std::string Simulator::Summary(bool machine) const {
         out += "\n";
       }
     } else {
-      out += o->label() + ": " + text(piMode, o->Value(piMode)) + ", outputs " + outputs +
-             " (commanded " + set_outputs + ", in the cabinet " + cabinet_outputs + "), " +
-             text(piFault, o->Value(piFault)) + ", " + AlarmsText(*o->record()) + "; " +
-             std::to_string(c.requests) + " requests, " + std::to_string(c.taken) +
-             " replies taken, " + std::to_string(c.refused) + " refused, " +
-             std::to_string(c.unanswered) + " unanswered\n";
+      out += Say(SimText::kSummaryObject,
+                 {o->label(), text(piMode, o->Value(piMode)), outputs, set_outputs,
+                  cabinet_outputs, text(piFault, o->Value(piFault)), AlarmsText(*o->record()),
+                  Counts(c.requests, c.taken, c.refused, c.unanswered)}) +
+             "\n";
       if (options_.texts) out += ParamTextList(plugin_.exports(), o->record(), "    ");
     }
   }
   if (!machine)
-    out += "In all: " + std::to_string(requests) + " requests, " + std::to_string(taken) +
-           " replies taken, " + std::to_string(refused) + " refused, " +
-           std::to_string(unanswered) + " unanswered\n";
+    out += Say(SimText::kSummaryInAll, {Counts(requests, taken, refused, unanswered)}) + "\n";
   for (const std::string& name : plugin_.missing())
-    out += (machine ? "missing_export=" : "The DLL has no export ") + name + "\n";
+    out += (machine ? "missing_export=" + name : Say(SimText::kSummaryNoExport, {name})) + "\n";
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "exchange/device_year_moment.h"
+#include "tools/schedule/schedule_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -58,13 +59,12 @@ ParsedScheduleCommand Moment(const std::vector<std::string>& args) {
   ParsedScheduleCommand out;
   out.command.job = Job::kMoment;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string named = "moment " + args[i];
     if (!IsWholeNumber(args[i]))
-      return Mistake(named + ": not a number of seconds (such as +60 or -3600)");
+      return Mistake(Say(ScheduleText::kMomentNotSeconds, {args[i]}));
     const auto seconds = Seconds(args[i]);
-    if (!seconds) return Mistake(named + ": more than ten years from now");
+    if (!seconds) return Mistake(Say(ScheduleText::kMomentTooFar, {args[i]}));
     if (std::llabs(*seconds) > kMaxOffsetSeconds)
-      return Mistake(named + ": more than ten years from now");
+      return Mistake(Say(ScheduleText::kMomentTooFar, {args[i]}));
     out.command.offsets.push_back(*seconds);
   }
   if (out.command.offsets.empty()) out.command.offsets.push_back(0);
@@ -74,7 +74,7 @@ ParsedScheduleCommand Moment(const std::vector<std::string>& args) {
 }  // namespace
 
 ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args) {
-  if (args.empty()) return Mistake("no command: compile, print, sun, plot or moment");
+  if (args.empty()) return Mistake(Say(ScheduleText::kNoCommand));
   for (const std::string& arg : args)
     if (arg == "--help" || arg == "-h" || arg == "/?") return {};
   if (args[0] == "help") return {};
@@ -83,7 +83,7 @@ ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args)
   for (const CommandForm& f : kForms)
     if (args[0] == f.name) form = &f;
   if (form == nullptr)
-    return Mistake("unknown command \"" + args[0] + "\" (compile, print, sun, plot or moment)");
+    return Mistake(Say(ScheduleText::kUnknownCommand, {args[0]}));
 
   const std::string name(form->name);
   ParsedScheduleCommand out;
@@ -94,56 +94,37 @@ ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args)
     const std::string& arg = args[i];
     if (!IsOption(arg)) {
       if (c.files.size() == form->file_count)
-        return Mistake(name + " " + arg + ": one argument too many (" + name + " " +
-                       std::string(form->files) + ")");
+        return Mistake(Say(ScheduleText::kOneTooMany, {name, arg, form->files}));
       c.files.push_back(arg);
       continue;
     }
     if (c.job == Job::kPrint && (arg == "--csv" || arg == "--nights")) {
-      if (listing_given) return Mistake(name + " " + arg + ": one listing at a time");
+      if (listing_given) return Mistake(Say(ScheduleText::kOneListing, {name, arg}));
       c.listing = arg == "--csv" ? Listing::kCsv : Listing::kNights;
       listing_given = true;
     } else if (c.job == Job::kSun && (arg == "--plot" || arg.starts_with("--plot="))) {
-      if (c.plot) return Mistake(name + " " + arg + ": one plot at a time");
+      if (c.plot) return Mistake(Say(ScheduleText::kOnePlot, {name, arg}));
       if (arg == "--plot" && (i + 1 == args.size() || IsOption(args[i + 1])))
-        return Mistake(name + " --plot: the picture's file name must follow (--plot OUT.svg)");
+        return Mistake(Say(ScheduleText::kPlotNeedsName, {name, "--plot"}));
       c.plot = arg == "--plot" ? args[++i] : arg.substr(7);
       if (c.plot->empty())
-        return Mistake(name + " --plot=: the picture's file name must follow (--plot OUT.svg)");
+        return Mistake(Say(ScheduleText::kPlotNeedsName, {name, "--plot="}));
     } else {
-      const char* options = c.job == Job::kPrint ? "print takes --csv or --nights"
-                            : c.job == Job::kSun ? "sun takes --plot OUT.svg"
-                                                 : nullptr;
-      return Mistake(
-          name + " " + arg + ": unknown option" +
-          (options != nullptr ? std::string(" (") + options + ")" : " (" + name + " takes none)"));
+      const std::string options = c.job == Job::kPrint ? Say(ScheduleText::kPrintOptions)
+                                  : c.job == Job::kSun ? Say(ScheduleText::kSunOptions)
+                                                       : Say(ScheduleText::kTakesNone, {name});
+      return Mistake(Say(ScheduleText::kUnknownOption, {name, arg, options}));
     }
   }
   if (c.files.size() < form->file_count)
-    return Mistake(name + ": expected " + name + " " + std::string(form->files));
+    return Mistake(Say(ScheduleText::kExpected, {name, form->files}));
   if (c.job == Job::kSun && c.plot && (*c.plot == c.files[0] || *c.plot == c.files[1]))
-    return Mistake(name + " --plot " + *c.plot + ": the picture goes to a file of its own");
+    return Mistake(Say(ScheduleText::kPlotOwnFile, {name, *c.plot}));
   return out;
 }
 
-const char* ScheduleUsage() {
-  return "toran_schedule: the year schedule files of coordinated mode\n"
-         "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
-         "         the schedule text to the binary file\n"
-         "       toran_schedule print SCHEDULE.bin [--csv|--nights]\n"
-         "         the file as text (the item in force now marked), one line per entry, or\n"
-         "         one line per night\n"
-         "       toran_schedule sun RULES.txt SCHEDULE.bin [--plot OUT.svg]\n"
-         "         the year's file from the sun at a place, and its picture\n"
-         "       toran_schedule plot SCHEDULE.bin OUT.svg\n"
-         "         the year as a picture: the dates across, the hours of the night up\n"
-         "       toran_schedule moment [+SECONDS...]\n"
-         "         the moment of the device year now, or one line per offset\n"
-         "       toran_schedule --help\n"
-         "Moments are local standard time in the device year (366 days, a 29 February in\n"
-         "every year). Texts are UTF-8, with or without a byte-order mark.\n"
-         "Exit codes: 0 done; 1 a file could not be read or written; 2 a mistake in the\n"
-         "command line or in an input file.\n";
+std::string ScheduleUsage() {
+  return Say(ScheduleText::kUsage);
 }
 
 }  // namespace toran::tools

@@ -34,6 +34,6 @@ struct ParsedScheduleCommand {
 ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args);
 
 // The usage text that --help prints.
-const char* ScheduleUsage();
+std::string ScheduleUsage();
 
 }  // namespace toran::tools

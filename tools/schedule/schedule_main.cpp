@@ -28,6 +28,7 @@
 #include "tools/schedule/schedule_command_line.h"
 #include "tools/schedule/schedule_listing.h"
 #include "tools/schedule/schedule_plot.h"
+#include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/schedule_text.h"
 #include "tools/schedule/sun/sun_plot.h"
 #include "tools/schedule/sun/sun_rules.h"
@@ -40,27 +41,27 @@ using namespace toran::tools;
 using Job = ScheduleCommand::Job;
 using Listing = ScheduleCommand::Listing;
 
-void Say(const std::string& line) {
+void Tell(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   std::string error;
   auto bytes = ReadWholeFile(PathOfUtf8(path), &error);
-  if (!bytes) Say(path + ": cannot read the file: " + error);
+  if (!bytes) Tell(Say(ScheduleText::kCannotRead, {path, error}));
   return bytes;
 }
 
 // The UTF-8 text of a file, or the exit code of a file that cannot be read or is no UTF-8
 // text (said in one line). `what` names the text expected ("a schedule text").
-std::variant<std::string, int> ReadText(const std::string& path, std::string_view what) {
+std::variant<std::string, int> ReadText(const std::string& path, ScheduleText what) {
   const auto bytes = ReadFile(path);
   if (!bytes) return kExitFailed;
   const CheckedText checked = CheckUtf8Text(
-      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), what);
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), Say(what));
   if (!checked.problem.empty()) {
     const std::string line = checked.line > 0 ? std::to_string(checked.line) + ":" : "";
-    Say(path + ":" + line + " " + checked.problem);
+    Tell(path + ":" + line + " " + checked.problem);
     return kExitMistake;
   }
   return std::string(checked.text);
@@ -70,7 +71,7 @@ std::variant<std::string, int> ReadText(const std::string& path, std::string_vie
 bool NamesAnInput(const std::string& target, const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs)
     if (SameFile(PathOfUtf8(target), PathOfUtf8(input))) {
-      Say(target + ": cannot write the file: the same file as the input: it is not overwritten");
+      Tell(Say(ScheduleText::kCannotWrite, {target, Say(ScheduleText::kSameAsInput)}));
       return true;
     }
   return false;
@@ -82,7 +83,7 @@ bool Write(const std::string& target, std::span<const std::uint8_t> bytes,
   for (const std::string& input : inputs) input_paths.push_back(PathOfUtf8(input));
   std::string error;
   if (WriteFileReplacing(PathOfUtf8(target), bytes, input_paths, &error)) return true;
-  Say(target + ": cannot write the file: " + error);
+  Tell(Say(ScheduleText::kCannotWrite, {target, error}));
   return false;
 }
 
@@ -92,7 +93,7 @@ bool WriteText(const std::string& target, const std::string& text,
 }
 
 void SayWarnings(const std::string& path, const YearSchedule& schedule) {
-  for (const std::string& warning : ScheduleWarnings(schedule)) Say(path + ": warning: " + warning);
+  for (const std::string& warning : ScheduleWarnings(schedule)) Tell(Say(ScheduleText::kWarning, {path, warning}));
 }
 
 std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStandardNow()) {
@@ -101,17 +102,19 @@ std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStan
 
 int Compile(const std::string& text_path, const std::string& file_path) {
   if (NamesAnInput(file_path, {text_path})) return kExitMistake;
-  const auto text = ReadText(text_path, "a schedule text");
+  const auto text = ReadText(text_path, ScheduleText::kWhatScheduleText);
   if (const int* code = std::get_if<int>(&text)) return *code;
   const ParsedSchedule parsed = ParseScheduleText(std::get<std::string>(text));
   for (const LineError& e : parsed.errors)
-    Say(text_path + ":" + std::to_string(e.line) + ": " + e.message);
+    Tell(text_path + ":" + std::to_string(e.line) + ": " + e.message);
   if (!parsed.schedule) return kExitMistake;
   SayWarnings(text_path, *parsed.schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
   if (!Write(file_path, bytes, {text_path})) return kExitFailed;
-  std::printf("%s: %zu entries, %zu bytes\n", file_path.c_str(), parsed.schedule->entries.size(),
-              bytes.size());
+  std::printf("%s\n", Say(ScheduleText::kCompiled,
+                         {file_path, std::to_string(parsed.schedule->entries.size()),
+                          std::to_string(bytes.size())})
+                         .c_str());
   return kExitDone;
 }
 
@@ -122,7 +125,7 @@ std::variant<ReadSchedule, int> ReadScheduleOrSay(const std::string& file_path) 
   if (!bytes) return kExitFailed;
   ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
-    Say(file_path + ": not a schedule file: " + read.error);
+    Tell(Say(ScheduleText::kNotScheduleFile, {file_path, read.error}));
     return kExitMistake;
   }
   return read;
@@ -140,8 +143,7 @@ int Print(const std::string& file_path, Listing listing) {
     return kExitDone;
   }
   const std::uint32_t now = NowUnits();
-  std::printf("# %s, read at %s of the device year\n", file_path.c_str(),
-              MomentText(now * 2).c_str());
+  std::printf("%s\n", Say(ScheduleText::kReadAt, {file_path, MomentText(now * 2)}).c_str());
   for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
   std::fputs(FormatScheduleText(read.schedule, now).c_str(), stdout);
   return kExitDone;
@@ -153,9 +155,10 @@ int Plot(const std::string& file_path, const std::string& picture_path) {
   if (const int* code = std::get_if<int>(&result)) return *code;
   const YearSchedule& schedule = std::get<ReadSchedule>(result).schedule;
   const PlotLabels labels{file_path,
-                          std::to_string(schedule.entries.size()) + " switching moments"};
+                          Say(ScheduleText::kSwitchingMoments,
+                              {std::to_string(schedule.entries.size())})};
   if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path})) return kExitFailed;
-  std::printf("%s: the year of %s as a picture\n", picture_path.c_str(), file_path.c_str());
+  std::printf("%s\n", Say(ScheduleText::kPicture, {picture_path, file_path}).c_str());
   return kExitDone;
 }
 
@@ -163,7 +166,7 @@ int Sun(const std::string& rules_path, const std::string& file_path,
         const std::optional<std::string>& picture_path) {
   if (NamesAnInput(file_path, {rules_path})) return kExitMistake;
   if (picture_path && NamesAnInput(*picture_path, {rules_path, file_path})) return kExitMistake;
-  const auto text = ReadText(rules_path, "a rules text");
+  const auto text = ReadText(rules_path, ScheduleText::kWhatRulesText);
   if (const int* code = std::get_if<int>(&text)) return *code;
   const ParsedSunRules parsed = ParseSunRules(std::get<std::string>(text));
   std::vector<LineError> errors = parsed.errors;
@@ -175,13 +178,16 @@ int Sun(const std::string& rules_path, const std::string& file_path,
     errors = built->errors;
   }
   for (const LineError& e : errors)
-    Say(rules_path + ":" + std::to_string(e.line) + ": " + e.message);
+    Tell(rules_path + ":" + std::to_string(e.line) + ": " + e.message);
   if (!built || !built->schedule) return kExitMistake;
   SayWarnings(rules_path, *built->schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*built->schedule);
   if (!Write(file_path, bytes, {rules_path})) return kExitFailed;
-  std::printf("%s: the sun of %d, %zu entries, %zu bytes\n", file_path.c_str(), year,
-              built->schedule->entries.size(), bytes.size());
+  std::printf("%s\n", Say(ScheduleText::kSunCompiled,
+                         {file_path, std::to_string(year),
+                          std::to_string(built->schedule->entries.size()),
+                          std::to_string(bytes.size())})
+                         .c_str());
   if (!picture_path) return kExitDone;
   const PlotSun sun = SunOfPlot(*parsed.rules, year);
   const PlotLabels labels{file_path + " (" + rules_path + ")",
@@ -189,7 +195,7 @@ int Sun(const std::string& rules_path, const std::string& file_path,
   if (!WriteText(*picture_path, SchedulePlotSvg(*built->schedule, labels, &sun),
                  {rules_path, file_path}))
     return kExitFailed;
-  std::printf("%s: the year of %s as a picture\n", picture_path->c_str(), file_path.c_str());
+  std::printf("%s\n", Say(ScheduleText::kPicture, {*picture_path, file_path}).c_str());
   return kExitDone;
 }
 
@@ -203,13 +209,13 @@ int Moment(const std::vector<long long>& offsets) {
 int Run(const std::vector<std::string>& args) {
   const ParsedScheduleCommand parsed = ParseScheduleCommand(args);
   if (!parsed.error.empty()) {
-    Say("toran_schedule: " + parsed.error + "\n(toran_schedule --help lists the commands)");
+    Tell("toran_schedule: " + parsed.error + "\n" + Say(ScheduleText::kSeeHelp));
     return kExitMistake;
   }
   const ScheduleCommand& c = parsed.command;
   switch (c.job) {
     case Job::kHelp:
-      std::fputs(ScheduleUsage(), stdout);
+      std::fputs(ScheduleUsage().c_str(), stdout);
       return kExitDone;
     case Job::kCompile:
       return Compile(c.files[0], c.files[1]);
@@ -241,9 +247,9 @@ int Main(int argc, Char** argv) {
     }
     return Run(args);
   } catch (const std::exception& e) {
-    Say(std::string("toran_schedule: ") + e.what());
+    Tell(std::string("toran_schedule: ") + e.what());
   } catch (...) {
-    Say("toran_schedule: unexpected failure");
+    Tell("toran_schedule: " + Say(ScheduleText::kUnexpectedFailure));
   }
   return kExitFailed;
 }

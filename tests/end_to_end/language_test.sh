@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The tools speak their user's language: the same mistakes under a Russian user (LANG and
+# LC_ALL ru_RU, which Wine takes for the user's interface language), an English one, and a
+# Russian one who chose English with TORAN_LANGUAGE=en. Each row: the tool, its arguments, the
+# line it says in English and in Russian.
+#   language_test.sh WORK_DIR [wine] TORAN_SCHEDULE CABINET_EMULATOR [HOST_SIMULATOR]
+set -euo pipefail
+WORK=$1
+shift
+RUN=()
+if [ "$1" = wine ]; then RUN=(wine); shift; fi
+declare -A program=([toran_schedule]=$1 [cabinet_emulator]=$2 [host_simulator]=${3:-})
+rm -rf "$WORK" && mkdir -p "$WORK"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# tool|arguments (one word each, separated by spaces)|English line|Russian line
+rows=(
+  "toran_schedule|moment +abc|toran_schedule: moment +abc: not a number of seconds (such as +60 or -3600)|toran_schedule: moment +abc: не число секунд (например +60 или -3600)"
+  "toran_schedule|print nowhere.bin --bogus|toran_schedule: print --bogus: unknown option (print takes --csv or --nights)|toran_schedule: print --bogus: неизвестный параметр (у print есть --csv и --nights)"
+  "toran_schedule|--help|Exit codes: 0 done; 1 a file could not be read or written; 2 a mistake in the|Коды выхода: 0 сделано; 1 файл не удалось прочитать или записать; 2 ошибка"
+  "cabinet_emulator|c.conf|cabinet_emulator: give either --serial or --listen|cabinet_emulator: задайте либо --serial, либо --listen"
+  "cabinet_emulator|c.conf --listen tcp:x|cabinet_emulator: --listen tcp:x: expected tcp:PORT or tcp:HOST:PORT|cabinet_emulator: --listen tcp:x: ожидается tcp:ПОРТ или tcp:УЗЕЛ:ПОРТ"
+)
+if [ -n "${program[host_simulator]}" ]; then
+  rows+=(
+    "host_simulator|c.conf --bogus|host_simulator: --bogus: unknown option|host_simulator: --bogus: неизвестный параметр"
+    "host_simulator|c.conf --seconds 0|host_simulator: --seconds 0: out of range (seconds from 0.1 to 86400)|host_simulator: --seconds 0: вне допустимых пределов (секунды от 0,1 до 86400)"
+    "host_simulator|decode|(host_simulator --help lists every option)|(все параметры: host_simulator --help)"
+    "host_simulator|--help|usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]|вызов: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]"
+  )
+fi
+
+# says LANGUAGE_SETTINGS... -- TOOL ARGS...: everything the tool wrote, CR LF made LF.
+says() {
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  local tool=$1
+  shift
+  local path=${program[$tool]}
+  (cd "$(dirname "$path")" && env -u TORAN_LANGUAGE "${settings[@]}" "${RUN[@]}" "./$(basename "$path")" "$@" 2>&1 ||
+     true) | tr -d '\r'
+}
+
+russian=(LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LC_MESSAGES=ru_RU.UTF-8)
+english=(LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LC_MESSAGES=en_US.UTF-8)
+for row in "${rows[@]}"; do
+  IFS='|' read -r tool args want_en want_ru <<< "$row"
+  read -ra words <<< "$args"
+  for setting in "russian:ru" "english:en" "chosen english:en"; do
+    case $setting in
+      russian:*) env_of=("${russian[@]}") ;;
+      english:*) env_of=("${english[@]}") ;;
+      *) env_of=("${russian[@]}" TORAN_LANGUAGE=en) ;;
+    esac
+    want=$want_en
+    [ "${setting##*:}" = ru ] && want=$want_ru
+    said=$(says "${env_of[@]}" -- "$tool" "${words[@]}")
+    grep -qxF -- "$want" <<< "$said" ||
+      fail "$tool $args (${setting%:*} user): no line \"$want\" in:"$'\n'"$said"
+  done
+done
+# A Russian user who chose Russian on an English system.
+said=$(says "${english[@]}" TORAN_LANGUAGE=ru -- toran_schedule moment +abc)
+grep -qF "не число секунд" <<< "$said" || fail "TORAN_LANGUAGE=ru on an English system: $said"
+
+[ "$failures" -eq 0 ] && echo "all language checks passed"
+exit $((failures > 0))

@@ -1,0 +1,45 @@
+#pragma once
+// What the cabinet emulator says to its user (its mistakes and usage on stderr and stdout), one
+// catalogue per language: emulator_texts_en.cpp, emulator_texts_ru.cpp. What it serves is
+// written as an exchange log, which stays English: programs read it.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/texts.h"
+
+namespace toran::tools {
+
+enum class EmulatorText {
+  kUsage,
+  kSeeHelp,
+  kUnknownOption,
+  kSecondConfiguration,
+  kNeedsValue,
+  kListenForm,
+  kSecondsRange,
+  kGapLimitRange,
+  kKeyForm,
+  kNoConfiguration,
+  kSerialOrListen,
+  kConfigIsFolder,
+  kCannotOpenConfig,
+  kReplayMissing,
+  kKeyNoCabinet,
+  kUnexpectedFailure,
+  kCount
+};
+
+extern const TextEntry<EmulatorText>
+    kEmulatorTextsEnglish[static_cast<std::size_t>(EmulatorText::kCount)];
+extern const TextEntry<EmulatorText>
+    kEmulatorTextsRussian[static_cast<std::size_t>(EmulatorText::kCount)];
+inline constexpr TextCatalogue<EmulatorText> kEmulatorCatalogue{kEmulatorTextsEnglish,
+                                                                kEmulatorTextsRussian};
+
+inline std::string Say(EmulatorText id, std::initializer_list<std::string_view> args = {}) {
+  return Say(kEmulatorCatalogue, id, args);
+}
+
+}  // namespace toran::tools

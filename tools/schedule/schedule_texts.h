@@ -1,0 +1,58 @@
+#pragma once
+// What the schedule tool says to its user (its messages, usage and print headers), one
+// catalogue per language: schedule_texts_en.cpp, schedule_texts_ru.cpp. The listings' own
+// columns and the CSV stay as they are: programs read them.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/texts.h"
+
+namespace toran::tools {
+
+enum class ScheduleText {
+  kUsage,
+  kSeeHelp,
+  kNoCommand,
+  kUnknownCommand,
+  kMomentNotSeconds,
+  kMomentTooFar,
+  kOneTooMany,
+  kOneListing,
+  kOnePlot,
+  kPlotNeedsName,
+  kPrintOptions,
+  kSunOptions,
+  kTakesNone,
+  kUnknownOption,
+  kExpected,
+  kPlotOwnFile,
+  kCannotRead,
+  kCannotWrite,
+  kSameAsInput,
+  kWarning,
+  kNotScheduleFile,
+  kCompiled,
+  kReadAt,
+  kSwitchingMoments,
+  kPicture,
+  kSunCompiled,
+  kUnexpectedFailure,
+  kWhatScheduleText,
+  kWhatRulesText,
+  kCount
+};
+
+extern const TextEntry<ScheduleText>
+    kScheduleTextsEnglish[static_cast<std::size_t>(ScheduleText::kCount)];
+extern const TextEntry<ScheduleText>
+    kScheduleTextsRussian[static_cast<std::size_t>(ScheduleText::kCount)];
+inline constexpr TextCatalogue<ScheduleText> kScheduleCatalogue{kScheduleTextsEnglish,
+                                                                kScheduleTextsRussian};
+
+inline std::string Say(ScheduleText id, std::initializer_list<std::string_view> args = {}) {
+  return Say(kScheduleCatalogue, id, args);
+}
+
+}  // namespace toran::tools

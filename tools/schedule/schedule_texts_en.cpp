@@ -1,0 +1,59 @@
+// The schedule tool's texts in English (schedule_texts.h).
+#include "tools/schedule/schedule_texts.h"
+
+namespace toran::tools {
+
+using enum ScheduleText;
+
+const TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_t>(kCount)] = {
+    {kUsage,
+     "toran_schedule: the year schedule files of coordinated mode\n"
+     "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
+     "         the schedule text to the binary file\n"
+     "       toran_schedule print SCHEDULE.bin [--csv|--nights]\n"
+     "         the file as text (the item in force now marked), one line per entry, or\n"
+     "         one line per night\n"
+     "       toran_schedule sun RULES.txt SCHEDULE.bin [--plot OUT.svg]\n"
+     "         the year's file from the sun at a place, and its picture\n"
+     "       toran_schedule plot SCHEDULE.bin OUT.svg\n"
+     "         the year as a picture: the dates across, the hours of the night up\n"
+     "       toran_schedule moment [+SECONDS...]\n"
+     "         the moment of the device year now, or one line per offset\n"
+     "       toran_schedule --help\n"
+     "Moments are local standard time in the device year (366 days, a 29 February in\n"
+     "every year). Texts are UTF-8, with or without a byte-order mark.\n"
+     "Exit codes: 0 done; 1 a file could not be read or written; 2 a mistake in the\n"
+     "command line or in an input file.\n"
+     "Language: Russian for a Russian user interface, English otherwise;\n"
+     "TORAN_LANGUAGE=en or ru chooses.\n"},
+    {kSeeHelp, "(toran_schedule --help lists the commands)"},
+    {kNoCommand, "no command: compile, print, sun, plot or moment"},
+    {kUnknownCommand, "unknown command \"{1}\" (compile, print, sun, plot or moment)"},
+    {kMomentNotSeconds, "moment {1}: not a number of seconds (such as +60 or -3600)"},
+    {kMomentTooFar, "moment {1}: more than ten years from now"},
+    {kOneTooMany, "{1} {2}: one argument too many ({1} {3})"},
+    {kOneListing, "{1} {2}: one listing at a time"},
+    {kOnePlot, "{1} {2}: one plot at a time"},
+    {kPlotNeedsName, "{1} {2}: the picture's file name must follow (--plot OUT.svg)"},
+    {kPrintOptions, "print takes --csv or --nights"},
+    {kSunOptions, "sun takes --plot OUT.svg"},
+    {kTakesNone, "{1} takes none"},
+    {kUnknownOption, "{1} {2}: unknown option ({3})"},
+    {kExpected, "{1}: expected {1} {2}"},
+    {kPlotOwnFile, "{1} --plot {2}: the picture goes to a file of its own"},
+    {kCannotRead, "{1}: cannot read the file: {2}"},
+    {kCannotWrite, "{1}: cannot write the file: {2}"},
+    {kSameAsInput, "the same file as the input: it is not overwritten"},
+    {kWarning, "{1}: warning: {2}"},
+    {kNotScheduleFile, "{1}: not a schedule file: {2}"},
+    {kCompiled, "{1}: {2} entries, {3} bytes"},
+    {kReadAt, "# {1}, read at {2} of the device year"},
+    {kSwitchingMoments, "{1} switching moments"},
+    {kPicture, "{1}: the year of {2} as a picture"},
+    {kSunCompiled, "{1}: the sun of {2}, {3} entries, {4} bytes"},
+    {kUnexpectedFailure, "unexpected failure"},
+    {kWhatScheduleText, "a schedule text"},
+    {kWhatRulesText, "a rules text"},
+};
+
+}  // namespace toran::tools

@@ -1,0 +1,59 @@
+// The schedule tool's texts in Russian (schedule_texts.h).
+#include "tools/schedule/schedule_texts.h"
+
+namespace toran::tools {
+
+using enum ScheduleText;
+
+const TextEntry<ScheduleText> kScheduleTextsRussian[static_cast<std::size_t>(kCount)] = {
+    {kUsage,
+     "toran_schedule: файлы годового расписания координированного режима\n"
+     "вызов: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
+     "         текст расписания в двоичный файл\n"
+     "       toran_schedule print SCHEDULE.bin [--csv|--nights]\n"
+     "         файл как текст (отмечено то, что действует сейчас), по строке на запись\n"
+     "         или по строке на ночь\n"
+     "       toran_schedule sun RULES.txt SCHEDULE.bin [--plot OUT.svg]\n"
+     "         годовой файл по солнцу для места, и его картинка\n"
+     "       toran_schedule plot SCHEDULE.bin OUT.svg\n"
+     "         год картинкой: по горизонтали даты, по вертикали часы ночи\n"
+     "       toran_schedule moment [+SECONDS...]\n"
+     "         момент года устройства сейчас или по строке на каждое смещение в секундах\n"
+     "       toran_schedule --help\n"
+     "Моменты даны в местном поясном (зимнем) времени года устройства (366 дней,\n"
+     "29 февраля в каждом году). Тексты в UTF-8, с меткой порядка байтов или без нее.\n"
+     "Коды выхода: 0 сделано; 1 файл не удалось прочитать или записать; 2 ошибка\n"
+     "в командной строке или во входном файле.\n"
+     "Язык: русский при русском интерфейсе пользователя, иначе английский;\n"
+     "TORAN_LANGUAGE=en или ru выбирает явно.\n"},
+    {kSeeHelp, "(все команды: toran_schedule --help)"},
+    {kNoCommand, "не задана команда: compile, print, sun, plot или moment"},
+    {kUnknownCommand, "неизвестная команда «{1}» (compile, print, sun, plot или moment)"},
+    {kMomentNotSeconds, "moment {1}: не число секунд (например +60 или -3600)"},
+    {kMomentTooFar, "moment {1}: больше десяти лет от текущего момента"},
+    {kOneTooMany, "{1} {2}: лишний аргумент ({1} {3})"},
+    {kOneListing, "{1} {2}: только один вид списка за раз"},
+    {kOnePlot, "{1} {2}: только одна картинка за раз"},
+    {kPlotNeedsName, "{1} {2}: дальше должно идти имя файла картинки (--plot OUT.svg)"},
+    {kPrintOptions, "у print есть --csv и --nights"},
+    {kSunOptions, "у sun есть --plot OUT.svg"},
+    {kTakesNone, "у {1} нет параметров"},
+    {kUnknownOption, "{1} {2}: неизвестный параметр ({3})"},
+    {kExpected, "{1}: ожидается {1} {2}"},
+    {kPlotOwnFile, "{1} --plot {2}: картинке нужен отдельный файл"},
+    {kCannotRead, "{1}: не удается прочитать файл: {2}"},
+    {kCannotWrite, "{1}: не удается записать файл: {2}"},
+    {kSameAsInput, "это и есть входной файл: он не перезаписывается"},
+    {kWarning, "{1}: предупреждение: {2}"},
+    {kNotScheduleFile, "{1}: не файл расписания: {2}"},
+    {kCompiled, "{1}: записей {2}, байтов {3}"},
+    {kReadAt, "# {1}, прочитан в {2} года устройства"},
+    {kSwitchingMoments, "моментов переключения: {1}"},
+    {kPicture, "{1}: картинка года из {2}"},
+    {kSunCompiled, "{1}: по солнцу на {2} год, записей {3}, байтов {4}"},
+    {kUnexpectedFailure, "непредвиденный сбой"},
+    {kWhatScheduleText, "текст расписания"},
+    {kWhatRulesText, "текст правил"},
+};
+
+}  // namespace toran::tools
