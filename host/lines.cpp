@@ -101,6 +101,13 @@ class Lines::Line {
     r.event = std::move(what);
     owner_.Report(std::move(r));
   }
+  // The report of the stray bytes held, which lets the line be free again in the same step.
+  void StrayEvent(std::string what) {
+    LineReport r;
+    r.line = name_;
+    r.event = std::move(what);
+    owner_.Report(std::move(r), index_);
+  }
 
   void Finished(int object, std::vector<std::uint8_t> reply, ExchangeEnd end) {
     LineReport r;
@@ -214,6 +221,8 @@ class Lines::Line {
     }
     if (used < bytes.size()) {
       // Stray bytes come in bursts: reported once the line has been quiet for the gap limit.
+      // Until they are reported the line is not free: the host hears of them before it sends.
+      if (stray_.empty()) owner_.Hold(index_);
       stray_.insert(stray_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
       stray_timer_.expires_after(GapLimit());
       stray_timer_.async_wait([this](const asio::error_code& e) {
@@ -224,8 +233,8 @@ class Lines::Line {
 
   void ReportStray() {
     if (stray_.empty()) return;
-    Event(std::to_string(stray_.size()) +
-          " bytes between exchanges, discarded: " + HexBytes(stray_));
+    StrayEvent(std::to_string(stray_.size()) +
+               " bytes between exchanges, discarded: " + HexBytes(stray_));
     stray_.clear();
   }
 
@@ -283,6 +292,7 @@ std::size_t Lines::Add(const LineConfig& config) {
     if (configs_[i].Name() == config.Name()) return i;
   configs_.push_back(config);
   busy_.push_back(false);
+  holding_.push_back(false);
   silence_.emplace_back();
   engine_->lines.push_back(
       std::make_unique<Line>(engine_->io, *this, engine_->lines.size(), config));
@@ -319,7 +329,12 @@ bool Lines::Busy(std::size_t line) const {
 
 bool Lines::Free(std::size_t line, std::chrono::milliseconds gap_limit) const {
   const std::lock_guard lock(mutex_);
-  return line < busy_.size() && !busy_[line] && silence_[line].MaySend(LineClock::now(), gap_limit);
+  if (line >= busy_.size() || busy_[line] || holding_[line]) return false;
+  // Everything the line said is heard first: a report of it not yet taken keeps it waiting, so
+  // the log tells of the bytes before the request that follows them.
+  for (const LineReport& r : reports_)
+    if (r.line == configs_[line].Name()) return false;
+  return silence_[line].MaySend(LineClock::now(), gap_limit);
 }
 
 bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> request,
@@ -336,15 +351,21 @@ bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> req
   return true;
 }
 
-void Lines::Report(LineReport report) {
+void Lines::Report(LineReport report, std::optional<std::size_t> release) {
   bool first = false;
   {
     const std::lock_guard lock(mutex_);
     first = reports_.empty();
     reports_.push_back(std::move(report));
+    if (release) holding_[*release] = false;
   }
   reported_.notify_all();
   if (first && notice_) notice_();
+}
+
+void Lines::Hold(std::size_t line) {
+  const std::lock_guard lock(mutex_);
+  holding_[line] = true;
 }
 
 void Lines::Heard(std::size_t line) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,8 +52,9 @@ class Lines {
 
   // Whether an exchange is under way on the line or its report not yet taken.
   bool Busy(std::size_t line) const;
-  // Whether a request with this gap limit may go out now: the line is not busy and has been
-  // silent for the gap limit (LineSilence).
+  // Whether a request with this gap limit may go out now: the line is not busy, holds no stray
+  // bytes, has no report the host has not taken, and has been silent for the gap limit
+  // (LineSilence).
   bool Free(std::size_t line, std::chrono::milliseconds gap_limit) const;
   // Sends the request of the object on the line as soon as the line has been silent for the
   // gap limit; false when the line is busy.
@@ -67,7 +69,10 @@ class Lines {
   class Line;     // one line's I/O (lines.cpp)
   struct Engine;  // the I/O thread and its lines
   // From the I/O thread.
-  void Report(LineReport report);
+  // A report; release: the line whose held stray bytes it tells of, free again with it.
+  void Report(LineReport report, std::optional<std::size_t> release = std::nullopt);
+  // The line holds stray bytes not yet reported: not free until they are.
+  void Hold(std::size_t line);
   void Heard(std::size_t line);
   LineClock::time_point SendableAt(std::size_t line, std::chrono::milliseconds gap_limit) const;
 
@@ -78,6 +83,7 @@ class Lines {
   std::vector<LineReport> reports_;
   std::vector<LineConfig> configs_;
   std::vector<bool> busy_;
+  std::vector<bool> holding_;
   std::vector<LineSilence> silence_;
   std::unique_ptr<Engine> engine_;  // last: its thread stops before the rest goes
 };

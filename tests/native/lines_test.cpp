@@ -274,6 +274,29 @@ TEST(Lines, SendsTheNextRequestOnlyAfterTheLineIsSilent) {
   }
 }
 
+// Stray bytes after a reply keep the line from being free until the host has taken their
+// report, however long the line has since been silent: the log then tells of them before the
+// request that follows them.
+TEST(Lines, IsFreeOnlyOnceTheHostHasHeardTheStrayBytes) {
+  const ReplyTiming timing{400, 100};
+  ScriptedPeer peer;
+  peer.Serve({{{Reply(20, 19)}, {{0x01, 0x02, 0x03}, 20ms}}});
+  Lines lines(100ms);
+  const std::size_t line = lines.Add(Tcp(peer.port()));
+  lines.Start();
+  Collect(lines, [](const auto& r) { return HasEvent(r, "connected"); });
+  ASSERT_TRUE(lines.Send(line, 1, kRequest, timing));
+  ASSERT_EQ(Exchanges(Collect(lines, [](const auto& r) { return Exchanges(r) == 1; })), 1);
+
+  std::this_thread::sleep_for(400ms);  // four gap limits of silence, the report not taken
+  EXPECT_FALSE(lines.Free(line, 100ms)) << "free before the host heard of the stray bytes";
+  const auto reports = Collect(lines, [](const auto& r) {
+    return HasEvent(r, "3 bytes between exchanges, discarded: 01 02 03");
+  });
+  ASSERT_TRUE(HasEvent(reports, "3 bytes between exchanges, discarded: 01 02 03"));
+  EXPECT_TRUE(lines.Free(line, 100ms));
+}
+
 // A GSM modem or gateway that hangs up after each reply: the lost line is opened again at once,
 // so a poll every 300 ms (the retry interval being 3 s) finds it open each time and every
 // request is answered.
