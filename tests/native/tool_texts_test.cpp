@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host_texts.h"
 #include "host/language.h"
+#include "host/site_config.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 #include "tools/cabinet_emulator/emulator_texts.h"
 #include "tools/host_simulator/sim_options.h"
@@ -35,6 +37,10 @@ TEST(ToolTexts, EveryIdHasATextInBothLanguages) {
     SCOPED_TRACE("cabinet emulator");
     ExpectWhole(kEmulatorCatalogue);
   }
+  {
+    SCOPED_TRACE("shared host texts");
+    ExpectWhole(kHostCatalogue);
+  }
 }
 
 // The language in force for one test, and English again afterwards.
@@ -44,7 +50,9 @@ class InLanguage {
   ~InLanguage() { UseLanguage(Language::kEnglish); }
 };
 
-enum class Tool { kSimulator, kSchedule, kEmulator };
+// kSiteConfig reads args[0] as the text of a site configuration named c.conf and says its
+// first error.
+enum class Tool { kSimulator, kSchedule, kEmulator, kSiteConfig };
 
 std::string ErrorOf(Tool tool, const std::vector<std::string>& args) {
   switch (tool) {
@@ -54,6 +62,10 @@ std::string ErrorOf(Tool tool, const std::vector<std::string>& args) {
       return ParseScheduleCommand(args).error;
     case Tool::kEmulator:
       return ParseEmulatorLine(args).error;
+    case Tool::kSiteConfig: {
+      const ParsedConfig parsed = ParseConfig(args.at(0), "c.conf");
+      return parsed.errors.empty() ? std::string() : parsed.errors.front().Text();
+    }
   }
   return {};
 }
@@ -97,6 +109,27 @@ TEST(ToolTexts, TheSameMistakeInEnglishAndRussian) {
        "give either --serial or --listen", "задайте либо --serial, либо --listen"},
       {"emulator: gap limit", Tool::kEmulator, {"c.conf", "--listen", "tcp:5000", "--gap-limit", "0"},
        "--gap-limit 0: not 1 to 60000 ms", "--gap-limit 0: не от 1 до 60000 мс"},
+      {"site: unknown key", Tool::kSiteConfig,
+       {"[object]\nname = A\nnumber = 1\naddress = 1\nbogus = 2\n"},
+       "c.conf:5: unknown key \"bogus\"", "c.conf:5: неизвестный ключ «bogus»"},
+      {"site: a bad value and what it should be", Tool::kSiteConfig,
+       {"[object]\nname = A\nnumber = x\naddress = 1\n"},
+       "c.conf:3: bad value \"x\" for number (a whole number from -32768 to 32767)",
+       "c.conf:3: неверное значение «x» для number (целое число от -32768 до 32767)"},
+      {"site: a link's baud rate", Tool::kSiteConfig,
+       {"[object]\nname = A\nnumber = 1\naddress = 1\nlink = serial COM3 fast\n"},
+       "c.conf:5: bad value \"serial COM3 fast\" for link (baud rate \"fast\" is no whole "
+       "number from 50 to 4000000)",
+       "c.conf:5: неверное значение «serial COM3 fast» для link (скорость «fast» — не целое "
+       "число от 50 до 4000000)"},
+      {"site: a key missing", Tool::kSiteConfig, {"[object]\nname = A\nnumber = 1\n"},
+       "c.conf:1: this [object] has no \"address\"", "c.conf:1: у этого [object] нет «address»"},
+      {"site: a UTF-16 file", Tool::kSiteConfig, {std::string("\xFF\xFE[\0o\0", 6)},
+       "c.conf: the file is UTF-16 text, not UTF-8 (save it as UTF-8)",
+       "c.conf: файл в UTF-16, а не в UTF-8 (сохраните его в UTF-8)"},
+      {"site: a binary file", Tool::kSiteConfig, {std::string("[obj\0\x01\x02", 7)},
+       "c.conf: a binary file, not a configuration (it holds zero bytes)",
+       "c.conf: двоичный файл, а не файл конфигурации (в нём есть нулевые байты)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
