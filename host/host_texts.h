@@ -60,6 +60,13 @@ enum class HostText {
   kFileIsUtf16,
   kFileIsBinary,
   kFileIsNotUtf8,
+  // The comments of the settings report (config_report.cpp); its keys and values stay as a
+  // configuration writes them, so that the report reads back as one.
+  kReportObjectLine,
+  kReportOnTheGrid,
+  kReportNone,
+  kReportOwnReplies,
+  kReportReplayReplies,
   kCount
 };
 

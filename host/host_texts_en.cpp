@@ -53,6 +53,11 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kFileIsNotUtf8,
      "the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on this "
      "line)"},
+    {kReportObjectLine, "line {1}"},
+    {kReportOnTheGrid, "on the map's grid"},
+    {kReportNone, "none"},
+    {kReportOwnReplies, "none: the cabinet's own replies"},
+    {kReportReplayReplies, "{1} replies from it, once through"},
 };
 
 }  // namespace toran::tools

@@ -54,6 +54,11 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kFileIsBinary, "двоичный файл, а не {1} (в нём есть нулевые байты)"},
     {kFileIsNotUtf8,
      "файл не в UTF-8 (сохраните его в UTF-8; первый байт не из UTF-8 — в этой строке)"},
+    {kReportObjectLine, "строка {1}"},
+    {kReportOnTheGrid, "на сетке карты"},
+    {kReportNone, "нет"},
+    {kReportOwnReplies, "нет: шкаф отвечает сам"},
+    {kReportReplayReplies, "ответов из него: {1}, по одному разу"},
 };
 
 }  // namespace toran::tools

@@ -98,13 +98,11 @@ ParsedLink ParseLink(std::string_view value) {
   LineConfig line;
   if (w.size() == 1 && w[0] == "emulator") return {line, {}};
   if (!w.empty() && w[0] == "serial") {
-    if (w.size() != 3 && w.size() != 4)
-      return {std::nullopt, Say(HostText::kLinkSerialForm)};
+    if (w.size() != 3 && w.size() != 4) return {std::nullopt, Say(HostText::kLinkSerialForm)};
     line.kind = LineKind::kSerial;
     line.device = w[1];
     const auto baud = Unsigned(w[2], 50, 4000000);
-    if (!baud)
-      return {std::nullopt, Say(HostText::kLinkBadBaud, {w[2]})};
+    if (!baud) return {std::nullopt, Say(HostText::kLinkBadBaud, {w[2]})};
     line.baud = *baud;
     if (w.size() == 4 && !ParseFormat(w[3], &line))
       return {std::nullopt, Say(HostText::kLinkBadFormat, {w[3]})};
@@ -115,8 +113,7 @@ ParsedLink ParseLink(std::string_view value) {
     if (colon == std::string_view::npos || colon == 0)
       return {std::nullopt, Say(HostText::kLinkTcpForm)};
     const auto port = Unsigned(w[1].substr(colon + 1), 1, 65535);
-    if (!port)
-      return {std::nullopt, Say(HostText::kLinkBadPort, {w[1].substr(colon + 1)})};
+    if (!port) return {std::nullopt, Say(HostText::kLinkBadPort, {w[1].substr(colon + 1)})};
     line.kind = LineKind::kTcp;
     line.host = w[1].substr(0, colon);
     line.port = *port;

@@ -67,22 +67,19 @@ class Parser {
     const std::string_view line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) return;
     if (line.front() == '[') {
-      if (line != "[object]")
-        return Error(Say(HostText::kUnknownSection, {line}));
+      if (line != "[object]") return Error(Say(HostText::kUnknownSection, {line}));
       objects_.emplace_back();
       objects_.back().line = number;
       given_.emplace_back();
       return;
     }
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos)
-      return Error(Say(HostText::kMalformedLine, {line}));
+    if (equals == std::string_view::npos) return Error(Say(HostText::kMalformedLine, {line}));
     const std::string key(Trim(line.substr(0, equals)));
     const std::string_view value = Trim(line.substr(equals + 1));
     if (key.empty()) return Error(Say(HostText::kNoKeyBeforeEquals));
     if (objects_.empty()) return Error(Say(HostText::kKeyBeforeFirstObject, {key}));
-    if (!given_.back().insert(key).second)
-      return Error(Say(HostText::kKeyGivenTwice, {key}));
+    if (!given_.back().insert(key).second) return Error(Say(HostText::kKeyGivenTwice, {key}));
     Set(objects_.back(), key, value);
   }
 
@@ -91,15 +88,15 @@ class Parser {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       for (const char* required : {"name", "number", "address"})
         if (given_[i].count(required) == 0)
-          errors_.push_back({std::string(file_), objects_[i].line,
-                             Say(HostText::kObjectLacksKey, {required})});
+          errors_.push_back(
+              {std::string(file_), objects_[i].line, Say(HostText::kObjectLacksKey, {required})});
       const ObjectConfig& o = objects_[i];
       if (o.number_line == 0) continue;
       const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
       if (!added)
         errors_.push_back({std::string(file_), o.number_line,
-                           Say(HostText::kNumberTaken, {std::to_string(o.number),
-                                                        std::to_string(first->second)})});
+                           Say(HostText::kNumberTaken,
+                               {std::to_string(o.number), std::to_string(first->second)})});
     }
     CheckSharedLines();
     if (objects_.empty() && errors_.empty())
@@ -125,10 +122,10 @@ class Parser {
         const LineConfig &a = objects_[i].link, &b = objects_[j].link;
         if (a.kind != LineKind::kEmulator && a.Name() == b.Name() &&
             objects_[i].address == objects_[j].address) {
-          errors_.push_back({std::string(file_), objects_[i].link_line,
-                             Say(HostText::kAddressTaken, {objects_[i].address,
-                                                           std::to_string(objects_[j].line),
-                                                           a.Name()})});
+          errors_.push_back(
+              {std::string(file_), objects_[i].link_line,
+               Say(HostText::kAddressTaken,
+                   {objects_[i].address, std::to_string(objects_[j].line), a.Name()})});
           break;
         }
         if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !a.SameSettings(b)) {
@@ -155,8 +152,7 @@ class Parser {
       o.name_line = line_;
     } else if (key == "number") {
       const auto n = Integer(value);
-      if (!n || *n < -32768 || *n > 32767)
-        return Bad(key, value, HostText::kExpectNumberOfObject);
+      if (!n || *n < -32768 || *n > 32767) return Bad(key, value, HostText::kExpectNumberOfObject);
       o.number = static_cast<std::int16_t>(*n);
       o.number_line = line_;
     } else if (key == "address") {
@@ -217,7 +213,8 @@ class Parser {
       if (!n || *n < 0 || *n > 65535) return Bad(key, value, HostText::kExpectFaultCode);
       o.cabinet.fault_code = static_cast<std::uint16_t>(*n);
     } else if (key == "cabinet.tamper") {
-      if (value != "open" && value != "closed") return Bad(key, value, HostText::kExpectOpenOrClosed);
+      if (value != "open" && value != "closed")
+        return Bad(key, value, HostText::kExpectOpenOrClosed);
       o.cabinet.tamper_open = value == "open";
     } else if (key == "cabinet.fail_check") {
       for (const std::string_view name : Words(value)) {
@@ -256,8 +253,7 @@ class Parser {
         from = end + 1;
         if (part.empty()) continue;
         const HexInput in = ReadHex({std::string(part)});
-        if (!in.error.empty())
-          return Error(Say(HostText::kBadFrameValue, {part, key, in.error}));
+        if (!in.error.empty()) return Error(Say(HostText::kBadFrameValue, {part, key, in.error}));
         frames.push_back(in.bytes);
       }
       if (frames.empty()) return Bad(key, value, HostText::kExpectFrames);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/config_report.h"
 #include "host/host_texts.h"
 #include "host/language.h"
 #include "host/site_config.h"
@@ -142,6 +143,22 @@ TEST(ToolTexts, TheSameMistakeInEnglishAndRussian) {
       EXPECT_EQ(ErrorOf(row.tool, row.args), row.russian);
     }
   }
+}
+
+// The --check report in Russian: its comments are Russian, its keys and values those of a
+// configuration, so that it still reads back as one.
+TEST(ToolTexts, SettingsReportCommentsInTheUsersLanguage) {
+  const ParsedConfig parsed =
+      ParseConfig("[object]\nname = A\nnumber = 1\naddress = 1\n", "c.conf");
+  ASSERT_EQ(parsed.objects.size(), 1u);
+  const InLanguage russian(Language::kRussian);
+  const std::string report = SettingsText(parsed.objects[0], "");
+  EXPECT_EQ(report.substr(0, report.find('\n')), "[object]  # строка 1");
+  EXPECT_NE(report.find("# position: на сетке карты\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("# cabinet.replies: нет: шкаф отвечает сам\n"), std::string::npos);
+  EXPECT_NE(report.find("mode = autonomous\n"), std::string::npos);
+  const ParsedConfig again = ParseConfig(report, "report.conf");
+  EXPECT_TRUE(again.errors.empty()) << (again.errors.empty() ? "" : again.errors[0].Text());
 }
 
 // The usage of each tool in Russian, with the exit codes and how to choose the language.
