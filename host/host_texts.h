@@ -67,6 +67,14 @@ enum class HostText {
   kReportNone,
   kReportOwnReplies,
   kReportReplayReplies,
+  // Why toran_01_razid.dll did not load (win32/load_failure.cpp): {1} the system's code and
+  // text, {2} the program's folder.
+  kCannotLoadDll,
+  kDllNotBeside,
+  kDllNeedsLibrary,
+  kDllNot32Bit,
+  kDllInitFailed,
+  kDllNotBesideShort,
   kCount
 };
 

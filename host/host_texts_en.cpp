@@ -58,6 +58,18 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kReportNone, "none"},
     {kReportOwnReplies, "none: the cabinet's own replies"},
     {kReportReplayReplies, "{1} replies from it, once through"},
+    {kCannotLoadDll, "cannot load toran_01_razid.dll: {1}"},
+    {kDllNotBeside,
+     "; it is not beside this program ({1}): put toran_01_razid.dll there, as in the release "
+     "archive"},
+    {kDllNeedsLibrary,
+     "; the DLL is in {1}, but a system library it needs is missing: it needs only kernel32, "
+     "user32, gdi32, comctl32 and msvcrt"},
+    {kDllNot32Bit,
+     "; the toran_01_razid.dll found is not a 32-bit Windows DLL (a 64-bit build or a damaged "
+     "file): use the one of the release archive"},
+    {kDllInitFailed, "; the DLL refused to start in this process"},
+    {kDllNotBesideShort, "; it is not beside this program ({1})"},
 };
 
 }  // namespace toran::tools

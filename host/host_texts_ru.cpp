@@ -59,6 +59,18 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kReportNone, "нет"},
     {kReportOwnReplies, "нет: шкаф отвечает сам"},
     {kReportReplayReplies, "ответов из него: {1}, по одному разу"},
+    {kCannotLoadDll, "не удалось загрузить toran_01_razid.dll: {1}"},
+    {kDllNotBeside,
+     "; её нет рядом с программой ({1}): положите toran_01_razid.dll туда, как в архиве "
+     "выпуска"},
+    {kDllNeedsLibrary,
+     "; библиотека лежит в {1}, но нет нужной ей системной библиотеки: ей нужны только "
+     "kernel32, user32, gdi32, comctl32 и msvcrt"},
+    {kDllNot32Bit,
+     "; найденная toran_01_razid.dll — не 32-разрядная библиотека Windows (64-разрядная сборка "
+     "или испорченный файл): возьмите библиотеку из архива выпуска"},
+    {kDllInitFailed, "; библиотека отказалась запускаться в этом процессе"},
+    {kDllNotBesideShort, "; её нет рядом с программой ({1})"},
 };
 
 }  // namespace toran::tools
