@@ -11,6 +11,7 @@
 #include "host/site_config.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 #include "tools/cabinet_emulator/emulator_texts.h"
+#include "tools/describe/describe_texts.h"
 #include "tools/host_simulator/sim_options.h"
 #include "tools/host_simulator/sim_texts.h"
 #include "tools/schedule/schedule_command_line.h"
@@ -41,6 +42,10 @@ TEST(ToolTexts, EveryIdHasATextInBothLanguages) {
   {
     SCOPED_TRACE("shared host texts");
     ExpectWhole(kHostCatalogue);
+  }
+  {
+    SCOPED_TRACE("describe_device");
+    ExpectWhole(kDescribeCatalogue);
   }
 }
 
@@ -164,7 +169,8 @@ TEST(ToolTexts, SettingsReportCommentsInTheUsersLanguage) {
 // The usage of each tool in Russian, with the exit codes and how to choose the language.
 TEST(ToolTexts, UsageInRussianNamesExitCodesAndLanguage) {
   const InLanguage russian(Language::kRussian);
-  for (const std::string& usage : {UsageText(), ScheduleUsage(), EmulatorUsage()}) {
+  for (const std::string& usage :
+       {UsageText(), ScheduleUsage(), EmulatorUsage(), Say(DescribeText::kUsage)}) {
     SCOPED_TRACE(usage.substr(0, 40));
     EXPECT_NE(usage.find("оды выхода"), std::string::npos) << usage;
     EXPECT_NE(usage.find("TORAN_LANGUAGE"), std::string::npos);
