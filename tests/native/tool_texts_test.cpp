@@ -15,7 +15,9 @@
 #include "tools/host_simulator/sim_options.h"
 #include "tools/host_simulator/sim_texts.h"
 #include "tools/schedule/schedule_command_line.h"
+#include "tools/schedule/schedule_text.h"
 #include "tools/schedule/schedule_texts.h"
+#include "tools/schedule/sun/sun_rules.h"
 
 namespace {
 
@@ -56,9 +58,15 @@ class InLanguage {
   ~InLanguage() { UseLanguage(Language::kEnglish); }
 };
 
-// kSiteConfig reads args[0] as the text of a site configuration named c.conf and says its
-// first error.
-enum class Tool { kSimulator, kSchedule, kEmulator, kSiteConfig };
+// kSiteConfig, kScheduleText and kSunRules read args[0] as a text of their kind (the site
+// configuration named c.conf) and say its first mistake, a schedule's with its line number.
+enum class Tool { kSimulator, kSchedule, kEmulator, kSiteConfig, kScheduleText, kSunRules };
+
+template <class Parsed>
+std::string FirstLineError(const Parsed& parsed) {
+  if (parsed.errors.empty()) return {};
+  return std::to_string(parsed.errors.front().line) + ": " + parsed.errors.front().message;
+}
 
 std::string ErrorOf(Tool tool, const std::vector<std::string>& args) {
   switch (tool) {
@@ -72,6 +80,10 @@ std::string ErrorOf(Tool tool, const std::vector<std::string>& args) {
       const ParsedConfig parsed = ParseConfig(args.at(0), "c.conf");
       return parsed.errors.empty() ? std::string() : parsed.errors.front().Text();
     }
+    case Tool::kScheduleText:
+      return FirstLineError(ParseScheduleText(args.at(0)));
+    case Tool::kSunRules:
+      return FirstLineError(ParseSunRules(args.at(0)));
   }
   return {};
 }
@@ -136,6 +148,21 @@ TEST(ToolTexts, TheSameMistakeInEnglishAndRussian) {
       {"site: a binary file", Tool::kSiteConfig, {std::string("[obj\0\x01\x02", 7)},
        "c.conf: a binary file, not a configuration (it holds zero bytes)",
        "c.conf: двоичный файл, а не файл конфигурации (в нём есть нулевые байты)"},
+      {"schedule text: moments out of order", Tool::kScheduleText,
+       {"before 0 0 0\n01.02 18:00 1 1 1\n01.01 18:00 0 0 0\n"},
+       "3: moments must stand in increasing order", "3: моменты должны идти по возрастанию"},
+      {"schedule text: states missing", Tool::kScheduleText, {"01.02 18:00 1 1\n"},
+       "1: expected three output states 0 or 1 after the moment",
+       "1: после момента ожидаются три состояния выходов 0 или 1"},
+      {"rules: unknown rule", Tool::kSunRules,
+       {"place 55.75 37.62\nutc_offset +3\nlit 1 1 1\n"},
+       "3: unknown rule \"lit\"", "3: неизвестное правило «lit»"},
+      {"rules: dusk at sunrise", Tool::kSunRules,
+       {"place 55.75 37.62\nutc_offset +3\ndusk sunrise +10\n"},
+       "3: dusk is when the sun goes down: \"sunset\", not \"sunrise\"",
+       "3: сумерки (dusk) — когда солнце заходит: «sunset», а не «sunrise»"},
+      {"rules: the place missing", Tool::kSunRules, {"utc_offset +3\n"},
+       "1: no \"place LATITUDE LONGITUDE\" rule", "1: нет правила «place ШИРОТА ДОЛГОТА»"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -4,6 +4,7 @@
 
 #include "exchange/device_year_moment.h"
 #include "host/text_words.h"
+#include "tools/schedule/schedule_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -47,9 +48,9 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     if (words[0] == "before") {
       const auto states = ParseStates(words, 1);
       if (!states)
-        error("expected \"before\" and three output states 0 or 1");
+        error(Say(ScheduleText::kTextExpectBefore));
       else if (have_before)
-        error("a second \"before\" line");
+        error(Say(ScheduleText::kTextSecondBefore));
       else
         schedule.before = *states, have_before = true;
       continue;
@@ -59,17 +60,17 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     std::string why;
     const auto second = ParseMoment(moment, &why);
     if (!second) {
-      error(std::string("bad moment \"").append(moment).append("\": ").append(why));
+      error(Say(ScheduleText::kTextBadMoment, {moment, why}));
       continue;
     }
     const auto states = ParseStates(words, 2);
     if (!states) {
-      error("expected three output states 0 or 1 after the moment");
+      error(Say(ScheduleText::kTextExpectStates));
       continue;
     }
     const std::uint32_t start = *second / 2;
     if (!schedule.entries.empty() && start <= schedule.entries.back().start) {
-      error("moments must stand in increasing order");
+      error(Say(ScheduleText::kTextIncreasing));
       continue;
     }
     schedule.entries.push_back({start, *states});
@@ -98,12 +99,10 @@ std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
   const auto any_on = [](const OutputStates& s) { return s[0] || s[1] || s[2]; };
   bool ever_on = any_on(schedule.before);
   for (const ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
-  if (schedule.entries.empty() && !ever_on)
-    return {"no switching moment: every output stays off all year"};
+  if (schedule.entries.empty() && !ever_on) return {Say(ScheduleText::kWarnNoMomentAllOff)};
   if (schedule.entries.empty())
-    return {"no switching moment: outputs 1 2 3 stay " + StatesText(schedule.before) +
-            " all year"};
-  if (!ever_on) return {"no output is ever switched on: every output stays off all year"};
+    return {Say(ScheduleText::kWarnNoMomentStay, {StatesText(schedule.before)})};
+  if (!ever_on) return {Say(ScheduleText::kWarnNeverOn)};
   return {};
 }
 
