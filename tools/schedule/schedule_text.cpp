@@ -26,6 +26,24 @@ std::string StatesText(const OutputStates& s) {
   return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
 }
 
+// Why a text is no moment, in the user's language.
+std::string MomentProblemText(MomentProblem problem) {
+  switch (problem) {
+    case MomentProblem::kNoSuchMonth:
+      return Say(ScheduleText::kMomentNoSuchMonth);
+    case MomentProblem::kNoSuchDay:
+      return Say(ScheduleText::kMomentNoSuchDay);
+    case MomentProblem::kNoSuchTime:
+      return Say(ScheduleText::kMomentNoSuchTime);
+    case MomentProblem::kOddSecond:
+      return Say(ScheduleText::kMomentOddSecond);
+    case MomentProblem::kNone:
+    case MomentProblem::kForm:
+      break;
+  }
+  return Say(ScheduleText::kMomentForm);
+}
+
 }  // namespace
 
 ParsedSchedule ParseScheduleText(std::string_view text) {
@@ -57,10 +75,10 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     }
     std::string moment(words[0]);
     if (words.size() > 1) moment.append(" ").append(words[1]);
-    std::string why;
-    const auto second = ParseMoment(moment, &why);
+    MomentProblem why = MomentProblem::kNone;
+    const auto second = ReadMoment(moment, &why);
     if (!second) {
-      error(Say(ScheduleText::kTextBadMoment, {moment, why}));
+      error(Say(ScheduleText::kTextBadMoment, {moment, MomentProblemText(why)}));
       continue;
     }
     const auto states = ParseStates(words, 2);

@@ -50,6 +50,11 @@ enum class ScheduleText {
   kWarnNoMomentAllOff,
   kWarnNoMomentStay,
   kWarnNeverOn,
+  kMomentForm,
+  kMomentNoSuchMonth,
+  kMomentNoSuchDay,
+  kMomentNoSuchTime,
+  kMomentOddSecond,
   // Mistakes in a rules text (sun/sun_rules.cpp).
   kRuleNoPlace,
   kRuleNoOffset,
