@@ -55,6 +55,10 @@ enum class HostText {
   kLinkTcpForm,
   kLinkBadPort,
   kLinkUnknownKind,
+  // Bytes in hex that are not (frame_decode.cpp's ReadHex).
+  kHexNotHex,
+  kHexOddDigits,
+  kHexNoBytes,
   // A text file that is no UTF-8 text (text_file_check.h).
   kWhatConfiguration,
   kFileIsUtf16,

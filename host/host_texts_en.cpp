@@ -47,6 +47,11 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kLinkTcpForm, "expected tcp HOST:PORT, e.g. tcp 192.168.0.7:4001"},
     {kLinkBadPort, "port \"{1}\" is no number from 1 to 65535"},
     {kLinkUnknownKind, "expected emulator, serial PORT BAUD [FORMAT] or tcp HOST:PORT"},
+    {kHexNotHex, "\"{1}\" is not hex"},
+    {kHexOddDigits,
+     "\"{1}\" has {2} hex digits, an odd number: a byte is two digits (a digit is missing or "
+     "extra)"},
+    {kHexNoBytes, "no bytes given"},
     {kWhatConfiguration, "a configuration"},
     {kFileIsUtf16, "the file is UTF-16 text, not UTF-8 (save it as UTF-8)"},
     {kFileIsBinary, "a binary file, not {1} (it holds zero bytes)"},

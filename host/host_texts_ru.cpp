@@ -49,6 +49,11 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kLinkTcpForm, "ожидается tcp АДРЕС:ПОРТ, например tcp 192.168.0.7:4001"},
     {kLinkBadPort, "порт «{1}» — не число от 1 до 65535"},
     {kLinkUnknownKind, "ожидается emulator, serial ПОРТ СКОРОСТЬ [ФОРМАТ] или tcp АДРЕС:ПОРТ"},
+    {kHexNotHex, "«{1}» — не шестнадцатеричные цифры"},
+    {kHexOddDigits,
+     "число шестнадцатеричных цифр в «{1}» нечётное ({2}): байт — это две цифры (одна цифра "
+     "пропущена или лишняя)"},
+    {kHexNoBytes, "не заданы байты"},
     {kWhatConfiguration, "файл конфигурации"},
     {kFileIsUtf16, "файл в UTF-16, а не в UTF-8 (сохраните его в UTF-8)"},
     {kFileIsBinary, "двоичный файл, а не {1} (в нём есть нулевые байты)"},

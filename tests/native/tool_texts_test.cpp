@@ -148,6 +148,13 @@ TEST(ToolTexts, TheSameMistakeInEnglishAndRussian) {
       {"site: a binary file", Tool::kSiteConfig, {std::string("[obj\0\x01\x02", 7)},
        "c.conf: a binary file, not a configuration (it holds zero bytes)",
        "c.conf: двоичный файл, а не файл конфигурации (в нём есть нулевые байты)"},
+      {"site: a frame with an odd number of digits", Tool::kSiteConfig,
+       {"[object]\nname = A\nnumber = 1\naddress = 1\ncabinet.replies = 13 000\n"},
+       "c.conf:5: bad value \"13 000\" for cabinet.replies (\"000\" has 3 hex digits, an odd "
+       "number: a byte is two digits (a digit is missing or extra); frames in hex, separated by ;)",
+       "c.conf:5: неверное значение «13 000» для cabinet.replies (число шестнадцатеричных цифр в "
+       "«000» нечётное (3): байт — это две цифры (одна цифра пропущена или лишняя); кадры в "
+       "шестнадцатеричном виде через ;)"},
       {"schedule text: moments out of order", Tool::kScheduleText,
        {"before 0 0 0\n01.02 18:00 1 1 1\n01.01 18:00 0 0 0\n"},
        "3: moments must stand in increasing order", "3: моменты должны идти по возрастанию"},
