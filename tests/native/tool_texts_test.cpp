@@ -203,6 +203,19 @@ TEST(ToolTexts, SettingsReportCommentsInTheUsersLanguage) {
   EXPECT_TRUE(again.errors.empty()) << (again.errors.empty() ? "" : again.errors[0].Text());
 }
 
+// A schedule printed in Russian: Russian comments, and it compiles back to the same year.
+TEST(ToolTexts, ScheduleTextCommentsInTheUsersLanguage) {
+  const ParsedSchedule parsed = ParseScheduleText("before 0 0 0\n01.01 18:00 1 1 1\n");
+  ASSERT_TRUE(parsed.schedule.has_value());
+  const InLanguage russian(Language::kRussian);
+  const std::string text = FormatScheduleText(*parsed.schedule, 0);
+  EXPECT_TRUE(text.starts_with("# Годовое расписание: ")) << text;
+  EXPECT_NE(text.find("before 0 0 0   # действует сейчас\n"), std::string::npos) << text;
+  const ParsedSchedule again = ParseScheduleText(text);
+  ASSERT_TRUE(again.schedule.has_value());
+  EXPECT_EQ(FormatScheduleText(*again.schedule, 0), text);
+}
+
 // The usage of each tool in Russian, with the exit codes and how to choose the language.
 TEST(ToolTexts, UsageInRussianNamesExitCodesAndLanguage) {
   const InLanguage russian(Language::kRussian);

@@ -100,10 +100,11 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
 std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::uint32_t> now) {
   const std::optional<std::size_t> current =
       now ? EntryInForce(schedule, *now) : std::optional<std::size_t>{};
-  const char* kNow = "   # applies now";
+  // The comments in the user's language: the text still compiles as it is.
+  const std::string now_comment = "   # " + Say(ScheduleText::kTextAppliesNow);
+  const char* kNow = now_comment.c_str();
   std::ostringstream out;
-  out << "# Year schedule: moments of the device year (a 29 February in every year), local\n"
-         "# standard time, and the states of outputs 1 2 3 from that moment on.\n";
+  out << Say(ScheduleText::kTextHeading);
   out << "before " << StatesText(schedule.before) << (now && !current ? kNow : "") << "\n";
   for (std::size_t i = 0; i < schedule.entries.size(); ++i) {
     const ScheduleEntry& e = schedule.entries[i];

@@ -50,6 +50,8 @@ enum class ScheduleText {
   kWarnNoMomentAllOff,
   kWarnNoMomentStay,
   kWarnNeverOn,
+  kTextHeading,
+  kTextAppliesNow,
   kMomentForm,
   kMomentNoSuchMonth,
   kMomentNoSuchDay,

@@ -62,6 +62,10 @@ const TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_t>(kCo
     {kWarnNoMomentAllOff, "no switching moment: every output stays off all year"},
     {kWarnNoMomentStay, "no switching moment: outputs 1 2 3 stay {1} all year"},
     {kWarnNeverOn, "no output is ever switched on: every output stays off all year"},
+    {kTextHeading,
+     "# Year schedule: moments of the device year (a 29 February in every year), local\n"
+     "# standard time, and the states of outputs 1 2 3 from that moment on.\n"},
+    {kTextAppliesNow, "applies now"},
     {kMomentForm, "a moment is written DD.MM HH:MM:SS"},
     {kMomentNoSuchMonth, "no such month"},
     {kMomentNoSuchDay, "no such day in that month"},

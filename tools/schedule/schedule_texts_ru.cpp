@@ -63,6 +63,10 @@ const TextEntry<ScheduleText> kScheduleTextsRussian[static_cast<std::size_t>(kCo
     {kWarnNoMomentStay,
      "нет ни одного момента переключения: выходы 1 2 3 весь год в состоянии {1}"},
     {kWarnNeverOn, "ни один выход ни разу не включается: все выходы весь год выключены"},
+    {kTextHeading,
+     "# Годовое расписание: моменты года устройства (29 февраля в каждом году), местное\n"
+     "# поясное время и состояния выходов 1 2 3 с этого момента.\n"},
+    {kTextAppliesNow, "действует сейчас"},
     {kMomentForm, "момент пишется ДД.ММ ЧЧ:ММ:СС"},
     {kMomentNoSuchMonth, "такого месяца нет"},
     {kMomentNoSuchDay, "такого дня в этом месяце нет"},
