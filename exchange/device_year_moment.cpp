@@ -20,24 +20,46 @@ std::optional<int> TwoDigits(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<std::uint32_t> ParseMoment(std::string_view text, std::string* error) {
+  MomentProblem problem = MomentProblem::kNone;
+  const auto moment = ReadMoment(text, &problem);
+  if (!moment && error != nullptr) switch (problem) {
+      case MomentProblem::kNoSuchMonth:
+        *error = "no such month";
+        break;
+      case MomentProblem::kNoSuchDay:
+        *error = "no such day in that month";
+        break;
+      case MomentProblem::kNoSuchTime:
+        *error = "no such time of day";
+        break;
+      case MomentProblem::kOddSecond:
+        *error = "the schedule counts in steps of 2 seconds: use an even second";
+        break;
+      case MomentProblem::kNone:
+      case MomentProblem::kForm:
+        *error = "a moment is written DD.MM HH:MM:SS";
+        break;
+    }
+  return moment;
+}
+
+std::optional<std::uint32_t> ReadMoment(std::string_view text, MomentProblem* problem) {
   const bool with_seconds = text.size() == 14;
-  const auto fail = [&](const char* why) -> std::optional<std::uint32_t> {
-    if (error != nullptr) *error = why;
+  const auto fail = [&](MomentProblem why) -> std::optional<std::uint32_t> {
+    if (problem != nullptr) *problem = why;
     return std::nullopt;
   };
   if ((text.size() != 11 && !with_seconds) || text[2] != '.' || text[5] != ' ' || text[8] != ':' ||
       (with_seconds && text[11] != ':'))
-    return fail("a moment is written DD.MM HH:MM:SS");
+    return fail(MomentProblem::kForm);
   const auto day = TwoDigits(text, 0), month = TwoDigits(text, 3), hour = TwoDigits(text, 6),
              minute = TwoDigits(text, 9);
   const auto second = with_seconds ? TwoDigits(text, 12) : std::optional<int>{0};
-  if (!day || !month || !hour || !minute || !second)
-    return fail("a moment is written DD.MM HH:MM:SS");
-  if (*month < 1 || *month > 12) return fail("no such month");
-  if (*day < 1 || *day > kMonthDays[*month - 1]) return fail("no such day in that month");
-  if (*hour > 23 || *minute > 59 || *second > 59) return fail("no such time of day");
-  if (*second % 2 != 0)
-    return fail("the schedule counts in steps of 2 seconds: use an even second");
+  if (!day || !month || !hour || !minute || !second) return fail(MomentProblem::kForm);
+  if (*month < 1 || *month > 12) return fail(MomentProblem::kNoSuchMonth);
+  if (*day < 1 || *day > kMonthDays[*month - 1]) return fail(MomentProblem::kNoSuchDay);
+  if (*hour > 23 || *minute > 59 || *second > 59) return fail(MomentProblem::kNoSuchTime);
+  if (*second % 2 != 0) return fail(MomentProblem::kOddSecond);
   std::uint32_t days = static_cast<std::uint32_t>(*day - 1);
   for (int m = 0; m < *month - 1; ++m) days += kMonthDays[m];
   return days * 86400u + static_cast<std::uint32_t>(*hour * 3600 + *minute * 60 + *second);

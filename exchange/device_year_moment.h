@@ -18,6 +18,12 @@ inline constexpr std::uint32_t kYearUnits = kYearSeconds / 2;  // 2-second units
 // with the reason in *error, for a text that is no moment of the device year.
 std::optional<std::uint32_t> ParseMoment(std::string_view text, std::string* error);
 
+// Why a text is no moment, for a tool that tells it in its user's language.
+enum class MomentProblem { kNone, kForm, kNoSuchMonth, kNoSuchDay, kNoSuchTime, kOddSecond };
+
+// ParseMoment with the reason as a MomentProblem.
+std::optional<std::uint32_t> ReadMoment(std::string_view text, MomentProblem* problem);
+
 // "DD.MM HH:MM:SS" of a second of the device year (below kYearSeconds).
 std::string MomentText(std::uint32_t seconds);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/exchange_log.h"
+#include "host/host_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -25,13 +26,14 @@ std::string States(const std::array<bool, 3>& s) {
 }  // namespace
 
 std::string SettingsText(const ObjectConfig& o, const std::string& schedule_shown) {
-  std::string out = "[object]  # line " + std::to_string(o.line) + "\n";
+  std::string out =
+      "[object]  # " + Say(HostText::kReportObjectLine, {std::to_string(o.line)}) + "\n";
   const auto put = [&](const std::string& key, const std::string& value) {
     out += key + " = " + value + "\n";
   };
   // A setting that holds nothing is shown as a comment, so that the text reads back the same.
-  const auto none = [&](const std::string& key, const char* what) {
-    out += "# " + key + ": " + what + "\n";
+  const auto none = [&](const std::string& key, HostText what) {
+    out += "# " + key + ": " + Say(what) + "\n";
   };
   put("name", o.name);
   put("number", std::to_string(o.number));
@@ -39,11 +41,11 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
   if (o.position)
     put("position", std::to_string((*o.position)[0]) + " " + std::to_string((*o.position)[1]));
   else
-    none("position", "on the map's grid");
+    none("position", HostText::kReportOnTheGrid);
   put("mode", o.mode >= 0 && o.mode < 4 ? kModes[o.mode] : std::to_string(o.mode));
   put("outputs", States(o.outputs));
   if (schedule_shown.empty())
-    none("schedule", "none");
+    none("schedule", HostText::kReportNone);
   else
     put("schedule", schedule_shown);
   put("poll", Number(o.poll_seconds));
@@ -64,7 +66,7 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
     if ((c.failed_checks >> bit & 1) != 0)
       failed.append(failed.empty() ? "" : " ").append(CheckName(bit));
   if (failed.empty())
-    none("cabinet.fail_check", "none");
+    none("cabinet.fail_check", HostText::kReportNone);
   else
     put("cabinet.fail_check", failed);
   put("cabinet.link", c.link_lost ? "lost"
@@ -76,15 +78,15 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
   if (c.own_outputs)
     put("cabinet.own_outputs", States(*c.own_outputs));
   else
-    none("cabinet.own_outputs", "none");
+    none("cabinet.own_outputs", HostText::kReportNone);
   put("cabinet.short", std::to_string(c.short_replies) + " " + std::to_string(c.short_length));
   put("cabinet.foreign", std::to_string(c.foreign_replies));
   put("cabinet.late", std::to_string(c.late_replies));
   if (!o.replay.empty()) {
     put("cabinet.replay", o.replay);
-    out += "# " + std::to_string(c.script.size()) + " replies from it, once through\n";
+    out += "# " + Say(HostText::kReportReplayReplies, {std::to_string(c.script.size())}) + "\n";
   } else if (c.script.empty()) {
-    none("cabinet.replies", "none: the cabinet's own replies");
+    none("cabinet.replies", HostText::kReportOwnReplies);
   } else {
     std::string frames;
     for (const Frame& f : c.script) frames.append(frames.empty() ? "" : "; ").append(HexBytes(f));

@@ -3,11 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "exchange/reply.h"
 #include "cabinet/cabinet_model.h"
+#include "exchange/device_year_moment.h"
+#include "exchange/reply.h"
 #include "exchange/request_frame.h"
 #include "host/exchange_log.h"
-#include "exchange/device_year_moment.h"
+#include "host/host_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -124,13 +125,11 @@ HexInput ReadHex(const std::vector<std::string>& words) {
     if (t.empty()) return std::string();
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
     for (const char c : t)
-      if (HexDigit(c) < 0) return "\"" + was + "\" is not hex";
+      if (HexDigit(c) < 0) return Say(HostText::kHexNotHex, {was});
     // One digit alone is one byte ("0x5", "5"); a run of digits is read two by two, and an odd
     // run would shift every byte after a guessed digit: it is refused.
     if (t.size() == 1) t = "0" + t;
-    if (t.size() % 2 != 0)
-      return "\"" + was + "\" has " + std::to_string(t.size()) +
-             " hex digits, an odd number: a byte is two digits (a digit is missing or extra)";
+    if (t.size() % 2 != 0) return Say(HostText::kHexOddDigits, {was, std::to_string(t.size())});
     for (std::size_t i = 0; i < t.size(); i += 2)
       in.bytes.push_back(static_cast<std::uint8_t>(HexDigit(t[i]) * 16 + HexDigit(t[i + 1])));
     return std::string();
@@ -147,7 +146,7 @@ HexInput ReadHex(const std::vector<std::string>& words) {
       token += c;
     }
   }
-  if (in.bytes.empty()) in.error = "no bytes given";
+  if (in.bytes.empty()) in.error = Say(HostText::kHexNoBytes);
   return in;
 }
 

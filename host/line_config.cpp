@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "host/host_texts.h"
 #include "host/text_words.h"
 
 namespace toran::tools {
@@ -97,35 +98,28 @@ ParsedLink ParseLink(std::string_view value) {
   LineConfig line;
   if (w.size() == 1 && w[0] == "emulator") return {line, {}};
   if (!w.empty() && w[0] == "serial") {
-    if (w.size() != 3 && w.size() != 4)
-      return {std::nullopt, "expected serial PORT BAUD [FORMAT], e.g. serial COM3 9600 8N1"};
+    if (w.size() != 3 && w.size() != 4) return {std::nullopt, Say(HostText::kLinkSerialForm)};
     line.kind = LineKind::kSerial;
     line.device = w[1];
     const auto baud = Unsigned(w[2], 50, 4000000);
-    if (!baud)
-      return {std::nullopt,
-              "baud rate \"" + std::string(w[2]) + "\" is no whole number from 50 to 4000000"};
+    if (!baud) return {std::nullopt, Say(HostText::kLinkBadBaud, {w[2]})};
     line.baud = *baud;
     if (w.size() == 4 && !ParseFormat(w[3], &line))
-      return {std::nullopt,
-              "format \"" + std::string(w[3]) +
-                  "\" is not data bits 5 to 8, parity N, E or O, stop bits 1 or 2 (8N1)"};
+      return {std::nullopt, Say(HostText::kLinkBadFormat, {w[3]})};
     return {line, {}};
   }
   if (!w.empty() && w[0] == "tcp") {
     const auto colon = w.size() == 2 ? w[1].rfind(':') : std::string_view::npos;
     if (colon == std::string_view::npos || colon == 0)
-      return {std::nullopt, "expected tcp HOST:PORT, e.g. tcp 192.168.0.7:4001"};
+      return {std::nullopt, Say(HostText::kLinkTcpForm)};
     const auto port = Unsigned(w[1].substr(colon + 1), 1, 65535);
-    if (!port)
-      return {std::nullopt,
-              "port \"" + std::string(w[1].substr(colon + 1)) + "\" is no number from 1 to 65535"};
+    if (!port) return {std::nullopt, Say(HostText::kLinkBadPort, {w[1].substr(colon + 1)})};
     line.kind = LineKind::kTcp;
     line.host = w[1].substr(0, colon);
     line.port = *port;
     return {line, {}};
   }
-  return {std::nullopt, "expected emulator, serial PORT BAUD [FORMAT] or tcp HOST:PORT"};
+  return {std::nullopt, Say(HostText::kLinkUnknownKind)};
 }
 
 }  // namespace toran::tools

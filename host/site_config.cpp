@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/frame_decode.h"
+#include "host/host_texts.h"
 #include "host/text_file_check.h"
 #include "host/text_words.h"
 
@@ -66,22 +67,19 @@ class Parser {
     const std::string_view line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) return;
     if (line.front() == '[') {
-      if (line != "[object]")
-        return Error("unknown section " + std::string(line) + " (expected [object])");
+      if (line != "[object]") return Error(Say(HostText::kUnknownSection, {line}));
       objects_.emplace_back();
       objects_.back().line = number;
       given_.emplace_back();
       return;
     }
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos)
-      return Error("malformed line \"" + std::string(line) + "\" (expected key = value)");
+    if (equals == std::string_view::npos) return Error(Say(HostText::kMalformedLine, {line}));
     const std::string key(Trim(line.substr(0, equals)));
     const std::string_view value = Trim(line.substr(equals + 1));
-    if (key.empty()) return Error("malformed line: no key before \"=\"");
-    if (objects_.empty()) return Error("\"" + key + "\" before the first [object]");
-    if (!given_.back().insert(key).second)
-      return Error("\"" + key + "\" given twice for this object");
+    if (key.empty()) return Error(Say(HostText::kNoKeyBeforeEquals));
+    if (objects_.empty()) return Error(Say(HostText::kKeyBeforeFirstObject, {key}));
+    if (!given_.back().insert(key).second) return Error(Say(HostText::kKeyGivenTwice, {key}));
     Set(objects_.back(), key, value);
   }
 
@@ -90,20 +88,19 @@ class Parser {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       for (const char* required : {"name", "number", "address"})
         if (given_[i].count(required) == 0)
-          errors_.push_back({std::string(file_), objects_[i].line,
-                             std::string("this [object] has no \"") + required + "\""});
+          errors_.push_back(
+              {std::string(file_), objects_[i].line, Say(HostText::kObjectLacksKey, {required})});
       const ObjectConfig& o = objects_[i];
       if (o.number_line == 0) continue;
       const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
       if (!added)
         errors_.push_back({std::string(file_), o.number_line,
-                           "number " + std::to_string(o.number) +
-                               " is already that of the object at line " +
-                               std::to_string(first->second)});
+                           Say(HostText::kNumberTaken,
+                               {std::to_string(o.number), std::to_string(first->second)})});
     }
     CheckSharedLines();
     if (objects_.empty() && errors_.empty())
-      errors_.push_back({std::string(file_), 0, "no [object] in the file"});
+      errors_.push_back({std::string(file_), 0, Say(HostText::kNoObject)});
     std::stable_sort(errors_.begin(), errors_.end(),
                      [](const ConfigError& a, const ConfigError& b) { return a.line < b.line; });
     ParsedConfig out;
@@ -125,106 +122,104 @@ class Parser {
         const LineConfig &a = objects_[i].link, &b = objects_[j].link;
         if (a.kind != LineKind::kEmulator && a.Name() == b.Name() &&
             objects_[i].address == objects_[j].address) {
-          std::string message = "address \"";
-          message.append(objects_[i].address)
-              .append("\" is already that of the object at line ")
-              .append(std::to_string(objects_[j].line))
-              .append(" on ")
-              .append(a.Name());
-          errors_.push_back({std::string(file_), objects_[i].link_line, std::move(message)});
+          errors_.push_back(
+              {std::string(file_), objects_[i].link_line,
+               Say(HostText::kAddressTaken,
+                   {objects_[i].address, std::to_string(objects_[j].line), a.Name()})});
           break;
         }
         if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !a.SameSettings(b)) {
-          std::string message = "the port's settings disagree with line ";
-          message.append(std::to_string(objects_[j].link_line)).append(": ").append(a.Text());
-          message.append(" against ").append(b.Text());
-          errors_.push_back({std::string(file_), objects_[i].link_line, std::move(message)});
+          errors_.push_back({std::string(file_), objects_[i].link_line,
+                             Say(HostText::kPortSettingsDisagree,
+                                 {std::to_string(objects_[j].link_line), a.Text(), b.Text()})});
           break;
         }
       }
   }
-  void Bad(const std::string& key, std::string_view value, const char* expected) {
-    Error("bad value \"" + std::string(value) + "\" for " + key + " (" + expected + ")");
+  void Bad(const std::string& key, std::string_view value, std::string_view expected) {
+    Error(Say(HostText::kBadValue, {value, key, expected}));
+  }
+  void Bad(const std::string& key, std::string_view value, HostText expected) {
+    Bad(key, value, Say(expected));
   }
 
   void Set(ObjectConfig& o, const std::string& key, std::string_view value) {
     if (key == "name") {
       if (Characters(value) > kMaxNameLength)
-        return Error("name too long (" + std::to_string(Characters(value)) +
-                     " characters, at most " + std::to_string(kMaxNameLength) +
-                     " Windows-1251 characters)");
+        return Error(Say(HostText::kNameTooLong,
+                         {std::to_string(Characters(value)), std::to_string(kMaxNameLength)}));
       o.name = value;
       o.name_line = line_;
     } else if (key == "number") {
       const auto n = Integer(value);
-      if (!n || *n < -32768 || *n > 32767)
-        return Bad(key, value, "a whole number from -32768 to 32767");
+      if (!n || *n < -32768 || *n > 32767) return Bad(key, value, HostText::kExpectNumberOfObject);
       o.number = static_cast<std::int16_t>(*n);
       o.number_line = line_;
     } else if (key == "address") {
       if (value.size() > kMaxAddressLength)
-        return Error("address too long (" + std::to_string(value.size()) + " characters, at most " +
-                     std::to_string(kMaxAddressLength) + ")");
+        return Error(Say(HostText::kAddressTooLong,
+                         {std::to_string(value.size()), std::to_string(kMaxAddressLength)}));
       o.address = value;
     } else if (key == "position") {
       const auto w = Words(value);
       const auto x = w.size() == 2 ? Integer(w[0]) : std::nullopt;
       const auto y = w.size() == 2 ? Integer(w[1]) : std::nullopt;
       if (!x || !y || *x < 0 || *y < 0 || *x > 4000 || *y > 4000)
-        return Bad(key, value, "two whole numbers x y from 0 to 4000");
+        return Bad(key, value, HostText::kExpectPosition);
       o.position = std::array<int, 2>{static_cast<int>(*x), static_cast<int>(*y)};
     } else if (key == "mode") {
       const auto m = Mode(value);
-      if (!m) return Bad(key, value, "autonomous, coordinated, dispatcher, independent or 0 to 3");
+      if (!m) return Bad(key, value, HostText::kExpectMode);
       o.mode = *m;
     } else if (key == "outputs") {
       const auto s = ThreeStates(value);
-      if (!s) return Bad(key, value, "three states 0 or 1");
+      if (!s) return Bad(key, value, HostText::kExpectThreeStates);
       o.outputs = *s;
     } else if (key == "schedule") {
       o.schedule = value;
       o.schedule_line = line_;
     } else if (key == "poll") {
       const auto v = Number(value);
-      if (!v || *v <= 0) return Bad(key, value, "seconds, above 0");
+      if (!v || *v <= 0) return Bad(key, value, HostText::kExpectSeconds);
       o.poll_seconds = *v;
     } else if (key == "failure_limit") {
       const auto v = Number(value);
-      if (!v) return Bad(key, value, "a number");
+      if (!v) return Bad(key, value, HostText::kExpectNumber);
       o.failure_limit = *v;
     } else if (key == "checks") {
       const auto v = Number(value);
-      if (!v) return Bad(key, value, "a check mode: 0 normal, 1 inverse, 2 off");
+      if (!v) return Bad(key, value, HostText::kExpectCheckMode);
       o.check_settings.fill(*v);
     } else if (key.starts_with("check.")) {
       const std::string_view which = std::string_view(key).substr(6);
       int index = -1;
       for (int i = 0; i < 12; ++i)
         if (kChecks[i] == which) index = i;
-      if (index < 0) return Error("unknown check \"" + std::string(which) + "\" (InA ... OutC2)");
+      if (index < 0) return Error(Say(HostText::kUnknownCheck, {which}));
       const auto v = Number(value);
-      if (!v) return Bad(key, value, "a check mode: 0 normal, 1 inverse, 2 off");
+      if (!v) return Bad(key, value, HostText::kExpectCheckMode);
       o.check_settings[index] = *v;
     } else if (key == "tamper") {
       const auto v = Number(value);
-      if (!v) return Bad(key, value, "a tamper mode: 0, 1 or 2");
+      if (!v) return Bad(key, value, HostText::kExpectTamperMode);
       o.tamper_setting = *v;
     } else if (key == "command") {
       if (value == "none") return void(o.command = -1.0);
       const auto v = Number(value);
-      if (!v) return Bad(key, value, "a number or none");
+      if (!v) return Bad(key, value, HostText::kExpectNumberOrNone);
       o.command = *v;
     } else if (key == "cabinet.fault") {
       const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 65535) return Bad(key, value, "a fault code from 0 to 65535");
+      if (!n || *n < 0 || *n > 65535) return Bad(key, value, HostText::kExpectFaultCode);
       o.cabinet.fault_code = static_cast<std::uint16_t>(*n);
     } else if (key == "cabinet.tamper") {
-      if (value != "open" && value != "closed") return Bad(key, value, "open or closed");
+      if (value != "open" && value != "closed")
+        return Bad(key, value, HostText::kExpectOpenOrClosed);
       o.cabinet.tamper_open = value == "open";
     } else if (key == "cabinet.fail_check") {
       for (const std::string_view name : Words(value)) {
         const auto bit = CheckBitByName(name);
-        if (!bit) return Error("unknown check \"" + std::string(name) + "\" (InA ... OutC2)");
+        if (!bit) return Error(Say(HostText::kUnknownCheck, {name}));
         o.cabinet.failed_checks = static_cast<std::uint16_t>(o.cabinet.failed_checks | *bit);
       }
     } else if (key == "cabinet.link") {
@@ -239,15 +234,15 @@ class Parser {
         o.cabinet.answers_before_link_loss = static_cast<int>(after);
         o.cabinet.link_lost = after == 0;
       } else {
-        return Bad(key, value, "ok, lost or lost_after N");
+        return Bad(key, value, HostText::kExpectCabinetLink);
       }
     } else if (key == "cabinet.repoll") {
       const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
       o.cabinet.repoll_replies = static_cast<int>(*n);
     } else if (key == "cabinet.garble") {
       const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
       o.cabinet.garbled_replies = static_cast<int>(*n);
     } else if (key == "cabinet.replies" || key == "cabinet.replies_once") {
       std::vector<Frame> frames;
@@ -258,12 +253,10 @@ class Parser {
         from = end + 1;
         if (part.empty()) continue;
         const HexInput in = ReadHex({std::string(part)});
-        if (!in.error.empty())
-          return Error("bad value \"" + std::string(part) + "\" for " + key + " (" + in.error +
-                       "; frames in hex, separated by ;)");
+        if (!in.error.empty()) return Error(Say(HostText::kBadFrameValue, {part, key, in.error}));
         frames.push_back(in.bytes);
       }
-      if (frames.empty()) return Bad(key, value, "frames in hex, separated by ;");
+      if (frames.empty()) return Bad(key, value, HostText::kExpectFrames);
       o.cabinet.script = std::move(frames);
       o.cabinet.script_once = key == "cabinet.replies_once";
     } else if (key == "cabinet.short") {
@@ -271,34 +264,34 @@ class Parser {
       const auto n = !w.empty() && w.size() <= 2 ? Integer(w[0]) : std::nullopt;
       const auto length = w.size() == 2 ? Integer(w[1]) : std::optional<long long>{12};
       if (!n || *n < 0 || *n > 1000000 || !length || *length < 1 || *length > 19)
-        return Bad(key, value, "a count of replies, then their length, 1 to 19 bytes (default 12)");
+        return Bad(key, value, HostText::kExpectShortReplies);
       o.cabinet.short_replies = static_cast<int>(*n);
       o.cabinet.short_length = static_cast<int>(*length);
     } else if (key == "cabinet.foreign" || key == "cabinet.late") {
       const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, "a count of replies");
+      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
       (key == "cabinet.late" ? o.cabinet.late_replies : o.cabinet.foreign_replies) =
           static_cast<int>(*n);
     } else if (key == "cabinet.replay") {
-      if (value.empty()) return Bad(key, value, "an exchange log file");
+      if (value.empty()) return Bad(key, value, HostText::kExpectExchangeLog);
       o.replay = value;
       o.replay_line = line_;
     } else if (key == "cabinet.own_outputs") {
       const auto s = ThreeStates(value);
-      if (!s) return Bad(key, value, "three states 0 or 1");
+      if (!s) return Bad(key, value, HostText::kExpectThreeStates);
       o.cabinet.own_outputs = *s;
     } else if (key == "link") {
       ParsedLink link = ParseLink(value);
-      if (!link.line) return Bad(key, value, link.error.c_str());
+      if (!link.line) return Bad(key, value, link.error);
       o.link = *link.line;
       o.link_line = line_;
     } else if (key == "reply_timeout" || key == "gap_limit") {
       const auto n = Integer(value);
-      if (!n || *n < 1 || *n > 60000) return Bad(key, value, "milliseconds from 1 to 60000");
+      if (!n || *n < 1 || *n > 60000) return Bad(key, value, HostText::kExpectMilliseconds);
       (key == "reply_timeout" ? o.timing.reply_timeout_ms : o.timing.gap_limit_ms) =
           static_cast<int>(*n);
     } else {
-      Error("unknown key \"" + key + "\"");
+      Error(Say(HostText::kUnknownKey, {key}));
     }
   }
 
@@ -318,7 +311,7 @@ std::string ConfigError::Text() const {
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
   Parser parser(file_name);
   // One line for a file that is no UTF-8 text: its every line would be wrong alike.
-  const CheckedText checked = CheckUtf8Text(text, "a configuration");
+  const CheckedText checked = CheckUtf8Text(text, Say(HostText::kWhatConfiguration));
   if (!checked.problem.empty()) {
     ParsedConfig out;
     out.errors.push_back({std::string(file_name), checked.line, checked.problem});
@@ -341,7 +334,7 @@ std::vector<std::string> ErrorLines(std::vector<ConfigError> errors, std::size_t
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < errors.size() && i < limit; ++i) lines.push_back(errors[i].Text());
   if (errors.size() > limit)
-    lines.push_back("and " + std::to_string(errors.size() - limit) + " more");
+    lines.push_back(Say(HostText::kAndMore, {std::to_string(errors.size() - limit)}));
   return lines;
 }
 

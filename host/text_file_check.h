@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_texts.h"
+
 namespace toran::tools {
 
 // Where the bytes stop being UTF-8 text: npos when they all are.
@@ -50,7 +52,8 @@ struct CheckedText {
   int line = 0;           // the problem's line (1-based), 0 when it concerns the whole file
 };
 
-// bytes as a UTF-8 text. `what` names the text the tool expected ("a configuration").
+// bytes as a UTF-8 text. `what` names the text the tool expected ("a configuration"), in the
+// user's language, as the problem is.
 inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) {
   CheckedText out;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a UTF-8 byte-order mark
@@ -63,18 +66,16 @@ inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) 
                          std::max(zeros[0], zeros[1]) > 0 &&
                          std::max(zeros[0], zeros[1]) * 8 >= bytes.size();
   if (utf16_mark || one_sided) {
-    out.problem = "the file is UTF-16 text, not UTF-8 (save it as UTF-8)";
+    out.problem = Say(HostText::kFileIsUtf16);
     return out;
   }
   if (zeros[0] + zeros[1] > 0) {
-    out.problem = std::string("a binary file, not ").append(what).append(" (it holds zero bytes)");
+    out.problem = Say(HostText::kFileIsBinary, {what});
     return out;
   }
   if (const std::size_t bad = FirstNonUtf8(bytes); bad != std::string_view::npos) {
     out.line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + bad, '\n')) + 1;
-    out.problem =
-        "the file is not UTF-8 text (save it as UTF-8; the first byte that is not is on this "
-        "line)";
+    out.problem = Say(HostText::kFileIsNotUtf8);
     return out;
   }
   out.text = bytes;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/host_texts.h"
 #include "host/text_codes.h"
 #include "host/win32/system_message.h"
 
@@ -27,26 +28,20 @@ std::string LoadFailureText(DWORD code) {
   std::error_code ec;
   const bool beside =
       std::filesystem::is_regular_file(std::filesystem::path(folder) / L"toran_01_razid.dll", ec);
-  std::string out = "cannot load toran_01_razid.dll: " + SystemErrorText(code);
+  std::string out = Say(HostText::kCannotLoadDll, {SystemErrorText(code)});
   // Some of the system's texts name the file as an insert ("%1 is not a valid Win32 application").
   if (const auto insert = out.find("%1"); insert != std::string::npos)
     out.replace(insert, 2, "toran_01_razid.dll");
   switch (code) {
     case ERROR_MOD_NOT_FOUND:
-      if (!beside)
-        return out + "; it is not beside this program (" + where +
-               "): put toran_01_razid.dll there, as in the release archive";
-      return out + "; the DLL is in " + where +
-             ", but a system library it needs is missing: it needs only kernel32, user32, gdi32, "
-             "comctl32 and msvcrt";
+      if (!beside) return out + Say(HostText::kDllNotBeside, {where});
+      return out + Say(HostText::kDllNeedsLibrary, {where});
     case ERROR_BAD_EXE_FORMAT:
-      return out +
-             "; the toran_01_razid.dll found is not a 32-bit Windows DLL (a 64-bit build "
-             "or a damaged file): use the one of the release archive";
+      return out + Say(HostText::kDllNot32Bit);
     case ERROR_DLL_INIT_FAILED:
-      return out + "; the DLL refused to start in this process";
+      return out + Say(HostText::kDllInitFailed);
     default:
-      return out + (beside ? "" : "; it is not beside this program (" + where + ")");
+      return out + (beside ? "" : Say(HostText::kDllNotBesideShort, {where}));
   }
 }
 

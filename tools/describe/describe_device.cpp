@@ -14,27 +14,33 @@
 #include "host/text_codes.h"
 #include "host/win32/load_failure.h"
 #include "host/win32/plugin_library.h"
+#include "tools/describe/describe_texts.h"
 
 namespace {
 
+using toran::tools::DescribeText;
 using toran::tools::PluginLibrary;
+using toran::tools::Say;
 using toran::tools::Win1251ToUtf8;
 
-constexpr char kUsage[] =
-    "usage: describe_device [--help]\n"
-    "  loads toran_01_razid.dll from its folder or the DLL search path and prints the\n"
-    "  device's type text, its pack, its external parameter and its 24 parameters with\n"
-    "  their visibility, as the description exports give them\n"
-    "exit codes: 0 done; 1 the DLL could not be loaded or lacks an export; 2 a mistake in\n"
-    "            the command line\n";
+// text padded with spaces to width characters (UTF-8: a Russian letter is two bytes, one
+// character), as printf's %-8s pads an English word.
+std::string Padded(std::string text, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
+}
 
 int Describe(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Say(DescribeText::kUsage).c_str(), stdout);
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "describe_device: %s: unknown argument\n%s", argv[1], kUsage);
+    std::fprintf(stderr, "describe_device: %s\n%s",
+                 Say(DescribeText::kUnknownArgument, {argv[1]}).c_str(),
+                 Say(DescribeText::kUsage).c_str());
     return 2;
   }
   PluginLibrary plugin;
@@ -50,7 +56,7 @@ int Describe(int argc, char** argv) {
         "GetExtParamDescription", "GetParamCount", "GetParamDescription", "isParamVisible"})
     for (const std::string& lacking : plugin.missing())
       if (lacking == name) {
-        std::fprintf(stderr, "describe_device: the DLL has no export %s\n", name);
+        std::fprintf(stderr, "describe_device: %s\n", Say(DescribeText::kNoExport, {name}).c_str());
         lacks = true;
       }
   if (lacks) return 1;
@@ -65,14 +71,18 @@ int Describe(int argc, char** argv) {
   const auto param_description = dll.GetParamDescription;
   const auto visible = dll.isParamVisible;
 
-  std::printf("Device type: %s\n", Utf8(description()).c_str());
+  std::printf("%s\n", Say(DescribeText::kDeviceType, {Utf8(description())}).c_str());
   for (int e = 0; e < ext_count(); ++e)
-    std::printf("External parameter %d: %s\n", e, Utf8(ext_description(e)).c_str());
+    std::printf("%s\n",
+                Say(DescribeText::kExternalParameter, {std::to_string(e), Utf8(ext_description(e))})
+                    .c_str());
+  const std::string shown[2] = {Say(DescribeText::kHidden), Say(DescribeText::kVisible)};
   for (int p = 0; p < pack_count(); ++p) {
-    std::printf("Pack %d: %s, %d parameters\n", p, Utf8(pack_description(p)).c_str(),
-                param_count(p));
+    std::printf("%s\n", Say(DescribeText::kPack, {std::to_string(p), Utf8(pack_description(p)),
+                                                  std::to_string(param_count(p))})
+                            .c_str());
     for (int i = 0; i < param_count(p); ++i)
-      std::printf("  %2d  %-8s %s\n", i, visible(p, i) ? "visible" : "hidden",
+      std::printf("  %2d  %s %s\n", i, Padded(shown[visible(p, i) ? 1 : 0], 8).c_str(),
                   Utf8(param_description(p, i)).c_str());
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include "exchange/device_year_moment.h"
 #include "host/text_words.h"
+#include "tools/schedule/schedule_texts.h"
 
 namespace toran::tools {
 namespace {
@@ -23,6 +24,24 @@ std::optional<OutputStates> ParseStates(const std::vector<std::string_view>& wor
 
 std::string StatesText(const OutputStates& s) {
   return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
+}
+
+// Why a text is no moment, in the user's language.
+std::string MomentProblemText(MomentProblem problem) {
+  switch (problem) {
+    case MomentProblem::kNoSuchMonth:
+      return Say(ScheduleText::kMomentNoSuchMonth);
+    case MomentProblem::kNoSuchDay:
+      return Say(ScheduleText::kMomentNoSuchDay);
+    case MomentProblem::kNoSuchTime:
+      return Say(ScheduleText::kMomentNoSuchTime);
+    case MomentProblem::kOddSecond:
+      return Say(ScheduleText::kMomentOddSecond);
+    case MomentProblem::kNone:
+    case MomentProblem::kForm:
+      break;
+  }
+  return Say(ScheduleText::kMomentForm);
 }
 
 }  // namespace
@@ -47,29 +66,29 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     if (words[0] == "before") {
       const auto states = ParseStates(words, 1);
       if (!states)
-        error("expected \"before\" and three output states 0 or 1");
+        error(Say(ScheduleText::kTextExpectBefore));
       else if (have_before)
-        error("a second \"before\" line");
+        error(Say(ScheduleText::kTextSecondBefore));
       else
         schedule.before = *states, have_before = true;
       continue;
     }
     std::string moment(words[0]);
     if (words.size() > 1) moment.append(" ").append(words[1]);
-    std::string why;
-    const auto second = ParseMoment(moment, &why);
+    MomentProblem why = MomentProblem::kNone;
+    const auto second = ReadMoment(moment, &why);
     if (!second) {
-      error(std::string("bad moment \"").append(moment).append("\": ").append(why));
+      error(Say(ScheduleText::kTextBadMoment, {moment, MomentProblemText(why)}));
       continue;
     }
     const auto states = ParseStates(words, 2);
     if (!states) {
-      error("expected three output states 0 or 1 after the moment");
+      error(Say(ScheduleText::kTextExpectStates));
       continue;
     }
     const std::uint32_t start = *second / 2;
     if (!schedule.entries.empty() && start <= schedule.entries.back().start) {
-      error("moments must stand in increasing order");
+      error(Say(ScheduleText::kTextIncreasing));
       continue;
     }
     schedule.entries.push_back({start, *states});
@@ -81,10 +100,11 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
 std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::uint32_t> now) {
   const std::optional<std::size_t> current =
       now ? EntryInForce(schedule, *now) : std::optional<std::size_t>{};
-  const char* kNow = "   # applies now";
+  // The comments in the user's language: the text still compiles as it is.
+  const std::string now_comment = "   # " + Say(ScheduleText::kTextAppliesNow);
+  const char* kNow = now_comment.c_str();
   std::ostringstream out;
-  out << "# Year schedule: moments of the device year (a 29 February in every year), local\n"
-         "# standard time, and the states of outputs 1 2 3 from that moment on.\n";
+  out << Say(ScheduleText::kTextHeading);
   out << "before " << StatesText(schedule.before) << (now && !current ? kNow : "") << "\n";
   for (std::size_t i = 0; i < schedule.entries.size(); ++i) {
     const ScheduleEntry& e = schedule.entries[i];
@@ -98,12 +118,10 @@ std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
   const auto any_on = [](const OutputStates& s) { return s[0] || s[1] || s[2]; };
   bool ever_on = any_on(schedule.before);
   for (const ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
-  if (schedule.entries.empty() && !ever_on)
-    return {"no switching moment: every output stays off all year"};
+  if (schedule.entries.empty() && !ever_on) return {Say(ScheduleText::kWarnNoMomentAllOff)};
   if (schedule.entries.empty())
-    return {"no switching moment: outputs 1 2 3 stay " + StatesText(schedule.before) +
-            " all year"};
-  if (!ever_on) return {"no output is ever switched on: every output stays off all year"};
+    return {Say(ScheduleText::kWarnNoMomentStay, {StatesText(schedule.before)})};
+  if (!ever_on) return {Say(ScheduleText::kWarnNeverOn)};
   return {};
 }
 

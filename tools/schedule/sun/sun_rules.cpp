@@ -8,8 +8,9 @@
 #include <utility>
 
 #include "exchange/device_year_moment.h"
-#include "tools/schedule/sun/solar_position.h"
 #include "host/text_words.h"
+#include "tools/schedule/schedule_texts.h"
+#include "tools/schedule/sun/solar_position.h"
 
 namespace toran::tools {
 namespace {
@@ -92,9 +93,8 @@ class Parser {
     }
     // What is missing is reported at the last rule.
     line_ = std::max(last_rule_line_, 1);
-    if (!have_place_) Error("no \"place LATITUDE LONGITUDE\" rule");
-    if (!have_offset_)
-      Error("no \"utc_offset HOURS\" rule: the cabinet clock's local standard time");
+    if (!have_place_) Error(Say(ScheduleText::kRuleNoPlace));
+    if (!have_offset_) Error(Say(ScheduleText::kRuleNoOffset));
     ParsedSunRules result;
     result.errors = std::move(errors_);
     if (result.errors.empty()) result.rules = std::move(rules_);
@@ -106,7 +106,7 @@ class Parser {
 
   // Whether the rule may stand here: each of these once.
   bool Once(bool& seen, std::string_view name) {
-    if (seen) Error(std::string("a second \"").append(name).append("\" rule"));
+    if (seen) Error(Say(ScheduleText::kRuleSecond, {name}));
     return !std::exchange(seen, true);
   }
 
@@ -120,34 +120,33 @@ class Parser {
     if (name == "night") return Night(w);
     if (name == "economy") return Economy(w);
     if (name == "except") return Except(w);
-    Error(std::string("unknown rule \"").append(name).append("\""));
+    Error(Say(ScheduleText::kRuleUnknown, {name}));
   }
 
   void Place(const WordList& w) {
     if (!Once(have_place_, "place")) return;
     const auto lat = w.size() == 3 ? Number(w[1]) : std::nullopt;
     const auto lon = w.size() == 3 ? Number(w[2]) : std::nullopt;
-    if (!lat || !lon) return Error("expected \"place LATITUDE LONGITUDE\" in decimal degrees");
-    if (std::fabs(*lat) > 90) return Error("a latitude lies within -90 to 90 degrees");
-    if (std::fabs(*lon) > 180) return Error("a longitude lies within -180 to 180 degrees");
+    if (!lat || !lon) return Error(Say(ScheduleText::kRulePlaceForm));
+    if (std::fabs(*lat) > 90) return Error(Say(ScheduleText::kRuleLatitude));
+    if (std::fabs(*lon) > 180) return Error(Say(ScheduleText::kRuleLongitude));
     rules_.latitude = *lat, rules_.longitude = *lon;
   }
 
   void Offset(const WordList& w) {
     if (!Once(have_offset_, "utc_offset")) return;
     const auto minutes = w.size() == 2 ? UtcOffset(w[1]) : std::nullopt;
-    if (!minutes)
-      return Error("expected \"utc_offset HOURS\" or HOURS:MINUTES, such as +3 or +5:30");
+    if (!minutes) return Error(Say(ScheduleText::kRuleOffsetForm));
     if (*minutes < -12 * 60 || *minutes > 14 * 60)
-      return Error("a UTC offset lies within -12 to +14 hours");
+      return Error(Say(ScheduleText::kRuleOffsetRange));
     rules_.utc_offset_minutes = *minutes;
   }
 
   void Year(const WordList& w) {
     if (!Once(have_year_, "year")) return;
     const auto year = w.size() == 2 ? Whole(w[1]) : std::nullopt;
-    if (!year) return Error("expected \"year YYYY\"");
-    if (*year < 1950 || *year > 2100) return Error("the sun is computed for years 1950 to 2100");
+    if (!year) return Error(Say(ScheduleText::kRuleYearForm));
+    if (*year < 1950 || *year > 2100) return Error(Say(ScheduleText::kRuleYearRange));
     rules_.year = *year;
   }
 
@@ -159,29 +158,25 @@ class Parser {
     // Dusk is the sun going down and dawn the sun coming up: "dusk sunrise" names the other.
     const bool dusk = w[0] == "dusk";
     if (w.size() >= 2 && w[1] == (dusk ? "sunrise" : "sunset"))
-      return Error(dusk ? "dusk is when the sun goes down: \"sunset\", not \"sunrise\""
-                        : "dawn is when the sun comes up: \"sunrise\", not \"sunset\"");
+      return Error(
+          Say(dusk ? ScheduleText::kRuleDuskNotSunrise : ScheduleText::kRuleDawnNotSunset));
     if (w.size() >= 2 && w[1] == (dusk ? "sunset" : "sunrise")) altitude = kSunriseAltitude;
     if (w.size() >= 2 && w[1] == "civil") altitude = kCivilTwilightAltitude;
     if (w.size() >= 3 && w[1] == "altitude") altitude = Number(w[2]), next = 3;
     if (!altitude || w.size() > next + 1)
-      return Error(std::string("expected \"")
-                       .append(w[0])
-                       .append(dusk ? " sunset" : " sunrise")
-                       .append("|civil|altitude DEGREES [MINUTES]\""));
-    if (std::fabs(*altitude) > 30) return Error("an altitude lies within -30 to 30 degrees");
+      return Error(Say(ScheduleText::kRuleMomentForm, {w[0], dusk ? "sunset" : "sunrise"}));
+    if (std::fabs(*altitude) > 30) return Error(Say(ScheduleText::kRuleAltitude));
     const auto offset = w.size() > next ? Whole(w[next]) : std::optional<int>{0};
-    if (!offset) return Error("an offset is a whole number of minutes, such as +10 or -15");
+    if (!offset) return Error(Say(ScheduleText::kRuleOffsetMinutes));
     if (std::abs(*offset) > kMaxOffsetMinutes)
-      return Error("an offset of at most " + std::to_string(kMaxOffsetMinutes) +
-                   " minutes either way");
+      return Error(Say(ScheduleText::kRuleOffsetAtMost, {std::to_string(kMaxOffsetMinutes)}));
     moment = {*altitude, *offset, line_};
   }
 
   void Night(const WordList& w) {
     if (!Once(have_night_, "night")) return;
     const auto states = States(w, 1);
-    if (!states) return Error("expected \"night\" and three output states 0 or 1");
+    if (!states) return Error(Say(ScheduleText::kRuleNightForm));
     rules_.night = *states;
   }
 
@@ -190,9 +185,8 @@ class Parser {
     const auto from = w.size() == 6 ? ClockTime(w[1]) : std::nullopt;
     const auto to = w.size() == 6 ? ClockTime(w[2]) : std::nullopt;
     const auto states = States(w, 3);
-    if (!from || !to || !states)
-      return Error("expected \"economy HH:MM HH:MM\" and three output states 0 or 1");
-    if (*from == *to) return Error("an economy window ends where it starts");
+    if (!from || !to || !states) return Error(Say(ScheduleText::kRuleEconomyForm));
+    if (*from == *to) return Error(Say(ScheduleText::kRuleEconomyEmpty));
     rules_.economy.push_back({*from, *to, *states});
   }
 
@@ -204,9 +198,8 @@ class Parser {
     const auto last = dash == std::string_view::npos ? first : DayOfYear(dates.substr(dash + 1));
     const bool off = w.size() == 3 && w[2] == "off";
     const auto states = w.size() == 6 && w[2] == "night" ? States(w, 3) : std::nullopt;
-    if (!first || !last || (!off && !states))
-      return Error("expected \"except DD.MM[-DD.MM]\" and \"off\" or \"night\" with three states");
-    if (*last < *first) return Error("a date range runs forward within the year");
+    if (!first || !last || (!off && !states)) return Error(Say(ScheduleText::kRuleExceptForm));
+    if (*last < *first) return Error(Say(ScheduleText::kRuleRangeForward));
     rules_.exceptions.push_back({*first, *last, !off, states.value_or(OutputStates{})});
   }
 

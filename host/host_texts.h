@@ -1,0 +1,93 @@
+#pragma once
+// What the shared host code says to the tools' user: the site configuration's mistakes, the
+// links' and the text files' problems. One catalogue per language: host_texts_en.cpp,
+// host_texts_ru.cpp. Keys, values and the names of links stay as the file writes them.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/texts.h"
+
+namespace toran::tools {
+
+enum class HostText {
+  // The site configuration (site_config.cpp).
+  kUnknownSection,
+  kMalformedLine,
+  kNoKeyBeforeEquals,
+  kKeyBeforeFirstObject,
+  kKeyGivenTwice,
+  kObjectLacksKey,
+  kNumberTaken,
+  kNoObject,
+  kAddressTaken,
+  kPortSettingsDisagree,
+  kBadValue,
+  kBadFrameValue,
+  kNameTooLong,
+  kAddressTooLong,
+  kUnknownCheck,
+  kUnknownKey,
+  kAndMore,
+  // What a key's value should be, in kBadValue's brackets.
+  kExpectNumberOfObject,
+  kExpectPosition,
+  kExpectMode,
+  kExpectThreeStates,
+  kExpectSeconds,
+  kExpectNumber,
+  kExpectCheckMode,
+  kExpectTamperMode,
+  kExpectNumberOrNone,
+  kExpectFaultCode,
+  kExpectOpenOrClosed,
+  kExpectCabinetLink,
+  kExpectReplyCount,
+  kExpectFrames,
+  kExpectShortReplies,
+  kExpectExchangeLog,
+  kExpectMilliseconds,
+  // A link (line_config.cpp).
+  kLinkSerialForm,
+  kLinkBadBaud,
+  kLinkBadFormat,
+  kLinkTcpForm,
+  kLinkBadPort,
+  kLinkUnknownKind,
+  // Bytes in hex that are not (frame_decode.cpp's ReadHex).
+  kHexNotHex,
+  kHexOddDigits,
+  kHexNoBytes,
+  // A text file that is no UTF-8 text (text_file_check.h).
+  kWhatConfiguration,
+  kFileIsUtf16,
+  kFileIsBinary,
+  kFileIsNotUtf8,
+  // The comments of the settings report (config_report.cpp); its keys and values stay as a
+  // configuration writes them, so that the report reads back as one.
+  kReportObjectLine,
+  kReportOnTheGrid,
+  kReportNone,
+  kReportOwnReplies,
+  kReportReplayReplies,
+  // Why toran_01_razid.dll did not load (win32/load_failure.cpp): {1} the system's code and
+  // text, {2} the program's folder.
+  kCannotLoadDll,
+  kDllNotBeside,
+  kDllNeedsLibrary,
+  kDllNot32Bit,
+  kDllInitFailed,
+  kDllNotBesideShort,
+  kCount
+};
+
+extern const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::kCount)];
+extern const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::kCount)];
+inline constexpr TextCatalogue<HostText> kHostCatalogue{kHostTextsEnglish, kHostTextsRussian};
+
+inline std::string Say(HostText id, std::initializer_list<std::string_view> args = {}) {
+  return Say(kHostCatalogue, id, args);
+}
+
+}  // namespace toran::tools

@@ -1,0 +1,37 @@
+#pragma once
+// What describe_device says to its user: its usage, its messages and the headings of the
+// device's description, one catalogue per language (describe_texts_en.cpp,
+// describe_texts_ru.cpp). The DLL's own texts come from the DLL.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/texts.h"
+
+namespace toran::tools {
+
+enum class DescribeText {
+  kUsage,
+  kUnknownArgument,
+  kNoExport,
+  kDeviceType,
+  kExternalParameter,
+  kPack,
+  kVisible,
+  kHidden,
+  kCount
+};
+
+extern const TextEntry<DescribeText>
+    kDescribeTextsEnglish[static_cast<std::size_t>(DescribeText::kCount)];
+extern const TextEntry<DescribeText>
+    kDescribeTextsRussian[static_cast<std::size_t>(DescribeText::kCount)];
+inline constexpr TextCatalogue<DescribeText> kDescribeCatalogue{kDescribeTextsEnglish,
+                                                                kDescribeTextsRussian};
+
+inline std::string Say(DescribeText id, std::initializer_list<std::string_view> args = {}) {
+  return Say(kDescribeCatalogue, id, args);
+}
+
+}  // namespace toran::tools
