@@ -4,6 +4,7 @@ that keeps what it receives. Everything on 127.0.0.1."""
 import atexit
 import json
 import os
+import shutil
 import pwd
 import signal
 import socket
@@ -18,7 +19,10 @@ import paho.mqtt.client as mqtt
 class Run:
     def __init__(self, work):
         self.work = work
-        os.makedirs(work, exist_ok=True)
+        # Each run starts from an empty folder: a broker's saved sessions of an earlier run
+        # would change what this one sees.
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
         self.failures = []
         self.processes = []
         atexit.register(self.stop_all)
