@@ -82,12 +82,6 @@ enum class HostText {
   kCount
 };
 
-extern const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::kCount)];
-extern const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::kCount)];
-inline constexpr TextCatalogue<HostText> kHostCatalogue{kHostTextsEnglish, kHostTextsRussian};
-
-inline std::string Say(HostText id, std::initializer_list<std::string_view> args = {}) {
-  return Say(kHostCatalogue, id, args);
-}
+TORAN_TEXT_CATALOGUE(HostText, kHostTextsEnglish, kHostTextsRussian, kHostCatalogue)
 
 }  // namespace toran::tools

@@ -31,15 +31,6 @@ enum class EmulatorText {
   kCount
 };
 
-extern const TextEntry<EmulatorText>
-    kEmulatorTextsEnglish[static_cast<std::size_t>(EmulatorText::kCount)];
-extern const TextEntry<EmulatorText>
-    kEmulatorTextsRussian[static_cast<std::size_t>(EmulatorText::kCount)];
-inline constexpr TextCatalogue<EmulatorText> kEmulatorCatalogue{kEmulatorTextsEnglish,
-                                                                kEmulatorTextsRussian};
-
-inline std::string Say(EmulatorText id, std::initializer_list<std::string_view> args = {}) {
-  return Say(kEmulatorCatalogue, id, args);
-}
+TORAN_TEXT_CATALOGUE(EmulatorText, kEmulatorTextsEnglish, kEmulatorTextsRussian, kEmulatorCatalogue)
 
 }  // namespace toran::tools

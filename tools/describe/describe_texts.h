@@ -23,15 +23,6 @@ enum class DescribeText {
   kCount
 };
 
-extern const TextEntry<DescribeText>
-    kDescribeTextsEnglish[static_cast<std::size_t>(DescribeText::kCount)];
-extern const TextEntry<DescribeText>
-    kDescribeTextsRussian[static_cast<std::size_t>(DescribeText::kCount)];
-inline constexpr TextCatalogue<DescribeText> kDescribeCatalogue{kDescribeTextsEnglish,
-                                                                kDescribeTextsRussian};
-
-inline std::string Say(DescribeText id, std::initializer_list<std::string_view> args = {}) {
-  return Say(kDescribeCatalogue, id, args);
-}
+TORAN_TEXT_CATALOGUE(DescribeText, kDescribeTextsEnglish, kDescribeTextsRussian, kDescribeCatalogue)
 
 }  // namespace toran::tools

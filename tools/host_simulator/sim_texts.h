@@ -72,12 +72,6 @@ enum class SimText {
   kCount
 };
 
-extern const TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText::kCount)];
-extern const TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText::kCount)];
-inline constexpr TextCatalogue<SimText> kSimCatalogue{kSimTextsEnglish, kSimTextsRussian};
-
-inline std::string Say(SimText id, std::initializer_list<std::string_view> args = {}) {
-  return Say(kSimCatalogue, id, args);
-}
+TORAN_TEXT_CATALOGUE(SimText, kSimTextsEnglish, kSimTextsRussian, kSimCatalogue)
 
 }  // namespace toran::tools

@@ -83,15 +83,6 @@ enum class ScheduleText {
   kCount
 };
 
-extern const TextEntry<ScheduleText>
-    kScheduleTextsEnglish[static_cast<std::size_t>(ScheduleText::kCount)];
-extern const TextEntry<ScheduleText>
-    kScheduleTextsRussian[static_cast<std::size_t>(ScheduleText::kCount)];
-inline constexpr TextCatalogue<ScheduleText> kScheduleCatalogue{kScheduleTextsEnglish,
-                                                                kScheduleTextsRussian};
-
-inline std::string Say(ScheduleText id, std::initializer_list<std::string_view> args = {}) {
-  return Say(kScheduleCatalogue, id, args);
-}
+TORAN_TEXT_CATALOGUE(ScheduleText, kScheduleTextsEnglish, kScheduleTextsRussian, kScheduleCatalogue)
 
 }  // namespace toran::tools
