@@ -16,7 +16,7 @@ inline constexpr double kSecond = 1.0 / 86400.0;
 // and reported, no schedule file, no external command, no request outstanding, the last
 // exchange 30 seconds ago and a poll period of one hour: ConvertToOut finds nothing due.
 inline void SetUpQuietObject(fixture::HostObject& o, double now, int number) {
-  static constexpr auto kName = toran::win1251(u8"Шкаф освещения, ул. Садовая");
+  static constexpr auto kName = toran::device::win1251(u8"Шкаф освещения, ул. Садовая");
   o.SetName(kName.view());
   o.SetScheduleFile("");
   o.SetNumber(static_cast<std::int16_t>(number));
@@ -26,15 +26,15 @@ inline void SetUpQuietObject(fixture::HostObject& o, double now, int number) {
   o.SetExchangeEnabled(255);
   o.SetLastExchange(now - 30 * kSecond);
   o.SetPollPeriod(3600 * kSecond);
-  for (int i = 0; i < toran::kParamCount; ++i) {
+  for (int i = 0; i < toran::device::kParamCount; ++i) {
     o.SetValue(i, 0.0);
     o.SetSetting(i, 0.0);
     o.SetAlarm(i, 0);
   }
-  static constexpr auto kCaption = toran::win1251(u8"Контроль выхода A1");
-  o.SetCaption(toran::piOutA1, kCaption.view());
-  o.SetValue(toran::piOutA1, 1.0);
-  o.SetSetting(toran::piLinkFailures, 3.0);
+  static constexpr auto kCaption = toran::device::win1251(u8"Контроль выхода A1");
+  o.SetCaption(toran::device::piOutA1, kCaption.view());
+  o.SetValue(toran::device::piOutA1, 1.0);
+  o.SetSetting(toran::device::piLinkFailures, 3.0);
   o.SetExtCommand(-1.0);
 }
 

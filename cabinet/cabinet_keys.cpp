@@ -1,6 +1,6 @@
 #include "cabinet/cabinet_keys.h"
 
-namespace toran::tools {
+namespace toran::cabinet {
 
 std::optional<std::string> TellCabinet(CabinetBehaviour& told, const CabinetBehaviour& configured,
                                        std::int16_t number, char key) {
@@ -48,4 +48,4 @@ std::optional<std::string> TellCabinet(CabinetBehaviour& told, const CabinetBeha
   }
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

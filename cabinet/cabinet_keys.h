@@ -10,7 +10,7 @@
 
 #include "cabinet/cabinet_model.h"
 
-namespace toran::tools {
+namespace toran::cabinet {
 
 inline constexpr char kCabinetKeys[] = "FTCLRGHAD";
 
@@ -20,4 +20,4 @@ inline constexpr char kCabinetKeys[] = "FTCLRGHAD";
 std::optional<std::string> TellCabinet(CabinetBehaviour& told, const CabinetBehaviour& configured,
                                        std::int16_t number, char key);
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

@@ -6,7 +6,7 @@
 #include "exchange/byte_order.h"
 #include "exchange/device_year.h"
 
-namespace toran::tools {
+namespace toran::cabinet {
 namespace {
 
 constexpr std::string_view kCheckNames[12] = {"InA",   "MidA",  "OutA1", "OutA2", "InB",   "MidB",
@@ -42,13 +42,13 @@ CabinetModel::CabinetModel(std::string address, CabinetBehaviour behaviour)
 Answer CabinetModel::Take(std::span<const std::uint8_t> frame) {
   Answer answer;
   if (behaviour_.link_lost) return answer;  // kSilent
-  const ParsedRequest parsed = ParseRequest(frame);
+  const exchange::ParsedRequest parsed = exchange::ParseRequest(frame);
   if (!parsed.request) {
     answer.kind = AnswerKind::kRefused;
     answer.fault = parsed.fault;
     return answer;
   }
-  const Request& r = *parsed.request;
+  const exchange::Request& r = *parsed.request;
   if (r.address != address_) {
     answer.kind = AnswerKind::kNotForMe;
     return answer;
@@ -143,4 +143,4 @@ ReplyBytes CabinetModel::BuildReply(std::uint16_t number, bool foreign) {
   return b;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

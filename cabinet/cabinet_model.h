@@ -18,7 +18,7 @@
 #include "exchange/device_year.h"
 #include "exchange/request_frame.h"
 
-namespace toran::tools {
+namespace toran::cabinet {
 
 inline constexpr std::size_t kReplySize = 20;
 using exchange::kDeviceYearSeconds;  // 366 days, in every year
@@ -80,7 +80,7 @@ enum class AnswerKind {
 
 struct Answer {
   AnswerKind kind = AnswerKind::kSilent;
-  RequestFault fault = RequestFault::kTooShort;  // for kRefused
+  exchange::RequestFault fault = exchange::RequestFault::kTooShort;  // for kRefused
   Frame reply;                                   // for kReplied
   bool late = false;  // kReplied: the reply held back from the request before
 };
@@ -113,4 +113,4 @@ class CabinetModel {
   std::optional<Frame> held_;  // a late reply, sent with the next request
 };
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

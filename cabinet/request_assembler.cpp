@@ -1,6 +1,6 @@
 #include "cabinet/request_assembler.h"
 
-namespace toran::tools {
+namespace toran::cabinet {
 
 RequestAssembler::Fed RequestAssembler::Feed(std::span<const std::uint8_t> bytes,
                                              Clock::time_point now) {
@@ -31,4 +31,4 @@ std::vector<std::uint8_t> RequestAssembler::DropStale(Clock::time_point now) {
   return dropped;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::cabinet {
 
 class RequestAssembler {
  public:
@@ -33,4 +33,4 @@ class RequestAssembler {
   Clock::time_point last_{};
 };
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet

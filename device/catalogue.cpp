@@ -2,7 +2,7 @@
 
 #include "device/win1251_text.h"
 
-namespace toran {
+namespace toran::device {
 namespace {
 
 constexpr auto kDeviceType = win1251(u8"ТОРАН-1 без счетчика");
@@ -82,4 +82,4 @@ bool IsParamVisible(int pack, int index) {
   return index <= piOut3 || (index >= piOutA1 && index <= piOutC2) || index == piTamper;
 }
 
-}  // namespace toran
+}  // namespace toran::device

@@ -2,7 +2,7 @@
 // The description of the device: its type text, its one pack of 24 parameters, their captions
 // and visibility, and its one external parameter. Constants only; texts are Windows-1251.
 
-namespace toran {
+namespace toran::device {
 
 // Parameter indices: the order of the catalogue and of every pack's parameter array.
 enum ParamIndex : int {
@@ -52,4 +52,4 @@ int ParamCount(int pack);
 const char* ParamDescription(int pack, int index);
 bool IsParamVisible(int pack, int index);
 
-}  // namespace toran
+}  // namespace toran::device

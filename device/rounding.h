@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-namespace toran {
+namespace toran::device {
 
 inline std::int64_t RoundHalfEven(double v) {
   // Worked on the double's bits, with no floating-point operation: on 32-bit x86 both
@@ -48,4 +48,4 @@ inline std::optional<std::int64_t> NearestInteger(double v) {
   return RoundHalfEven(v);
 }
 
-}  // namespace toran
+}  // namespace toran::device

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace toran {
+namespace toran::device {
 
 template <std::size_t N>
 struct Win1251Text {
@@ -56,4 +56,4 @@ consteval Win1251Text<N> win1251(const char8_t (&utf8)[N]) {
   return out;
 }
 
-}  // namespace toran
+}  // namespace toran::device

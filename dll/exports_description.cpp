@@ -11,7 +11,7 @@ extern "C" {
 
 const char* TORAN_STDCALL GetDescription() {
   const DefaultFloatingPointScope fp;
-  return toran::DeviceTypeText();
+  return toran::device::DeviceTypeText();
 }
 
 std::int32_t TORAN_STDCALL GetPackCount() {
@@ -21,7 +21,7 @@ std::int32_t TORAN_STDCALL GetPackCount() {
 
 const char* TORAN_STDCALL GetPackDescription(std::int32_t pack) {
   const DefaultFloatingPointScope fp;
-  return toran::PackDescription(pack);
+  return toran::device::PackDescription(pack);
 }
 
 std::int32_t TORAN_STDCALL GetExtParamCount() {
@@ -31,22 +31,22 @@ std::int32_t TORAN_STDCALL GetExtParamCount() {
 
 const char* TORAN_STDCALL GetExtParamDescription(std::int32_t index) {
   const DefaultFloatingPointScope fp;
-  return toran::ExtParamDescription(index);
+  return toran::device::ExtParamDescription(index);
 }
 
 std::int32_t TORAN_STDCALL GetParamCount(std::int32_t pack) {
   const DefaultFloatingPointScope fp;
-  return toran::ParamCount(pack);
+  return toran::device::ParamCount(pack);
 }
 
 const char* TORAN_STDCALL GetParamDescription(std::int32_t pack, std::int32_t index) {
   const DefaultFloatingPointScope fp;
-  return toran::ParamDescription(pack, index);
+  return toran::device::ParamDescription(pack, index);
 }
 
 std::int32_t TORAN_STDCALL isParamVisible(std::int32_t pack, std::int32_t index) {
   const DefaultFloatingPointScope fp;
-  return toran::IsParamVisible(pack, index) ? -1 : 0;
+  return toran::device::IsParamVisible(pack, index) ? -1 : 0;
 }
 
 }  // extern "C"

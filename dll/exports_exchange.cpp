@@ -35,8 +35,8 @@ std::int32_t BuildRequestFrame(toran::TObjectRec* object, std::uint8_t** buffer,
                                std::int32_t* length, SystemError& last_error) {
   last_error = kNoError;
   if (object == nullptr) return 0;
-  toran::platform::SystemExchangeClocks clocks;
-  toran::platform::SystemScheduleFiles files;
+  toran::exchange::SystemExchangeClocks clocks;
+  toran::exchange::SystemScheduleFiles files;
   toran::exchange::FileSchedule schedule(files);
   const toran::exchange::RequestResult result =
       toran::exchange::BuildRequest(*object, buffer, length, clocks, schedule);

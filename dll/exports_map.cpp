@@ -11,7 +11,7 @@ std::int32_t TORAN_STDCALL GetPicture(toran::TObjectRec* object, toran::HostMapD
   try {
     // only the flag's lowest byte counts
     if (object != nullptr && map != nullptr)
-      toran::DrawMapPicture(*object, static_cast<HDC>(map), x, y, (flag & 0xFF) != 0);
+      toran::presentation::DrawMapPicture(*object, static_cast<HDC>(map), x, y, (flag & 0xFF) != 0);
   } catch (...) {
   }
   return -1;

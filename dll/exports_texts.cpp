@@ -33,7 +33,8 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
   const toran::platform::DefaultFloatingPointScope fp;
   try {
     if (object == nullptr) return kEmpty;
-    toran::BuildParamText(*object, pack, index, toran::SystemTextFormats{}, param_text);
+    toran::presentation::BuildParamText(*object, pack, index,
+                                        toran::presentation::SystemTextFormats{}, param_text);
     return param_text.c_str();
   } catch (...) {
     return kEmpty;
@@ -43,7 +44,8 @@ const char* TORAN_STDCALL GetParam(toran::TObjectRec* object, std::int32_t pack,
 const char* TORAN_STDCALL GetParamString(std::int32_t pack, std::int32_t index, double value) {
   const toran::platform::DefaultFloatingPointScope fp;
   try {
-    toran::BuildParamStringText(pack, index, value, toran::SystemTextFormats{}, param_string_text);
+    toran::presentation::BuildParamStringText(
+        pack, index, value, toran::presentation::SystemTextFormats{}, param_string_text);
     return param_string_text.c_str();
   } catch (...) {
     return kEmpty;

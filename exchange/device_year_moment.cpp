@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace toran::tools {
+namespace toran::exchange {
 namespace {
 
 constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -77,4 +77,4 @@ std::string MomentText(std::uint32_t seconds) {
   return text;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

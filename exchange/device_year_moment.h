@@ -9,7 +9,7 @@
 
 #include "exchange/device_year.h"
 
-namespace toran::tools {
+namespace toran::exchange {
 
 inline constexpr std::uint32_t kYearSeconds = exchange::kDeviceYearSeconds;
 inline constexpr std::uint32_t kYearUnits = kYearSeconds / 2;  // 2-second units of the schedule
@@ -27,4 +27,4 @@ std::optional<std::uint32_t> ReadMoment(std::string_view text, MomentProblem* pr
 // "DD.MM HH:MM:SS" of a second of the device year (below kYearSeconds).
 std::string MomentText(std::uint32_t seconds);
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

@@ -29,10 +29,18 @@ struct Check {
   int reference;  // piOut1..piOut3, or -1
 };
 constexpr Check kChecks[] = {
-    {piInA, 0x001, -1},      {piInB, 0x010, -1},       {piInC, 0x100, -1},
-    {piMidA, 0x002, piOut1}, {piOutA1, 0x004, piOut1}, {piOutA2, 0x008, piOut1},
-    {piMidB, 0x020, piOut2}, {piOutB1, 0x040, piOut2}, {piOutB2, 0x080, piOut2},
-    {piMidC, 0x200, piOut3}, {piOutC1, 0x400, piOut3}, {piOutC2, 0x800, piOut3},
+    {device::piInA, 0x001, -1},
+    {device::piInB, 0x010, -1},
+    {device::piInC, 0x100, -1},
+    {device::piMidA, 0x002, device::piOut1},
+    {device::piOutA1, 0x004, device::piOut1},
+    {device::piOutA2, 0x008, device::piOut1},
+    {device::piMidB, 0x020, device::piOut2},
+    {device::piOutB1, 0x040, device::piOut2},
+    {device::piOutB2, 0x080, device::piOut2},
+    {device::piMidC, 0x200, device::piOut3},
+    {device::piOutC1, 0x400, device::piOut3},
+    {device::piOutC2, 0x800, device::piOut3},
 };
 
 // A check's Setting is compared exactly, not rounded: 0 normal, 1 inverse, 2 off; any other
@@ -59,9 +67,9 @@ void SetCheckAlarm(const TObjectRec& object, const Check& check) {
 
 // Unlike the checks, the tamper Setting is rounded before it is compared.
 void SetTamperAlarm(const TObjectRec& object) {
-  TParamRec& p = Param(object, piTamper);
+  TParamRec& p = Param(object, device::piTamper);
   const double value = p.Value;
-  switch (RoundHalfEven(p.Setting)) {
+  switch (device::RoundHalfEven(p.Setting)) {
     case 0:
       p.Alarm = AlarmByte(value != 0.0);
       break;
@@ -111,9 +119,9 @@ ReplyReading ReadReplyFrame(std::span<const std::uint8_t> bytes) {
 ReplyVerdict DecodeReply(TObjectRec& object, const std::uint8_t* bytes, std::int32_t count,
                          LocalTime local_now) {
   // Cleared before every test: a refused reply still shows that the link is alive.
-  Param(object, piLinkFailures).Value = 0.0;
+  Param(object, device::piLinkFailures).Value = 0.0;
   // Exactly 3.0 here; the output rules below round the mode instead.
-  if (double{Param(object, piSetMode).Value} == 3.0) return ReplyVerdict::IndependentMode;
+  if (double{Param(object, device::piSetMode).Value} == 3.0) return ReplyVerdict::IndependentMode;
   if (count <= 0 || bytes == nullptr) return ReplyVerdict::NoBytes;
   const ReplyReading reading =
       ReadReplyFrame(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
@@ -124,29 +132,29 @@ ReplyVerdict DecodeReply(TObjectRec& object, const std::uint8_t* bytes, std::int
 
 void ApplyReplyFrame(TObjectRec& object, const ReplyFrame& frame, LocalTime local_now) {
   const year_month_day host_today{floor<days>(local_now)};
-  TParamRec& time = Param(object, piTime);
+  TParamRec& time = Param(object, device::piTime);
   time.Value = DecodedDeviceClock(frame.year_offset, frame.seconds_left, host_today);
   time.Alarm = 0;
 
-  TParamRec& fault = Param(object, piFault);
+  TParamRec& fault = Param(object, device::piFault);
   fault.Value = static_cast<double>(frame.fault_code);
   fault.Alarm = AlarmByte(frame.fault_code > 0);
 
-  const double commanded_mode = Param(object, piSetMode).Value;
+  const double commanded_mode = Param(object, device::piSetMode).Value;
   const int reported_mode = frame.mode_outputs & 0x0F;
-  TParamRec& mode = Param(object, piMode);
+  TParamRec& mode = Param(object, device::piMode);
   mode.Value = static_cast<double>(reported_mode);
   mode.Alarm = AlarmByte(static_cast<double>(reported_mode) != commanded_mode);
 
   constexpr std::uint8_t kOutputBits[] = {0x80, 0x40, 0x20};
   // a NaN commands no mode: neither the alarms nor the autonomous copy apply
-  const std::optional<std::int64_t> m = NearestInteger(commanded_mode);
+  const std::optional<std::int64_t> m = device::NearestInteger(commanded_mode);
   for (int i = 0; i < 3; ++i) {
-    TParamRec& out = Param(object, kOutputParams[i]);
+    TParamRec& out = Param(object, device::kOutputParams[i]);
     const double reported = TwoState((frame.mode_outputs & kOutputBits[i]) != 0);
     out.Value = reported;
     out.Alarm = 0;
-    TParamRec& commanded = Param(object, kSetOutParams[i]);
+    TParamRec& commanded = Param(object, device::kSetOutParams[i]);
     // Coordinated and dispatcher control: an output in alarm while it differs from its command.
     if (m && (*m == 1 || *m == 2)) out.Alarm = AlarmByte(reported != double{commanded.Value});
     // Autonomous control: the commanded states follow the reported ones.
@@ -176,7 +184,7 @@ void ApplyReplyFrame(TObjectRec& object, const ReplyFrame& frame, LocalTime loca
   // Outputs 1 and 2 only: output 3 does not colour the tile.
   object.OutputColor = (frame.mode_outputs & 0xC0) != 0 ? kYellow : 0;
 
-  Param(object, piTamper).Value = TwoState((frame.tamper_flags & 0x01) != 0);
+  Param(object, device::piTamper).Value = TwoState((frame.tamper_flags & 0x01) != 0);
   SetTamperAlarm(object);
 }
 

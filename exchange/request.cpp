@@ -39,26 +39,26 @@ void ApplyExternalCommand(const TObjectRec& object) {
   if (command == nullptr) return;
   const double value = command->Value;
   if (value == kNoExternalCommand) return;
-  const std::int64_t c = RoundHalfEven(value);
+  const std::int64_t c = device::RoundHalfEven(value);
   const std::int64_t m = c / kCommandDivisor;  // truncated toward zero: -5 gives 0
   if (m == 3) return;                          // independent mode cannot be commanded this way
-  TParamRec& set_mode = Param(object, piSetMode);
+  TParamRec& set_mode = Param(object, device::piSetMode);
   set_mode.Value = static_cast<double>(m);
   if (double{set_mode.Value} != 2.0) return;
   const std::int64_t r = c % kCommandDivisor;
-  Param(object, piSetOut1).Value = (r & 1) != 0 ? 1.0 : 0.0;
-  Param(object, piSetOut2).Value = (r & 2) != 0 ? 1.0 : 0.0;
-  Param(object, piSetOut3).Value = (r & 4) != 0 ? 1.0 : 0.0;
+  Param(object, device::piSetOut1).Value = (r & 1) != 0 ? 1.0 : 0.0;
+  Param(object, device::piSetOut2).Value = (r & 2) != 0 ? 1.0 : 0.0;
+  Param(object, device::piSetOut3).Value = (r & 4) != 0 ? 1.0 : 0.0;
 }
 
 bool CommandPending(const TObjectRec& object) {
-  const double set_mode = Param(object, piSetMode).Value;
-  const double mode = Param(object, piMode).Value;
+  const double set_mode = Param(object, device::piSetMode).Value;
+  const double mode = Param(object, device::piMode).Value;
   if (set_mode >= 0.0 && set_mode != mode) return true;
   if (set_mode != 1.0 && set_mode != 2.0) return false;
   for (int i = 0; i < 3; ++i)
-    if (double{Param(object, kSetOutParams[i]).Value} !=
-        double{Param(object, kOutputParams[i]).Value})
+    if (double{Param(object, device::kSetOutParams[i]).Value} !=
+        double{Param(object, device::kOutputParams[i]).Value})
       return true;
   return false;
 }
@@ -66,7 +66,7 @@ bool CommandPending(const TObjectRec& object) {
 // Every test runs, because the retry test may reset a negative count.
 bool RequestDue(const TObjectRec& object, DateTime now) {
   const double last = Pack0(object).LastExchange;
-  TParamRec& failures = Param(object, piLinkFailures);
+  TParamRec& failures = Param(object, device::piLinkFailures);
   const double limit = failures.Setting;
   bool due = false;
   if (now - last > kRetryInterval) {
@@ -81,10 +81,10 @@ bool RequestDue(const TObjectRec& object, DateTime now) {
 }
 
 void CountRequest(const TObjectRec& object) {
-  TParamRec& failures = Param(object, piLinkFailures);
-  failures.Value = static_cast<double>(RoundHalfEven(double{failures.Value} + 1.0));
+  TParamRec& failures = Param(object, device::piLinkFailures);
+  failures.Value = static_cast<double>(device::RoundHalfEven(double{failures.Value} + 1.0));
   if (double{failures.Value} >= double{failures.Setting}) {
-    TParamRec& fault = Param(object, piFault);
+    TParamRec& fault = Param(object, device::piFault);
     fault.Value = 1.0;  // fault code 1: no link
     fault.Alarm = 1;
   }
@@ -100,11 +100,12 @@ std::optional<std::size_t> AddressLength(const TObjectRec& object) {
 
 std::uint8_t CommandedModeOutputs(const TObjectRec& object) {
   // The low four bits of the rounded mode; a negative mode gives those of its two's complement.
-  const auto mode = static_cast<std::uint64_t>(RoundHalfEven(Param(object, piSetMode).Value));
+  const auto mode =
+      static_cast<std::uint64_t>(device::RoundHalfEven(Param(object, device::piSetMode).Value));
   std::uint8_t bits = static_cast<std::uint8_t>(mode & 0x0F);
-  if (RoundHalfEven(Param(object, piSetOut1).Value) > 0) bits |= 0x80;
-  if (RoundHalfEven(Param(object, piSetOut2).Value) > 0) bits |= 0x40;
-  if (RoundHalfEven(Param(object, piSetOut3).Value) > 0) bits |= 0x20;
+  if (device::RoundHalfEven(Param(object, device::piSetOut1).Value) > 0) bits |= 0x80;
+  if (device::RoundHalfEven(Param(object, device::piSetOut2).Value) > 0) bits |= 0x40;
+  if (device::RoundHalfEven(Param(object, device::piSetOut3).Value) > 0) bits |= 0x20;
   return bits;
 }
 
@@ -129,7 +130,7 @@ std::size_t WriteRequestFrame(std::span<std::uint8_t> out, std::span<const std::
 
 RequestResult BuildRequest(TObjectRec& object, std::uint8_t* const* buffer, std::int32_t* length,
                            ExchangeClocks& clocks, CommandSchedule& schedule) {
-  if (double{Param(object, piSetMode).Value} == 3.0) {
+  if (double{Param(object, device::piSetMode).Value} == 3.0) {
     object.ExchangeEnabled = 0;
     return {RequestOutcome::IndependentMode};
   }

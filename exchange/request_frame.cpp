@@ -2,7 +2,7 @@
 
 #include "exchange/byte_order.h"
 
-namespace toran::tools {
+namespace toran::exchange {
 
 std::string_view RequestFaultText(RequestFault fault) {
   switch (fault) {
@@ -39,4 +39,4 @@ ParsedRequest ParseRequest(std::span<const std::uint8_t> frame) {
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

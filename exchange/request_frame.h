@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace toran::tools {
+namespace toran::exchange {
 
 struct Request {
   std::string address;       // the address bytes, without a terminating zero
@@ -39,4 +39,4 @@ struct ParsedRequest {
 
 ParsedRequest ParseRequest(std::span<const std::uint8_t> frame);
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

@@ -8,7 +8,7 @@
 #include "exchange/schedule.h"
 #include "exchange/device_year_moment.h"
 
-namespace toran::tools {
+namespace toran::exchange {
 namespace {
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
@@ -92,4 +92,4 @@ ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
   return result;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

@@ -9,7 +9,7 @@
 
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::exchange {
 
 // A state record: its state byte and a count n of bytes after it (written as zeros).
 struct StateRecord {
@@ -42,4 +42,4 @@ ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> bytes);
 std::uint8_t StateValue(const OutputStates& outputs);
 OutputStates StatesOfValue(std::uint8_t state_byte);
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

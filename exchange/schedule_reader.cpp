@@ -177,7 +177,8 @@ std::optional<std::uint8_t> ReadScheduledStateValue(ScheduleFile& file, std::uin
 ScheduleResult ApplySchedule(TObjectRec& object, StandardClock& clock, ScheduleFileSystem& files) {
   // The mode is tested before the file's existence: outside coordinated mode neither outcome
   // writes anything, so the existence test would be a system call for nothing.
-  if (double{Param(object, piSetMode).Value} != 1.0) return {ScheduleOutcome::NotCoordinated};
+  if (double{Param(object, device::piSetMode).Value} != 1.0)
+    return {ScheduleOutcome::NotCoordinated};
   const std::string_view path = ReadShortString(object.ScheduleFile);
   // A zero byte would cut the path short on the way to the system: such a path names no file.
   if (path.empty() || path.find('\0') != std::string_view::npos || !files.Exists(path))
@@ -188,9 +189,9 @@ ScheduleResult ApplySchedule(TObjectRec& object, StandardClock& clock, ScheduleF
   const std::optional<std::uint8_t> value = ReadScheduledStateValue(*opened.file, t);
   if (!value) return {ScheduleOutcome::TooShort};
   const ScheduledOutputs outputs = OutputsOfStateValue(*value);
-  Param(object, piSetOut1).Value = outputs.out1 ? 1.0 : 0.0;
-  Param(object, piSetOut2).Value = outputs.out2 ? 1.0 : 0.0;
-  Param(object, piSetOut3).Value = outputs.out3 ? 1.0 : 0.0;
+  Param(object, device::piSetOut1).Value = outputs.out1 ? 1.0 : 0.0;
+  Param(object, device::piSetOut2).Value = outputs.out2 ? 1.0 : 0.0;
+  Param(object, device::piSetOut3).Value = outputs.out3 ? 1.0 : 0.0;
   return {ScheduleOutcome::Applied};
 }
 

@@ -3,7 +3,7 @@
 #include "exchange/clocks.h"
 #include "platform/clock.h"
 
-namespace toran::platform {
+namespace toran::exchange {
 
 class SystemExchangeClocks final : public exchange::ExchangeClocks {
  public:
@@ -11,4 +11,4 @@ class SystemExchangeClocks final : public exchange::ExchangeClocks {
   std::chrono::sys_seconds LocalStandardNow() override { return platform::LocalStandardNow(); }
 };
 
-}  // namespace toran::platform
+}  // namespace toran::exchange

@@ -8,7 +8,7 @@
 
 #include "exchange/schedule_files.h"
 
-namespace toran::platform {
+namespace toran::exchange {
 
 class SystemScheduleFiles final : public exchange::ScheduleFileSystem {
  public:
@@ -25,4 +25,4 @@ class SystemScheduleFiles final : public exchange::ScheduleFileSystem {
 #endif
 };
 
-}  // namespace toran::platform
+}  // namespace toran::exchange

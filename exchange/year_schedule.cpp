@@ -1,6 +1,6 @@
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::exchange {
 
 std::optional<std::size_t> EntryInForce(const YearSchedule& schedule, std::uint32_t t) {
   std::optional<std::size_t> best;
@@ -14,4 +14,4 @@ OutputStates StatesInForce(const YearSchedule& schedule, std::uint32_t t) {
   return i ? schedule.entries[*i].outputs : schedule.before;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::exchange {
 
 using OutputStates = std::array<bool, 3>;
 
@@ -30,4 +30,4 @@ struct YearSchedule {
 std::optional<std::size_t> EntryInForce(const YearSchedule& schedule, std::uint32_t t);
 OutputStates StatesInForce(const YearSchedule& schedule, std::uint32_t t);
 
-}  // namespace toran::tools
+}  // namespace toran::exchange

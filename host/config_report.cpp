@@ -5,7 +5,7 @@
 #include "host/exchange_log.h"
 #include "host/host_texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 constexpr const char* kModes[4] = {"autonomous", "coordinated", "dispatcher", "independent"};
@@ -58,13 +58,13 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
     put("reply_timeout", std::to_string(o.timing.reply_timeout_ms));
     put("gap_limit", std::to_string(o.timing.gap_limit_ms));
   }
-  const CabinetBehaviour& c = o.cabinet;
+  const cabinet::CabinetBehaviour& c = o.cabinet;
   put("cabinet.fault", std::to_string(c.fault_code));
   put("cabinet.tamper", c.tamper_open ? "open" : "closed");
   std::string failed;
   for (int bit = 0; bit < 12; ++bit)
     if ((c.failed_checks >> bit & 1) != 0)
-      failed.append(failed.empty() ? "" : " ").append(CheckName(bit));
+      failed.append(failed.empty() ? "" : " ").append(cabinet::CheckName(bit));
   if (failed.empty())
     none("cabinet.fail_check", HostText::kReportNone);
   else
@@ -89,10 +89,11 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
     none("cabinet.replies", HostText::kReportOwnReplies);
   } else {
     std::string frames;
-    for (const Frame& f : c.script) frames.append(frames.empty() ? "" : "; ").append(HexBytes(f));
+    for (const cabinet::Frame& f : c.script)
+      frames.append(frames.empty() ? "" : "; ").append(HexBytes(f));
     put(c.script_once ? "cabinet.replies_once" : "cabinet.replies", frames);
   }
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

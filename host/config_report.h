@@ -5,9 +5,9 @@
 
 #include "host/site_config.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // schedule_shown: the schedule file as the simulator resolved it (empty: none).
 std::string SettingsText(const ObjectConfig& object, const std::string& schedule_shown);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -11,10 +11,10 @@
 //
 // One of them at the top of main, before anything is written:
 //   int main(int argc, char** argv) {
-//     const toran::tools::Utf8Console console;
+//     const host::Utf8Console console;
 #include <memory>
 
-namespace toran::tools {
+namespace toran::host {
 
 class Utf8Console {
  public:
@@ -30,4 +30,4 @@ class Utf8Console {
   std::unique_ptr<Relay> relay_;  // null when no stream goes to a console
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

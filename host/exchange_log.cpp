@@ -7,7 +7,7 @@
 #include "exchange/request_frame.h"
 #include "exchange/device_year_moment.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::string OutputsText(bool o1, bool o2, bool o3) {
@@ -16,8 +16,9 @@ std::string OutputsText(bool o1, bool o2, bool o3) {
 
 // A device-year clock: the moment and the year.
 std::string ClockText(std::uint64_t seconds_gone, std::uint8_t year_offset) {
-  if (seconds_gone >= kYearSeconds) return "beyond the year " + std::to_string(2000 + year_offset);
-  return MomentText(static_cast<std::uint32_t>(seconds_gone)) + "/" +
+  if (seconds_gone >= exchange::kYearSeconds)
+    return "beyond the year " + std::to_string(2000 + year_offset);
+  return exchange::MomentText(static_cast<std::uint32_t>(seconds_gone)) + "/" +
          std::to_string(2000 + year_offset);
 }
 
@@ -35,12 +36,13 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string DescribeRequest(std::span<const std::uint8_t> frame) {
-  const ParsedRequest parsed = ParseRequest(frame);
+  const exchange::ParsedRequest parsed = exchange::ParseRequest(frame);
   if (!parsed.request) return "not a request: " + std::string(RequestFaultText(parsed.fault));
-  const Request& r = *parsed.request;
+  const exchange::Request& r = *parsed.request;
   // The request counts the seconds left from 31622399.
-  const std::uint64_t gone =
-      r.seconds_left <= kYearSeconds - 1 ? kYearSeconds - 1 - r.seconds_left : kYearSeconds;
+  const std::uint64_t gone = r.seconds_left <= exchange::kYearSeconds - 1
+                                 ? exchange::kYearSeconds - 1 - r.seconds_left
+                                 : exchange::kYearSeconds;
   return "address \"" + r.address + "\" number " +
          std::to_string(static_cast<std::int16_t>(r.number)) + " clock " +
          ClockText(gone, r.year_offset) + " mode " + std::to_string(r.Mode()) + " outputs " +
@@ -52,7 +54,7 @@ std::string DescribeReply(std::span<const std::uint8_t> frame) {
   if (reading.verdict == exchange::ReplyVerdict::NoMarker) return "no marker 0x22 at byte 5";
   if (!reading.frame) return "shorter than a reply";
   const exchange::ReplyFrame* f = &*reading.frame;
-  const std::uint64_t gone = static_cast<std::uint32_t>(kYearSeconds - f->seconds_left);
+  const std::uint64_t gone = static_cast<std::uint32_t>(exchange::kYearSeconds - f->seconds_left);
   std::string checks;
   for (int phase = 0; phase < 3; ++phase) {
     checks += phase == 0 ? "A:" : phase == 1 ? " B:" : " C:";
@@ -75,4 +77,4 @@ std::string LogLine(std::string_view time, std::string_view object, std::string_
   return line;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 
@@ -24,4 +24,4 @@ std::string LogLine(std::string_view time, std::string_view object, std::string_
                     std::span<const std::uint8_t> bytes, std::string_view fields,
                     std::string_view verdict);
 
-}  // namespace toran::tools
+}  // namespace toran::host

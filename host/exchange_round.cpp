@@ -8,7 +8,7 @@
 #include "host/exchange_log.h"
 #include "host/record_changes.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::string Number(double v) {
@@ -78,10 +78,10 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
   const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
   if (log_) {
     // What the request did to the count of unanswered requests and the no-link fault.
-    const TParamRec& failures = Param(*record, piLinkFailures);
+    const TParamRec& failures = Param(*record, device::piLinkFailures);
     std::string count =
         "unanswered " + Number(failures.Value) + " of limit " + Number(failures.Setting);
-    if (Param(*record, piFault).Value == 1.0 && failures.Value >= failures.Setting)
+    if (Param(*record, device::piFault).Value == 1.0 && failures.Value >= failures.Setting)
       count += ": no-link fault";
     Log(LogLine(time_text_(), object.label(), "-> request", request, DescribeRequest(request),
                 count));
@@ -97,13 +97,13 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
 void ExchangeRound::TakeBuiltIn(SimulatedObject& object, std::span<const std::uint8_t> request) {
   LineCounts& counts = object.counts();
   const std::string& who = object.label();
-  const Answer answer = object.cabinet().Take(request);
+  const cabinet::Answer answer = object.cabinet().Take(request);
   const auto nothing = [&](const std::string& why) {
     ++counts.unanswered;
     if (log_) Log(LogLine(time_text_(), who, "<- nothing", {}, "", why));
   };
   switch (answer.kind) {
-    case AnswerKind::kReplied: {
+    case cabinet::AnswerKind::kReplied: {
       const std::span<const std::uint8_t> reply(answer.reply);
       if (plugin_.ConvertToIn == nullptr) {
         if (log_)
@@ -123,14 +123,14 @@ void ExchangeRound::TakeBuiltIn(SimulatedObject& object, std::span<const std::ui
       }
       return;
     }
-    case AnswerKind::kLate:
+    case cabinet::AnswerKind::kLate:
       return nothing("the cabinet's reply is late: it comes after the next request");
-    case AnswerKind::kSilent:
+    case cabinet::AnswerKind::kSilent:
       return nothing("the cabinet is silent (link lost)");
-    case AnswerKind::kNotForMe:
+    case cabinet::AnswerKind::kNotForMe:
       return nothing("the cabinet's address is \"" + object.cabinet().address() +
                      "\": not for it");
-    case AnswerKind::kRefused:
+    case cabinet::AnswerKind::kRefused:
       return nothing("the cabinet refused the request: " +
                      std::string(RequestFaultText(answer.fault)));
   }
@@ -166,4 +166,4 @@ void ExchangeRound::Take(SimulatedObject& object, const LineReport& r) {
   LogConclusion(object, "ConvertToIn", std::to_string(result), true);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

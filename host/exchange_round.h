@@ -16,7 +16,7 @@
 #include "host/plugin_table.h"
 #include "host/simulated_object.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // The thread's last error around ConvertToOut, as the system keeps it (GetLastError, errno).
 struct LastErrorAccess {
@@ -55,4 +55,4 @@ class ExchangeRound {
   LastErrorAccess last_error_;
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -10,7 +10,7 @@
 #include "host/exchange_log.h"
 #include "host/host_texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::string Hex2(unsigned v) {
@@ -21,8 +21,8 @@ std::string Hex2(unsigned v) {
 
 std::string Clock(std::uint64_t gone, std::uint8_t year_offset) {
   const std::string year = std::to_string(2000 + year_offset);
-  if (gone >= kYearSeconds) return "beyond the end of the device year " + year;
-  return MomentText(static_cast<std::uint32_t>(gone)) + " of the device year " + year;
+  if (gone >= exchange::kYearSeconds) return "beyond the end of the device year " + year;
+  return exchange::MomentText(static_cast<std::uint32_t>(gone)) + " of the device year " + year;
 }
 
 std::string ModeOutputs(std::uint8_t v) {
@@ -37,7 +37,7 @@ void Field(std::string& out, const char* where, const char* name, const std::str
   out += head + value + "\n";
 }
 
-std::string DescribeRequestFields(std::span<const std::uint8_t> b, const Request& r) {
+std::string DescribeRequestFields(std::span<const std::uint8_t> b, const exchange::Request& r) {
   std::string out = "request, " + std::to_string(b.size()) + " bytes: " + HexBytes(b) + "\n";
   const std::size_t l = r.address.size();
   const auto at = [&](std::size_t first, std::size_t last) {
@@ -53,8 +53,9 @@ std::string DescribeRequestFields(std::span<const std::uint8_t> b, const Request
   Field(out, at(l + 4, l + 4).c_str(), "(filler)", Hex2(b[l + 4]));
   Field(out, at(l + 5, l + 5).c_str(), "Marker", Hex2(b[l + 5]));
   // The request counts the seconds left after the current one: 31622399 at the year's start.
-  const std::uint64_t gone =
-      r.seconds_left <= kYearSeconds - 1 ? kYearSeconds - 1 - r.seconds_left : kYearSeconds;
+  const std::uint64_t gone = r.seconds_left <= exchange::kYearSeconds - 1
+                                 ? exchange::kYearSeconds - 1 - r.seconds_left
+                                 : exchange::kYearSeconds;
   Field(out, at(l + 6, l + 9).c_str(), "SecondsLeft",
         std::to_string(r.seconds_left) + ": " + Clock(gone, r.year_offset));
   Field(out, at(l + 10, l + 10).c_str(), "YearOffset",
@@ -68,7 +69,7 @@ std::string DescribeReplyFields(std::span<const std::uint8_t> b, const exchange:
   std::string out = "reply, " + std::to_string(b.size()) + " bytes: " + HexBytes(b) + "\n";
   Field(out, "0-4", "(not read)", HexBytes(b.subspan(0, 5)));
   Field(out, "5", "Marker", Hex2(b[5]));
-  const std::uint64_t gone = static_cast<std::uint32_t>(kYearSeconds - f.seconds_left);
+  const std::uint64_t gone = static_cast<std::uint32_t>(exchange::kYearSeconds - f.seconds_left);
   Field(out, "6-9", "SecondsLeft",
         std::to_string(f.seconds_left) + ": " + Clock(gone, f.year_offset));
   Field(out, "10", "YearOffset",
@@ -81,7 +82,9 @@ std::string DescribeReplyFields(std::span<const std::uint8_t> b, const exchange:
       Field(out, "14", "ChecksAB", Hex2(b[14]) + ":" + signals);
       signals.clear();
     }
-    signals.append(" ").append(CheckName(bit)).append((f.checks >> bit & 1) != 0 ? " 1" : " 0");
+    signals.append(" ")
+        .append(cabinet::CheckName(bit))
+        .append((f.checks >> bit & 1) != 0 ? " 1" : " 0");
   }
   Field(out, "15", "ChecksC", Hex2(b[15]) + ":" + signals);
   Field(out, "16-17", "(not read)", HexBytes(b.subspan(16, 2)));
@@ -184,7 +187,7 @@ std::string WhyNotAReply(std::span<const std::uint8_t> b) {
 }
 
 std::string DecodeFrame(std::span<const std::uint8_t> b, FrameKind said) {
-  const ParsedRequest parsed = ParseRequest(b);
+  const exchange::ParsedRequest parsed = exchange::ParseRequest(b);
   if (said != FrameKind::kReply && parsed.request) return DescribeRequestFields(b, *parsed.request);
   const exchange::ReplyReading reply = exchange::ReadReplyFrame(b);
   if (said != FrameKind::kRequest && reply.frame) return DescribeReplyFields(b, *reply.frame);
@@ -195,4 +198,4 @@ std::string DecodeFrame(std::span<const std::uint8_t> b, FrameKind said) {
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

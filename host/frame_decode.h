@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::host {
 
 enum class FrameKind { kUnknown, kRequest, kReply };
 
@@ -36,4 +36,4 @@ std::string DecodeFrame(std::span<const std::uint8_t> bytes, FrameKind said = Fr
 // "no marker 0x22 at byte 5: it holds 0x00"); empty when they would take them.
 std::string WhyNotAReply(std::span<const std::uint8_t> bytes);
 
-}  // namespace toran::tools
+}  // namespace toran::host

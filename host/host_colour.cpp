@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 // The colours of the records' ModeColor and OutputColor, by their host values.
@@ -28,4 +28,4 @@ std::string HostColourText(std::uint32_t colour) {
   return out + ")";
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

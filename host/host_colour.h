@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-namespace toran::tools {
+namespace toran::host {
 
 // "0xFF0000 (host 0x00BBGGRR; #0000FF blue)": the host's value, then the colour as #RRGGBB and
 // its name when it is one of the colours the plug-in gives (without a name otherwise).
 std::string HostColourText(std::uint32_t colour);
 
-}  // namespace toran::tools
+}  // namespace toran::host

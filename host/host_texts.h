@@ -9,7 +9,7 @@
 
 #include "host/texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 enum class HostText {
   // The site configuration (site_config.cpp).
@@ -84,4 +84,4 @@ enum class HostText {
 
 TORAN_TEXT_CATALOGUE(HostText, kHostTextsEnglish, kHostTextsRussian, kHostCatalogue)
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -1,7 +1,7 @@
 // The shared host texts in English (host_texts.h).
 #include "host/host_texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 using enum HostText;
 
@@ -77,4 +77,4 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kDllNotBesideShort, "; it is not beside this program ({1})"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

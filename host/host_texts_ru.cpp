@@ -1,7 +1,7 @@
 // The shared host texts in Russian (host_texts.h).
 #include "host/host_texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 using enum HostText;
 
@@ -78,4 +78,4 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kDllNotBesideShort, "; её нет рядом с программой ({1})"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

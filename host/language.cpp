@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 bool IsRussianLocaleName(std::string_view name) {
@@ -53,4 +53,4 @@ void UseLanguage(Language language) {
   current_language.store(static_cast<int>(language));
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace toran::tools {
+namespace toran::host {
 
 enum class Language { kEnglish, kRussian };
 
@@ -30,4 +30,4 @@ Language UserLanguage();
 Language CurrentLanguage();
 void UseLanguage(Language language);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -5,7 +5,7 @@
 #include "host/host_texts.h"
 #include "host/text_words.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::optional<unsigned> Unsigned(std::string_view s, unsigned low, unsigned high) {
@@ -122,4 +122,4 @@ ParsedLink ParseLink(std::string_view value) {
   return {std::nullopt, Say(HostText::kLinkUnknownKind)};
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

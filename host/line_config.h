@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::host {
 
 enum class LineKind { kEmulator, kSerial, kTcp };
 enum class Parity { kNone, kEven, kOdd };
@@ -62,4 +62,4 @@ inline bool ReplyComplete(std::size_t received, unsigned first_byte) {
   return received >= 1 && received >= first_byte + 1u;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

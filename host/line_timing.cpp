@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string_view ExchangeEndText(ExchangeEnd end) {
   switch (end) {
@@ -46,4 +46,4 @@ std::optional<ExchangeEnd> ReplyReading::Over(LineClock::time_point now) const {
   return std::nullopt;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -12,7 +12,7 @@
 
 #include "host/line_config.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 using LineClock = std::chrono::steady_clock;
 
@@ -82,4 +82,4 @@ inline std::chrono::milliseconds ReopenDelay(bool lost_after_bytes,
   return lost_after_bytes ? std::chrono::milliseconds(0) : retry;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -9,7 +9,7 @@
 #include "host/serial_port.h"
 #include "host/system_reason.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 using std::chrono::milliseconds;
 
@@ -395,4 +395,4 @@ bool Lines::Wait(std::chrono::milliseconds timeout) {
   return reported_.wait_for(lock, timeout, [this] { return !reports_.empty(); });
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

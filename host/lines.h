@@ -24,7 +24,7 @@
 #include "host/line_config.h"
 #include "host/line_timing.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // What a line has to tell the host, in the order it happened.
 struct LineReport {
@@ -88,4 +88,4 @@ class Lines {
   std::unique_ptr<Engine> engine_;  // last: its thread stops before the rest goes
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

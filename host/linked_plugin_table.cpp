@@ -1,7 +1,7 @@
 // The plug-in table of a native host: the export files linked into the program.
 #include "host/plugin_table.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 PluginTable LinkedPluginTable() {
   PluginTable t;
@@ -20,4 +20,4 @@ PluginTable LinkedPluginTable() {
   return t;  // GetPicture and ShowModalForm need Windows' window system: null
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -6,13 +6,13 @@
 #include "host/record_changes.h"
 #include "host/text_codes.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string ParamTextList(const PluginTable& exports, TObjectRec* record,
                           const std::string& indent) {
   if (exports.GetParam == nullptr) return indent + "(the DLL has no GetParam)\n";
   std::string out;
-  for (int i = 0; i < kParamCount; ++i) {
+  for (int i = 0; i < device::kParamCount; ++i) {
     char head[40];
     std::snprintf(head, sizeof head, "%2d %-15s ", i, ParamName(i));
     out += indent + head + Win1251ToUtf8(exports.GetParam(record, 0, i)) + "\n";
@@ -20,4 +20,4 @@ std::string ParamTextList(const PluginTable& exports, TObjectRec* record,
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

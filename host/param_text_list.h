@@ -5,9 +5,9 @@
 
 #include "host/plugin_table.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string ParamTextList(const PluginTable& exports, TObjectRec* record,
                           const std::string& indent);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -5,7 +5,7 @@
 // export the DLL lacks stays null, and a host leaves out what needs it instead of calling it.
 #include "host_interface/exports.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // The exports by name, for code that handles each of them alike: X(name) for each.
 #define TORAN_PLUGIN_EXPORTS(X)                                                           \
@@ -19,14 +19,14 @@ struct PluginTable {
 #undef TORAN_PLUGIN_TABLE_ENTRY
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host
 
 #if !defined(_WIN32)
-namespace toran::tools {
+namespace toran::host {
 
 // Natively: the export files linked into the program (dll/, toran_exports), the same code as
 // the DLL's; GetPicture and ShowModalForm, which need Windows' window system, stay null.
 PluginTable LinkedPluginTable();
 
-}  // namespace toran::tools
+}  // namespace toran::host
 #endif

@@ -7,10 +7,10 @@
 #include "device/catalogue.h"
 #include "host_interface/date_time.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
-constexpr const char* kParamNames[kParamCount] = {
+constexpr const char* kParamNames[device::kParamCount] = {
     "piTime",         "piFault",   "piMode",    "piOut1",    "piOut2",    "piOut3",
     "piInA",          "piInB",     "piInC",     "piMidA",    "piMidB",    "piMidC",
     "piOutA1",        "piOutA2",   "piOutB1",   "piOutB2",   "piOutC1",   "piOutC2",
@@ -53,7 +53,7 @@ void Add(std::string& out, const std::string& field, const std::string& from,
 
 RecordSnapshot TakeSnapshot(const TObjectRec& record) {
   RecordSnapshot s;
-  for (int i = 0; i < kParamCount; ++i) {
+  for (int i = 0; i < device::kParamCount; ++i) {
     s.values[i] = Param(record, i).Value;
     s.alarms[i] = Param(record, i).Alarm;
   }
@@ -65,7 +65,7 @@ RecordSnapshot TakeSnapshot(const TObjectRec& record) {
 }
 
 const char* ParamName(int index) {
-  return index >= 0 && index < kParamCount ? kParamNames[index] : "";
+  return index >= 0 && index < device::kParamCount ? kParamNames[index] : "";
 }
 
 std::string DateTimeText(double v) {
@@ -86,9 +86,9 @@ std::string DateTimeText(double v) {
 
 std::string DescribeChanges(const RecordSnapshot& before, const RecordSnapshot& after) {
   std::string out;
-  for (int i = 0; i < kParamCount; ++i) {
+  for (int i = 0; i < device::kParamCount; ++i) {
     if (!SameBits(before.values[i], after.values[i])) {
-      const auto text = i == piTime ? ClockValueText : Number;
+      const auto text = i == device::piTime ? ClockValueText : Number;
       Add(out, kParamNames[i], text(before.values[i]), text(after.values[i]));
     }
     if (before.alarms[i] != after.alarms[i])
@@ -108,4 +108,4 @@ std::string DescribeChanges(const RecordSnapshot& before, const RecordSnapshot& 
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

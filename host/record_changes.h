@@ -8,7 +8,7 @@
 
 #include "host_interface/host_records.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // Every field of the records that the plug-in writes.
 struct RecordSnapshot {
@@ -36,4 +36,4 @@ std::string DateTimeText(double date_time);
 // either).
 std::string DescribeChanges(const RecordSnapshot& before, const RecordSnapshot& after);
 
-}  // namespace toran::tools
+}  // namespace toran::host

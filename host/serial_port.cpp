@@ -1,6 +1,6 @@
 #include "host/serial_port.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line,
                                 std::string* step) {
@@ -24,4 +24,4 @@ asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line,
   return ec;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -7,10 +7,10 @@
 
 #include "host/line_config.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // Opens and sets up the port; on failure returns the error and leaves in *step what failed
 // ("cannot open", "cannot set its baud rate", "cannot set its format").
 asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line, std::string* step);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -5,7 +5,7 @@
 
 #include "device/catalogue.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 void PutShortString(ShortString& field, const std::string& text) {
@@ -35,19 +35,19 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
   pack_.LastExchange = 0.0;  // the first request is due at once
   pack_.PollPeriod = config.poll_seconds / 86400.0;
 
-  for (int i = 0; i < kParamCount; ++i) {
+  for (int i = 0; i < device::kParamCount; ++i) {
     PutShortString(params_[i].Caption, captions[i]);
     params_[i].Value = -1.0;  // nothing reported yet
   }
-  params_[piFault].Value = 0.0;
-  params_[piLinkFailures].Value = 0.0;
-  params_[piLinkFailures].Setting = config.failure_limit;
-  for (int i = 0; i < 12; ++i) params_[piInA + i].Setting = config.check_settings[i];
-  params_[piTamper].Setting = config.tamper_setting;
-  params_[piSetMode].Value = config.mode;
-  for (int i = 0; i < 3; ++i) params_[piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
+  params_[device::piFault].Value = 0.0;
+  params_[device::piLinkFailures].Value = 0.0;
+  params_[device::piLinkFailures].Setting = config.failure_limit;
+  for (int i = 0; i < 12; ++i) params_[device::piInA + i].Setting = config.check_settings[i];
+  params_[device::piTamper].Setting = config.tamper_setting;
+  params_[device::piSetMode].Value = config.mode;
+  for (int i = 0; i < 3; ++i) params_[device::piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
   external_.Value = config.command;
   logged_ = TakeSnapshot(object_);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

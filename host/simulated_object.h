@@ -10,7 +10,7 @@
 #include "host/record_changes.h"
 #include "host/site_config.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 struct LineCounts {
   int requests = 0;    // frames ConvertToOut built
@@ -33,8 +33,8 @@ class SimulatedObject {
 
   const ObjectConfig& config() const { return config_; }
   const std::string& label() const { return label_; }  // "#1 Школа", UTF-8
-  CabinetModel& cabinet() { return cabinet_; }
-  const CabinetModel& cabinet() const { return cabinet_; }
+  cabinet::CabinetModel& cabinet() { return cabinet_; }
+  const cabinet::CabinetModel& cabinet() const { return cabinet_; }
   LineCounts& counts() { return counts_; }
   const LineCounts& counts() const { return counts_; }
   // The record's fields as the host last logged them: what differs now was written since.
@@ -43,7 +43,7 @@ class SimulatedObject {
  private:
   ObjectConfig config_;
   std::string label_;
-  CabinetModel cabinet_;
+  cabinet::CabinetModel cabinet_;
   LineCounts counts_;
   RecordSnapshot logged_;
   TObjectRec object_{};
@@ -53,4 +53,4 @@ class SimulatedObject {
   TParamRec* external_pointer_ = &external_;
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

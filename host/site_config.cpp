@@ -12,7 +12,7 @@
 #include "host/text_file_check.h"
 #include "host/text_words.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 // The twelve checks in the order of their parameters, piInA to piOutC2.
@@ -218,7 +218,7 @@ class Parser {
       o.cabinet.tamper_open = value == "open";
     } else if (key == "cabinet.fail_check") {
       for (const std::string_view name : Words(value)) {
-        const auto bit = CheckBitByName(name);
+        const auto bit = cabinet::CheckBitByName(name);
         if (!bit) return Error(Say(HostText::kUnknownCheck, {name}));
         o.cabinet.failed_checks = static_cast<std::uint16_t>(o.cabinet.failed_checks | *bit);
       }
@@ -245,7 +245,7 @@ class Parser {
       if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
       o.cabinet.garbled_replies = static_cast<int>(*n);
     } else if (key == "cabinet.replies" || key == "cabinet.replies_once") {
-      std::vector<Frame> frames;
+      std::vector<cabinet::Frame> frames;
       std::size_t from = 0;
       while (from <= value.size()) {
         const std::size_t end = std::min(value.find(';', from), value.size());
@@ -338,4 +338,4 @@ std::vector<std::string> ErrorLines(std::vector<ConfigError> errors, std::size_t
   return lines;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -46,7 +46,7 @@
 #include "cabinet/cabinet_model.h"
 #include "host/line_config.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
 inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
@@ -69,7 +69,7 @@ struct ObjectConfig {
   std::array<double, 12> check_settings{};  // parameters piInA to piOutC2, in their order
   double tamper_setting = 0;
   double command = -1.0;
-  CabinetBehaviour cabinet;
+  cabinet::CabinetBehaviour cabinet;
   LineConfig link;  // the built-in emulator unless a real line is given
   int link_line = 0;
   ReplyTiming timing;
@@ -104,4 +104,4 @@ ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
 std::vector<std::string> ErrorLines(std::vector<ConfigError> errors,
                                     std::size_t limit = kMaxErrorsShown);
 
-}  // namespace toran::tools
+}  // namespace toran::host

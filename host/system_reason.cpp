@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 bool SystemCode(const std::error_code& ec) {
@@ -50,4 +50,4 @@ std::string SystemReason(const std::error_code& ec) {
   return text + " (system error " + std::to_string(ec.value()) + ")";
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

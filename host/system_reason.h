@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string SystemReason(const std::error_code& ec);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::wstring ToWide(UINT code_page, std::string_view text) {
@@ -52,4 +52,4 @@ std::optional<std::string> Utf8ToWin1251(std::string_view utf8) {
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

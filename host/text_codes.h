@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace toran::tools {
+namespace toran::host {
 
 #if defined(_WIN32)
 std::wstring Utf8ToWide(std::string_view utf8);
@@ -17,4 +17,4 @@ std::string Win1251ToUtf8(std::string_view text);
 // Nothing when a character has no Windows-1251 form.
 std::optional<std::string> Utf8ToWin1251(std::string_view utf8);
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -10,7 +10,7 @@
 
 #include "host/host_texts.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 // Where the bytes stop being UTF-8 text: npos when they all are.
 inline std::size_t FirstNonUtf8(std::string_view s) {
@@ -82,4 +82,4 @@ inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) 
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

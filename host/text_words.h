@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::host {
 
 // s without its leading and trailing blanks and carriage returns.
 inline std::string_view Trim(std::string_view s) {
@@ -27,4 +27,4 @@ inline std::vector<std::string_view> Words(std::string_view s) {
   return words;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 // The argument number of a placeholder at pattern[i], or 0 when none starts there.
@@ -39,4 +39,4 @@ std::vector<int> PlaceholdersOf(std::string_view text) {
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

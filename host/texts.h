@@ -12,7 +12,7 @@
 
 #include "host/language.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 template <class Id>
 struct TextEntry {
@@ -80,12 +80,12 @@ std::vector<std::string> CatalogueProblems(const TextCatalogue<Id>& catalogue) {
 
 // Declares a set of ids' catalogue: its English and Russian tables (defined in the set's
 // *_en.cpp and *_ru.cpp), the catalogue over them, and Say(id, args) in the user's language.
-#define TORAN_TEXT_CATALOGUE(Id, English, Russian, Catalogue)                         \
-  extern const TextEntry<Id> English[static_cast<std::size_t>(Id::kCount)];          \
-  extern const TextEntry<Id> Russian[static_cast<std::size_t>(Id::kCount)];          \
-  inline constexpr TextCatalogue<Id> Catalogue{English, Russian};                    \
-  inline std::string Say(Id id, std::initializer_list<std::string_view> args = {}) { \
-    return Say(Catalogue, id, args);                                                 \
+#define TORAN_TEXT_CATALOGUE(Id, English, Russian, Catalogue)                              \
+  extern const ::toran::host::TextEntry<Id> English[static_cast<std::size_t>(Id::kCount)]; \
+  extern const ::toran::host::TextEntry<Id> Russian[static_cast<std::size_t>(Id::kCount)]; \
+  inline constexpr ::toran::host::TextCatalogue<Id> Catalogue{English, Russian};           \
+  inline std::string Say(Id id, std::initializer_list<std::string_view> args = {}) {       \
+    return ::toran::host::Say(Catalogue, id, args);                                        \
   }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -8,11 +8,11 @@
 #include "device/win1251_text.h"
 #include "presentation/param_texts.h"
 
-namespace toran {
+namespace toran::presentation {
 namespace {
 
-constexpr auto kTamperLine = win1251(u8"Вскрытие шкафа!");
-constexpr auto kCheckConflictLine = win1251(u8"Конфликт контролей!");
+constexpr auto kTamperLine = device::win1251(u8"Вскрытие шкафа!");
+constexpr auto kCheckConflictLine = device::win1251(u8"Конфликт контролей!");
 
 constexpr int kLineX = 21, kFirstLineY = -2;
 constexpr TileRect kStatusSquare{0, 0, 19, 19};
@@ -75,14 +75,14 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
   lines.Add(ReadShortString(object.Name));
   if (!flag) lines.SetInk(tile::kRed);
 
-  const double fault = Param(object, piFault).Value;
+  const double fault = Param(object, device::piFault).Value;
   if (fault > 0.0) lines.Add(FaultText(fault));
   bool alarm_line = false;
-  if (Param(object, piTamper).Alarm != 0) {
+  if (Param(object, device::piTamper).Alarm != 0) {
     lines.Add(kTamperLine);
     alarm_line = true;
   }
-  for (int check = piInA; check <= piOutC2; ++check) {
+  for (int check = device::piInA; check <= device::piOutC2; ++check) {
     if (Param(object, check).Alarm != 0) {  // one line, however many checks are in alarm
       lines.Add(kCheckConflictLine);
       alarm_line = true;
@@ -90,8 +90,8 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
     }
   }
 
-  const double reported_mode = Param(object, piMode).Value;
-  const double commanded_mode = Param(object, piSetMode).Value;
+  const double reported_mode = Param(object, device::piMode).Value;
+  const double commanded_mode = Param(object, device::piSetMode).Value;
   // a fault line alone never makes the square red
   const Colour fill = alarm_line && flag ? tile::kRed : StatusColour(reported_mode, commanded_mode);
   canvas.Rectangle(kStatusSquare, tile::kNearWhite, fill);
@@ -104,9 +104,9 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
 
   canvas.Rectangle(kOutputStrip, tile::kBlack, tile::kBlack);
   for (int k = 0; k < 3; ++k) {
-    const double output = Param(object, kOutputParams[k]).Value;
+    const double output = Param(object, device::kOutputParams[k]).Value;
     if (output > 0.0) canvas.Rectangle(kOutputBars[k], tile::kYellow, tile::kYellow);
   }
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

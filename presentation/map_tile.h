@@ -8,7 +8,7 @@
 #include "host_interface/host_records.h"
 #include "presentation/tile_canvas.h"
 
-namespace toran {
+namespace toran::presentation {
 
 inline constexpr int kTileMaxWidth = 200;
 inline constexpr int kTileHeight = 50;
@@ -45,4 +45,4 @@ Colour StatusColour(double reported_mode, double commanded_mode);
 void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
               TileCanvas& canvas);
 
-}  // namespace toran
+}  // namespace toran::presentation

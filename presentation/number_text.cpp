@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace toran {
+namespace toran::presentation {
 
 void AppendNumberText(double v, std::string_view decimal_separator, std::string& out) {
   if (std::isnan(v)) {  // the sign of a NaN means nothing
@@ -27,4 +27,4 @@ void AppendNumberText(double v, std::string_view decimal_separator, std::string&
   out += text.substr(point + 1);
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace toran {
+namespace toran::presentation {
 
 // Appends the number text of v to out.
 void AppendNumberText(double v, std::string_view decimal_separator, std::string& out);
 
-}  // namespace toran
+}  // namespace toran::presentation

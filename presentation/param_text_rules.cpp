@@ -7,33 +7,33 @@
 #include "presentation/number_text.h"
 #include "presentation/param_texts.h"
 
-namespace toran {
+namespace toran::presentation {
 namespace {
 
-constexpr auto kTimePrefix = win1251(u8"Время: ");
-constexpr auto kYearMark = win1251(u8"г.");
+constexpr auto kTimePrefix = device::win1251(u8"Время: ");
+constexpr auto kYearMark = device::win1251(u8"г.");
 
-constexpr auto kOut1Off = win1251(u8"Выход 1 отключен");
-constexpr auto kOut2Off = win1251(u8"Выход 2 отключен");
-constexpr auto kOut3Off = win1251(u8"Выход 3 отключен");
-constexpr auto kOut1On = win1251(u8"Выход 1 включен");
-constexpr auto kOut2On = win1251(u8"Выход 2 включен");
-constexpr auto kOut3On = win1251(u8"Выход 3 включен");
+constexpr auto kOut1Off = device::win1251(u8"Выход 1 отключен");
+constexpr auto kOut2Off = device::win1251(u8"Выход 2 отключен");
+constexpr auto kOut3Off = device::win1251(u8"Выход 3 отключен");
+constexpr auto kOut1On = device::win1251(u8"Выход 1 включен");
+constexpr auto kOut2On = device::win1251(u8"Выход 2 включен");
+constexpr auto kOut3On = device::win1251(u8"Выход 3 включен");
 constexpr std::string_view kOutputOff[] = {kOut1Off, kOut2Off, kOut3Off};
 constexpr std::string_view kOutputOn[] = {kOut1On, kOut2On, kOut3On};
-constexpr auto kCheckAbsent = win1251(u8": Нет");
-constexpr auto kCheckPresent = win1251(u8": Есть");
-constexpr auto kCaptionOnly = win1251(u8": ");
+constexpr auto kCheckAbsent = device::win1251(u8": Нет");
+constexpr auto kCheckPresent = device::win1251(u8": Есть");
+constexpr auto kCaptionOnly = device::win1251(u8": ");
 
-constexpr auto kOff = win1251(u8"Отключен");
-constexpr auto kOn = win1251(u8"Включен");
-constexpr auto kAbsent = win1251(u8"Нет");
-constexpr auto kPresent = win1251(u8"Есть");
-constexpr auto kSwitchOff = win1251(u8"Отключить");
-constexpr auto kSwitchOn = win1251(u8"Включить");
+constexpr auto kOff = device::win1251(u8"Отключен");
+constexpr auto kOn = device::win1251(u8"Включен");
+constexpr auto kAbsent = device::win1251(u8"Нет");
+constexpr auto kPresent = device::win1251(u8"Есть");
+constexpr auto kSwitchOff = device::win1251(u8"Отключить");
+constexpr auto kSwitchOn = device::win1251(u8"Включить");
 
 bool IsCheck(int index) {
-  return index >= piInA && index <= piOutC2;
+  return index >= device::piInA && index <= device::piOutC2;
 }
 
 void AppendNumber(double v, const TextFormats& formats, std::string& out) {
@@ -55,18 +55,19 @@ void AppendDateTimeText(DateTime v, const TextFormats& formats, std::string& out
 void BuildParamText(const TObjectRec& object, int pack, int index, const TextFormats& formats,
                     std::string& out) {
   out.clear();
-  if (pack != 0 || index < piTime || index > piTamper) return;  // no such record for this device
+  if (pack != 0 || index < device::piTime || index > device::piTamper)
+    return;  // no such record for this device
   const TParamRec& record = Param(object, index);
   const double value = record.Value;
-  if (index == piTime) {
+  if (index == device::piTime) {
     out += kTimePrefix.view();
     AppendDateTimeText(value, formats, out);
-  } else if (index == piFault) {
+  } else if (index == device::piFault) {
     out += FaultText(value);
-  } else if (index == piMode) {
+  } else if (index == device::piMode) {
     out += ModeText(value);
-  } else if (index >= piOut1 && index <= piOut3) {
-    out += value == 0.0 ? kOutputOff[index - piOut1] : kOutputOn[index - piOut1];
+  } else if (index >= device::piOut1 && index <= device::piOut3) {
+    out += value == 0.0 ? kOutputOff[index - device::piOut1] : kOutputOn[index - device::piOut1];
   } else {
     out += ReadShortString(record.Caption);
     if (IsCheck(index))
@@ -80,22 +81,22 @@ void BuildParamStringText(int pack, int index, double v, const TextFormats& form
                           std::string& out) {
   out.clear();
   if (pack != 0) return AppendNumber(v, formats, out);
-  if (index == piTime) return AppendDateTimeText(v, formats, out);
-  if (index == piFault) {
+  if (index == device::piTime) return AppendDateTimeText(v, formats, out);
+  if (index == device::piFault) {
     out += FaultText(v);
-  } else if (index == piMode) {
+  } else if (index == device::piMode) {
     out += ModeText(v);
-  } else if (index >= piOut1 && index <= piOut3) {
+  } else if (index >= device::piOut1 && index <= device::piOut3) {
     out += v == 0.0 ? kOff.view() : kOn.view();
   } else if (IsCheck(index)) {
     out += v == 0.0 ? kAbsent.view() : kPresent.view();
-  } else if (index == piSetMode) {
+  } else if (index == device::piSetMode) {
     out += CommandText(v);
-  } else if (index >= piSetOut1 && index <= piSetOut3) {
+  } else if (index >= device::piSetOut1 && index <= device::piSetOut3) {
     out += v == 0.0 ? kSwitchOff.view() : kSwitchOn.view();
   } else {  // the failure count, the tamper contact, and indices outside the catalogue
     AppendNumber(v, formats, out);
   }
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -8,7 +8,7 @@
 #include "host_interface/host_records.h"
 #include "presentation/text_formats.h"
 
-namespace toran {
+namespace toran::presentation {
 
 // GetParam's text of parameter index of the object's pack: mostly the host's caption of the
 // record and a word for its value. Pack 0 alone is defined, with the indices piTime to
@@ -26,4 +26,4 @@ void BuildParamStringText(int pack, int index, double v, const TextFormats& form
 // date format and "г."; nothing when the formats cannot convert v.
 void AppendDateTimeText(DateTime v, const TextFormats& formats, std::string& out);
 
-}  // namespace toran
+}  // namespace toran::presentation

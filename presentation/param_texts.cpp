@@ -2,29 +2,29 @@
 
 #include "device/win1251_text.h"
 
-namespace toran {
+namespace toran::presentation {
 namespace {
 
-constexpr auto kNoErrors = win1251(u8"Ошибок нет");
-constexpr auto kNoLink = win1251(u8"Нет связи!");
-constexpr auto kPlanError = win1251(u8"Ошибка в плане!");
-constexpr auto kTampered = win1251(u8"Вскрытие!");
-constexpr auto kMeterError = win1251(u8"Ошибка счетчика!");
-constexpr auto kPowerError = win1251(u8"Ошибка питания!");
-constexpr auto kUnknownError = win1251(u8"Неизвестная ошибка");
+constexpr auto kNoErrors = device::win1251(u8"Ошибок нет");
+constexpr auto kNoLink = device::win1251(u8"Нет связи!");
+constexpr auto kPlanError = device::win1251(u8"Ошибка в плане!");
+constexpr auto kTampered = device::win1251(u8"Вскрытие!");
+constexpr auto kMeterError = device::win1251(u8"Ошибка счетчика!");
+constexpr auto kPowerError = device::win1251(u8"Ошибка питания!");
+constexpr auto kUnknownError = device::win1251(u8"Неизвестная ошибка");
 
-constexpr auto kAutonomous = win1251(u8"Автономное управление");
-constexpr auto kCoordinated = win1251(u8"Координир. управление");
-constexpr auto kDispatcher = win1251(u8"Диспетчерское управл.");
-constexpr auto kIndependent = win1251(u8"Независимое управление");
-constexpr auto kUnknownMode = win1251(u8"Неизвестное управление");
+constexpr auto kAutonomous = device::win1251(u8"Автономное управление");
+constexpr auto kCoordinated = device::win1251(u8"Координир. управление");
+constexpr auto kDispatcher = device::win1251(u8"Диспетчерское управл.");
+constexpr auto kIndependent = device::win1251(u8"Независимое управление");
+constexpr auto kUnknownMode = device::win1251(u8"Неизвестное управление");
 
-constexpr auto kNotChanged = win1251(u8"Не менялся");
-constexpr auto kSetLocal = win1251(u8"Установить локальный");
-constexpr auto kSetCoordinated = win1251(u8"Установить координированный");
-constexpr auto kSetDispatcher = win1251(u8"Установить диспетчерский");
-constexpr auto kSetAutonomous = win1251(u8"Установить автономный");
-constexpr auto kUnknownCommand = win1251(u8"Неизвестный!");
+constexpr auto kNotChanged = device::win1251(u8"Не менялся");
+constexpr auto kSetLocal = device::win1251(u8"Установить локальный");
+constexpr auto kSetCoordinated = device::win1251(u8"Установить координированный");
+constexpr auto kSetDispatcher = device::win1251(u8"Установить диспетчерский");
+constexpr auto kSetAutonomous = device::win1251(u8"Установить автономный");
+constexpr auto kUnknownCommand = device::win1251(u8"Неизвестный!");
 
 }  // namespace
 
@@ -57,4 +57,4 @@ std::string_view CommandText(double value) {
   return kUnknownCommand;
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

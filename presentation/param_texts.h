@@ -3,7 +3,7 @@
 // Comparisons are exact: a value is not brought to an integer first.
 #include <string_view>
 
-namespace toran {
+namespace toran::presentation {
 
 // The text of a fault code (the value of piFault).
 std::string_view FaultText(double value);
@@ -12,4 +12,4 @@ std::string_view ModeText(double value);
 // The text of a commanded mode (the value of piSetMode); -1.0 is "no change made".
 std::string_view CommandText(double value);
 
-}  // namespace toran
+}  // namespace toran::presentation

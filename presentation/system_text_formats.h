@@ -6,7 +6,7 @@
 #include "platform/locale_formats.h"
 #include "presentation/text_formats.h"
 
-namespace toran {
+namespace toran::presentation {
 
 class SystemTextFormats final : public TextFormats {
  public:
@@ -15,4 +15,4 @@ class SystemTextFormats final : public TextFormats {
   std::string DecimalSeparator() const override { return platform::DecimalSeparator(); }
 };
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -6,7 +6,7 @@
 
 #include "host_interface/date_time.h"
 
-namespace toran {
+namespace toran::presentation {
 
 class TextFormats {
  public:
@@ -18,4 +18,4 @@ class TextFormats {
   ~TextFormats() = default;
 };
 
-}  // namespace toran
+}  // namespace toran::presentation

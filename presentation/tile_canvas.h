@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace toran {
+namespace toran::presentation {
 
 using Colour = std::uint32_t;  // 0x00BBGGRR, as the host's colours and GDI's COLORREF
 
@@ -34,4 +34,4 @@ class TileCanvas {
   ~TileCanvas() = default;
 };
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -8,19 +8,19 @@
 namespace toran::window {
 namespace {
 
-constexpr auto kTabCaption = win1251(u8"Мнемосхема");
-constexpr auto kGroupCaption = win1251(u8"Управление");
-constexpr auto kOutput1 = win1251(u8"Выход 1");
-constexpr auto kOutput2 = win1251(u8"Выход 2");
-constexpr auto kOutput3 = win1251(u8"Выход 3");
-constexpr auto kStateCaption = win1251(u8"Состояние");
-constexpr auto kTimeCaption = win1251(u8"Время");
-constexpr auto kErrorsCaption = win1251(u8"Ошибки");
+constexpr auto kTabCaption = device::win1251(u8"Мнемосхема");
+constexpr auto kGroupCaption = device::win1251(u8"Управление");
+constexpr auto kOutput1 = device::win1251(u8"Выход 1");
+constexpr auto kOutput2 = device::win1251(u8"Выход 2");
+constexpr auto kOutput3 = device::win1251(u8"Выход 3");
+constexpr auto kStateCaption = device::win1251(u8"Состояние");
+constexpr auto kTimeCaption = device::win1251(u8"Время");
+constexpr auto kErrorsCaption = device::win1251(u8"Ошибки");
 
-constexpr auto kAutonomous = win1251(u8"автономное");
-constexpr auto kCoordinated = win1251(u8"координированное");
-constexpr auto kDispatcher = win1251(u8"диспетчерское");
-constexpr auto kIndependent = win1251(u8"независимое");
+constexpr auto kAutonomous = device::win1251(u8"автономное");
+constexpr auto kCoordinated = device::win1251(u8"координированное");
+constexpr auto kDispatcher = device::win1251(u8"диспетчерское");
+constexpr auto kIndependent = device::win1251(u8"независимое");
 
 constexpr std::array<std::string_view, 4> kModeItems = {kAutonomous, kCoordinated, kDispatcher,
                                                         kIndependent};

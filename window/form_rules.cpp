@@ -9,8 +9,8 @@
 namespace toran::window {
 namespace {
 
-constexpr int kDispatcherItem = static_cast<int>(ControlMode::Dispatcher);
-constexpr int kIndependentItem = static_cast<int>(ControlMode::Independent);
+constexpr int kDispatcherItem = static_cast<int>(device::ControlMode::Dispatcher);
+constexpr int kIndependentItem = static_cast<int>(device::ControlMode::Independent);
 constexpr double kTenSeconds = 10.0 / kSecondsPerDay;
 constexpr double kOverdueMark = 1.0;
 
@@ -22,19 +22,19 @@ Point PlaceAtCursor(Point cursor, Extent screen, Extent window) {
 }
 
 int ModeItemOf(double set_mode) {
-  const std::optional<std::int64_t> item = NearestInteger(set_mode);
+  const std::optional<std::int64_t> item = device::NearestInteger(set_mode);
   return item && *item >= 0 && *item <= kIndependentItem ? static_cast<int>(*item) : -1;
 }
 
 bool OutputTickedOf(double set_out) {
-  return RoundHalfEven(set_out) > 0;
+  return device::RoundHalfEven(set_out) > 0;
 }
 
 ControlStates ControlStatesOf(const TObjectRec& object) {
   ControlStates states;
-  states.mode_index = ModeItemOf(Param(object, piSetMode).Value);
+  states.mode_index = ModeItemOf(Param(object, device::piSetMode).Value);
   for (int n = 0; n < 3; ++n)
-    states.outputs[n] = OutputTickedOf(Param(object, kSetOutParams[n]).Value);
+    states.outputs[n] = OutputTickedOf(Param(object, device::kSetOutParams[n]).Value);
   return states;
 }
 
@@ -43,9 +43,9 @@ bool OutputBoxesEnabledAtOpening(const ControlStates& opening) {
 }
 
 void ApplyControls(TObjectRec& object, const ControlStates& controls) {
-  Param(object, piSetMode).Value = static_cast<double>(controls.mode_index);
+  Param(object, device::piSetMode).Value = static_cast<double>(controls.mode_index);
   for (int n = 0; n < 3; ++n)
-    Param(object, kSetOutParams[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
+    Param(object, device::kSetOutParams[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
   Pack0(object).LastExchange = 0.0;
 }
 
@@ -63,15 +63,15 @@ bool ApplyTenSecondRule(TObjectRec& object, DateTime now) {
 }
 
 std::string WindowTitle(const TObjectRec& object) {
-  static constexpr auto kObject = win1251(u8"Объект №");
-  static constexpr auto kType = win1251(u8". Тип: ");
+  static constexpr auto kObject = device::win1251(u8"Объект №");
+  static constexpr auto kType = device::win1251(u8". Тип: ");
   const std::int16_t number = object.Number;
   std::string title(kObject.view());
   title += std::to_string(number);
   title += ", ";
   title += ReadShortString(object.Name);
   title += kType.view();
-  title += DeviceTypeText();
+  title += device::DeviceTypeText();
   return title;
 }
 

@@ -15,8 +15,8 @@ std::string TwoLines(std::string_view heading, std::string_view value) {
 }  // namespace
 
 std::string ClockCaption(std::string_view long_time, std::string_view short_date) {
-  static constexpr auto kHeading = win1251(u8"Время на объекте:");
-  static constexpr auto kYear = win1251(u8" г.");
+  static constexpr auto kHeading = device::win1251(u8"Время на объекте:");
+  static constexpr auto kYear = device::win1251(u8" г.");
   std::string value(long_time);
   value += ' ';
   value += short_date;
@@ -25,12 +25,12 @@ std::string ClockCaption(std::string_view long_time, std::string_view short_date
 }
 
 std::string FaultCaption(std::string_view fault_text) {
-  static constexpr auto kHeading = win1251(u8"Ошибки:");
+  static constexpr auto kHeading = device::win1251(u8"Ошибки:");
   return TwoLines(kHeading, fault_text);
 }
 
 std::string ModeCaption(std::string_view mode_text) {
-  static constexpr auto kHeading = win1251(u8"Состояние:");
+  static constexpr auto kHeading = device::win1251(u8"Состояние:");
   return TwoLines(kHeading, mode_text);
 }
 

@@ -13,13 +13,15 @@ struct Spot {
   int x, y;
 };
 
-constexpr Spot kOutputSpots[3] = {{piOut1, 140, 4}, {piOut2, 140, 64}, {piOut3, 140, 124}};
+constexpr Spot kOutputSpots[3] = {
+    {device::piOut1, 140, 4}, {device::piOut2, 140, 64}, {device::piOut3, 140, 124}};
 
 // Inputs before the switches, intermediates just after them, outputs at the output points.
 constexpr Spot kCheckSpots[12] = {
-    {piInA, 30, 5},     {piInB, 30, 65},    {piInC, 30, 125},    {piMidA, 180, 5},
-    {piMidB, 180, 65},  {piMidC, 180, 125}, {piOutA1, 255, 5},   {piOutA2, 255, 35},
-    {piOutB1, 255, 65}, {piOutB2, 255, 95}, {piOutC1, 255, 125}, {piOutC2, 255, 155},
+    {device::piInA, 30, 5},     {device::piInB, 30, 65},     {device::piInC, 30, 125},
+    {device::piMidA, 180, 5},   {device::piMidB, 180, 65},   {device::piMidC, 180, 125},
+    {device::piOutA1, 255, 5},  {device::piOutA2, 255, 35},  {device::piOutB1, 255, 65},
+    {device::piOutB2, 255, 95}, {device::piOutC1, 255, 125}, {device::piOutC2, 255, 155},
 };
 
 }  // namespace
@@ -39,7 +41,7 @@ std::array<ImagePlacement, 15> MimicPlacements(const TObjectRec& object) {
   for (const Spot& spot : kOutputSpots) {
     const int image = SwitchImageOf(Param(object, spot.param).Value);
     // output 1's open switch stands one pixel further right
-    const int x = spot.param == piOut1 && image == kOpenContactor ? spot.x + 1 : spot.x;
+    const int x = spot.param == device::piOut1 && image == kOpenContactor ? spot.x + 1 : spot.x;
     placements[k++] = {ImageListId::Switches, image, x, spot.y};
   }
   for (const Spot& spot : kCheckSpots) {

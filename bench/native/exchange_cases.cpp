@@ -64,7 +64,7 @@ void RequestCase(benchmark::State& state) {
   std::int32_t length = 0;
   for (auto _ : state) {
     object.SetLastExchange(0.0);
-    object.SetValue(toran::piLinkFailures, 0.0);
+    object.SetValue(toran::device::piLinkFailures, 0.0);
     const auto result =
         toran::exchange::BuildRequest(*object.get(), &buffer, &length, clocks, no_schedule);
     benchmark::DoNotOptimize(result);

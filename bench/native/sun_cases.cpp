@@ -28,17 +28,17 @@ void SunScheduleCase(benchmark::State& state) {
   for (auto _ : state) {
     std::string_view text = kRules;
     benchmark::DoNotOptimize(text);
-    const auto parsed = toran::tools::ParseSunRules(text);
-    const auto built = toran::tools::BuildSunSchedule(*parsed.rules, 2027);
-    const auto bytes = toran::tools::CompileSchedule(*built.schedule);
+    const auto parsed = toran::schedule::sun::ParseSunRules(text);
+    const auto built = toran::schedule::sun::BuildSunSchedule(*parsed.rules, 2027);
+    const auto bytes = toran::exchange::CompileSchedule(*built.schedule);
     benchmark::DoNotOptimize(bytes.data());
   }
 }
 
 void SunAloneFloor(benchmark::State& state) {
-  const toran::tools::SunRules rules = *toran::tools::ParseSunRules(kRules).rules;
+  const toran::schedule::sun::SunRules rules = *toran::schedule::sun::ParseSunRules(kRules).rules;
   for (auto _ : state) {
-    const auto days = toran::tools::SunOfDeviceYear(rules, 2027);
+    const auto days = toran::schedule::sun::SunOfDeviceYear(rules, 2027);
     benchmark::DoNotOptimize(days.data());
   }
 }

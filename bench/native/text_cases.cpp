@@ -17,11 +17,11 @@ constexpr double kClockValue = 45823.5;  // 15 June 2025 12:00
 void ParamTextCase(benchmark::State& state, int index) {
   fixture::HostObject object;
   SetUpQuietObject(object, kClockValue, 1);
-  object.SetValue(toran::piTime, kClockValue);
-  const toran::SystemTextFormats formats;
+  object.SetValue(toran::device::piTime, kClockValue);
+  const toran::presentation::SystemTextFormats formats;
   std::string text;
   for (auto _ : state) {
-    toran::BuildParamText(*object.get(), 0, index, formats, text);
+    toran::presentation::BuildParamText(*object.get(), 0, index, formats, text);
     benchmark::DoNotOptimize(text.data());
   }
 }
@@ -29,13 +29,13 @@ void ParamTextCase(benchmark::State& state, int index) {
 void CheckFloor(benchmark::State& state) {
   fixture::HostObject object;
   SetUpQuietObject(object, kClockValue, 1);
-  static constexpr auto kPresent = toran::win1251(u8": Есть");
-  CaptionAndSuffix(state, *object.get(), toran::piOutA1, kPresent.view());
+  static constexpr auto kPresent = toran::device::win1251(u8": Есть");
+  CaptionAndSuffix(state, *object.get(), toran::device::piOutA1, kPresent.view());
 }
 
 // The clock's text costs at least its two conversions in the user's formats.
 void ClockFloor(benchmark::State& state) {
-  const toran::SystemTextFormats formats;
+  const toran::presentation::SystemTextFormats formats;
   for (auto _ : state) {
     double v = kClockValue;
     benchmark::DoNotOptimize(v);
@@ -50,11 +50,11 @@ void ClockFloor(benchmark::State& state) {
 void RegisterTextCases() {
   RegisterCase(
       "GetParam text, a check (BuildParamText)",
-      [](benchmark::State& s) { ParamTextCase(s, toran::piOutA1); },
+      [](benchmark::State& s) { ParamTextCase(s, toran::device::piOutA1); },
       "caption and suffix copied into a buffer", CheckFloor);
   RegisterCase(
       "GetParam text, the clock (BuildParamText)",
-      [](benchmark::State& s) { ParamTextCase(s, toran::piTime); },
+      [](benchmark::State& s) { ParamTextCase(s, toran::device::piTime); },
       "the long time and short date conversions alone", ClockFloor);
 }
 

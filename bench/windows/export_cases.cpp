@@ -17,14 +17,14 @@
 namespace bench {
 namespace {
 
-using toran::piMode;
+using toran::device::piMode;
+using toran::device::piOut1;
+using toran::device::piSetMode;
+using toran::device::piSetOut1;
 using toran::platform::SelectedObject;
 using toran::platform::UniqueBitmap;
 using toran::platform::UniqueDc;
 using toran::platform::UniqueFile;
-using toran::piOut1;
-using toran::piSetMode;
-using toran::piSetOut1;
 
 BatchPlan Plan(int calls, double scale, int batches) {
   return {std::max(1, static_cast<int>(calls * scale)), batches};
@@ -184,7 +184,7 @@ void TileCase(const PluginExports& dll, double scale, int batches) {
 
   fixture::HostObject object;
   SetUpQuietObject(object, LocalDateTimeNow(), 17);
-  object.SetValue(toran::piFault, 1.0);  // a second line: "Нет связи!"
+  object.SetValue(toran::device::piFault, 1.0);  // a second line: "Нет связи!"
   static constexpr wchar_t kName[] = L"Шкаф освещения, ул. Садовая";
   const PairTimes t = TimePair(
       Plan(200, scale, batches), [&] { dll.GetPicture(object.get(), map_dc.get(), 100, 100, 0); },

@@ -6,7 +6,7 @@
 
 namespace bench {
 
-using PluginExports = toran::tools::PluginTable;
+using PluginExports = toran::host::PluginTable;
 
 // scale multiplies every case's batch size (1.0 for the table, tiny for the smoke run); only
 // the cases whose name holds filter run.

@@ -79,13 +79,14 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
     SetUpQuietObject(o, now, i + 1);
     if (coordinated) {
       o.SetScheduleFile(schedule->narrow_path());
-      o.SetValue(toran::piSetMode, 1.0);
-      o.SetValue(toran::piMode, 1.0);
+      o.SetValue(toran::device::piSetMode, 1.0);
+      o.SetValue(toran::device::piMode, 1.0);
       // The first call takes the commanded outputs from the schedule and sends them; the
       // cabinet is taken to have answered and to report them.
       dll.ConvertToOut(o.get(), &buffer, &length);
-      for (int k = 0; k < 3; ++k) o.SetValue(toran::piOut1 + k, o.Value(toran::piSetOut1 + k));
-      o.SetValue(toran::piLinkFailures, 0.0);
+      for (int k = 0; k < 3; ++k)
+        o.SetValue(toran::device::piOut1 + k, o.Value(toran::device::piSetOut1 + k));
+      o.SetValue(toran::device::piLinkFailures, 0.0);
     }
     o.SetPollPeriod(poll_days);
     const int phase = plan.poll_period_rounds > 0 ? i % plan.poll_period_rounds : 0;
@@ -98,7 +99,7 @@ void RunHostScale(const PluginExports& dll, const HostScalePlan& plan, int wines
     reply[11] = 0x01;
     constexpr std::uint8_t kOutputBits[] = {0x80, 0x40, 0x20};
     for (int k = 0; k < 3; ++k)
-      if (host.front()->Value(toran::piSetOut1 + k) > 0) reply[11] |= kOutputBits[k];
+      if (host.front()->Value(toran::device::piSetOut1 + k) > 0) reply[11] |= kOutputBits[k];
   }
   long long sent = 0, taken = 0;
   const Cpu cpu_start = CpuNow(wineserver_pid);

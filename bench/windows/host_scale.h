@@ -5,7 +5,7 @@
 
 namespace bench {
 
-using PluginExports = toran::tools::PluginTable;
+using PluginExports = toran::host::PluginTable;
 
 struct HostScalePlan {
   int objects = 10000;

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--wineserver-pid=", 17) == 0)
       wineserver_pid = std::atoi(argv[i] + 17);
   }
-  toran::tools::PluginLibrary library;
+  toran::host::PluginLibrary library;
   DWORD error = 0;
   if (!library.Load(&error)) {
     std::fprintf(stderr, "bench_wine: toran_01_razid.dll cannot be loaded (error %lu)\n", error);

@@ -18,13 +18,13 @@ constexpr unsigned long kRecordsEnd = 5 + 10 * 5;
 std::vector<std::uint8_t> ScheduleBytes(int entries, std::size_t table_offset) {
   // Ten state records of 2 + 3 bytes: state values 0, 13, 26, ... (every digit combination
   // is as cheap to read).
-  std::vector<toran::tools::StateRecord> records;
+  std::vector<toran::exchange::StateRecord> records;
   for (int r = 0; r < 10; ++r) records.push_back({static_cast<std::uint8_t>(r * 13 % 125), 3});
   std::mt19937 random(11);
   std::uniform_int_distribution<std::uint32_t> start(0, 31622400 / 2 - 1), record(0, 9);
   std::vector<std::uint32_t> table;
   for (int e = 0; e < entries; ++e) table.push_back(start(random) | record(random) << 24);
-  return toran::tools::EncodeScheduleFile(records, table, table_offset);
+  return toran::exchange::EncodeScheduleFile(records, table, table_offset);
 }
 
 }  // namespace

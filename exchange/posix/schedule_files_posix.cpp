@@ -8,7 +8,7 @@
 
 #include "exchange/system_schedule_files.h"
 
-namespace toran::platform {
+namespace toran::exchange {
 namespace {
 
 // POSIX has no share modes: the file is opened read-only and nothing more.
@@ -48,4 +48,4 @@ exchange::OpenedScheduleFile SystemScheduleFiles::Open(std::string_view path) {
   return {std::make_unique<PosixScheduleFile>(fd), 0};
 }
 
-}  // namespace toran::platform
+}  // namespace toran::exchange

@@ -6,7 +6,10 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win1251_conversion.h"
 
-namespace toran::platform {
+namespace toran::exchange {
+using platform::UniqueFile;
+using platform::WideFromWin1251;
+
 namespace {
 
 // The reason given when the path opened names no disk file (a pipe, a console, a device).
@@ -42,9 +45,9 @@ class Win32ScheduleFile final : public exchange::ScheduleFile {
 // and only a disk file is taken (a pipe, a console or another device is no schedule file; paths
 // on network shares are disk files and stay allowed).
 exchange::OpenedScheduleFile OpenForReading(const std::wstring& wide) {
-  UniqueFile file(
-      CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  toran::platform::UniqueFile file(CreateFileW(
+      wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
   if (!file) return {nullptr, GetLastError()};
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, kNotADiskFile};
   return {std::make_unique<Win32ScheduleFile>(std::move(file)), 0};
@@ -78,7 +81,7 @@ bool NamesDiskFile(const std::wstring& wide) {
 bool SystemScheduleFiles::Exists(std::string_view path) {
   tested_file_.reset();
   tested_path_.clear();
-  const std::wstring wide = WideFromWin1251(path);
+  const std::wstring wide = toran::platform::WideFromWin1251(path);
   if (wide.empty()) return false;
   exchange::OpenedScheduleFile opened = OpenForReading(wide);
   if (opened.file) {
@@ -97,9 +100,9 @@ exchange::OpenedScheduleFile SystemScheduleFiles::Open(std::string_view path) {
     tested_path_.clear();
     return {std::move(tested_file_), 0};
   }
-  const std::wstring wide = WideFromWin1251(path);
+  const std::wstring wide = toran::platform::WideFromWin1251(path);
   if (wide.empty()) return {nullptr, ERROR_FILE_NOT_FOUND};
   return OpenForReading(wide);
 }
 
-}  // namespace toran::platform
+}  // namespace toran::exchange

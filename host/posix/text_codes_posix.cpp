@@ -5,7 +5,7 @@
 
 #include "host/text_codes.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 // One conversion descriptor per direction and thread, opened at its first use (opening one
@@ -72,4 +72,4 @@ std::optional<std::string> Utf8ToWin1251(std::string_view utf8) {
   return Convert(To1251(), utf8);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -2,7 +2,7 @@
 
 #include "host/language.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 std::string_view Variable(const char* name) {
@@ -17,4 +17,4 @@ Language UserLanguage() {
   return LanguageOfLocaleNames(Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG"));
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -9,7 +9,7 @@
 #include "host/console_output.h"
 #include "platform/win32/unique_handle.h"
 
-namespace toran::tools {
+namespace toran::host {
 namespace {
 
 bool IsConsole(int fd) {
@@ -124,4 +124,4 @@ Utf8Console::~Utf8Console() {
   relay_->reader.join();
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

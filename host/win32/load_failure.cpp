@@ -6,7 +6,7 @@
 #include "host/text_codes.h"
 #include "host/win32/system_message.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -45,4 +45,4 @@ std::string LoadFailureText(DWORD code) {
   }
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

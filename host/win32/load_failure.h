@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace toran::tools {
+namespace toran::host {
 
 // "cannot load toran_01_razid.dll: 126 (The specified module could not be found.); it is not
 // beside this program (C:\...\bin): put toran_01_razid.dll there" and the like, for the code
@@ -15,4 +15,4 @@ std::string LoadFailureText(DWORD code);
 // The folder of the running program's .exe.
 std::wstring ProgramFolder();
 
-}  // namespace toran::tools
+}  // namespace toran::host

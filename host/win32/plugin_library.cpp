@@ -1,6 +1,6 @@
 #include "host/win32/plugin_library.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 bool PluginLibrary::Load(DWORD* error) {
   module_.reset(LoadLibraryW(L"toran_01_razid.dll"));
@@ -19,4 +19,4 @@ bool PluginLibrary::Load(DWORD* error) {
   return true;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

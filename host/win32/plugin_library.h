@@ -10,7 +10,7 @@
 #include "host/plugin_table.h"
 #include "platform/win32/unique_handle.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 class PluginLibrary {
  public:
@@ -32,4 +32,4 @@ class PluginLibrary {
   std::vector<std::string> missing_;
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -2,7 +2,7 @@
 
 #include "host/text_codes.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 std::string SystemErrorText(DWORD code) {
   wchar_t text[512] = {};
@@ -19,4 +19,4 @@ std::string SystemErrorText(DWORD code) {
   return std::to_string(code) + " (" + WideToUtf8(message) + ")";
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

@@ -4,7 +4,7 @@
 
 #include "host/language.h"
 
-namespace toran::tools {
+namespace toran::host {
 
 Language UserLanguage() {
   // The override from the wide environment: "en" and "ru" are plain ASCII.
@@ -18,4 +18,4 @@ Language UserLanguage() {
   return LanguageOfUiLanguageId(GetUserDefaultUILanguage());
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host

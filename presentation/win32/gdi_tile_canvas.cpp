@@ -4,7 +4,7 @@
 
 #include "platform/win32/win1251_conversion.h"
 
-namespace toran {
+namespace toran::presentation {
 namespace {
 
 // Font sizes in points become pixel heights at 96 pixels per inch, whatever the screen.
@@ -67,4 +67,4 @@ void GdiTileCanvas::Rectangle(const TileRect& rect, Colour frame, Colour fill) {
   Fill(dc_, inner, fill);
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -6,7 +6,7 @@
 #include "platform/win32/unique_handle.h"
 #include "presentation/tile_canvas.h"
 
-namespace toran {
+namespace toran::presentation {
 
 class GdiTileCanvas final : public TileCanvas {
  public:
@@ -24,4 +24,4 @@ class GdiTileCanvas final : public TileCanvas {
   int line_height_ = -1, number_height_ = -1;  // not yet asked
 };
 
-}  // namespace toran
+}  // namespace toran::presentation

@@ -13,7 +13,7 @@
 #include "presentation/map_tile.h"
 #include "presentation/win32/gdi_tile_canvas.h"
 
-namespace toran {
+namespace toran::presentation {
 namespace {
 
 struct MapSize {
@@ -133,4 +133,4 @@ void DrawMapPicture(const TObjectRec& object, HDC map, int x, int y, bool flag) 
          from_y, SRCCOPY);
 }
 
-}  // namespace toran
+}  // namespace toran::presentation

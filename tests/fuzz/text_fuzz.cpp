@@ -49,7 +49,7 @@ std::string Bits(double v) {
 
 // Formats that name the value they were asked about, so that a text built from the wrong value
 // shows; an empty text is a value the platform cannot convert.
-class SpellingFormats final : public toran::TextFormats {
+class SpellingFormats final : public toran::presentation::TextFormats {
  public:
   SpellingFormats(bool time_converts, bool date_converts, std::string separator)
       : time_converts_(time_converts), date_converts_(date_converts), separator_(separator) {}
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string text = "the previous text";
   if (of_value) {
-    toran::BuildParamStringText(pack, index, v, formats, text);
+    toran::presentation::BuildParamStringText(pack, index, v, formats, text);
     Require(text == ParamStringText(pack, index, v, formats));
     return 0;
   }
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.SetValue(index, v);
   }
   const auto before = host.Take();
-  toran::BuildParamText(*host.get(), pack, index, formats, text);
+  toran::presentation::BuildParamText(*host.get(), pack, index, formats, text);
   Require(text == ParamText(pack, index, v, caption, formats));
   Require(host.ChangedFields(before).empty());
   return 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -85,13 +87,13 @@ TEST(RequestAssembler, DropsAStaleStartWhenTheGapRunsOut) {
   EXPECT_FALSE(assembler.StaleAt()) << "a whole frame leaves nothing to go stale";
 }
 
-std::unique_ptr<CabinetBus> TwoCabinets() {
+std::unique_ptr<toran::cabinet_emulator::CabinetBus> TwoCabinets() {
   const ParsedConfig parsed = ParseConfig(
       "[object]\nname = A\nnumber = 1\naddress = 01\n"
       "[object]\nname = B\nnumber = 2\naddress = 02\ncabinet.fault = 7\n",
       "bus.conf");
   std::string error;
-  auto bus = CabinetBus::Make(parsed.objects, &error);
+  auto bus = toran::cabinet_emulator::CabinetBus::Make(parsed.objects, &error);
   EXPECT_TRUE(bus) << error;
   return bus;
 }
@@ -153,7 +155,7 @@ TEST(CabinetBus, RefusesTwoCabinetsWithOneAddress) {
       "01\n",
       "bus.conf");
   std::string error;
-  EXPECT_EQ(CabinetBus::Make(parsed.objects, &error), nullptr);
+  EXPECT_EQ(toran::cabinet_emulator::CabinetBus::Make(parsed.objects, &error), nullptr);
   EXPECT_EQ(error, "the [object]s of lines 1 and 5 have the same address \"01\"");
 }
 

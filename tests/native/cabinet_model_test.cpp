@@ -12,7 +12,8 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 // The request for address "12", number 5, 15 June 2025 12:00:00, mode 2, outputs 1 and 3 on.
 std::vector<std::uint8_t> Request12(std::uint8_t mode_outputs = 0xA2) {

@@ -8,36 +8,36 @@
 namespace {
 
 TEST(Catalogue, DeviceType) {
-  EXPECT_STREQ(toran::DeviceTypeText(), expected::kDeviceType);
+  EXPECT_STREQ(toran::device::DeviceTypeText(), expected::kDeviceType);
 }
 
 TEST(Catalogue, EveryParameterOfPack0) {
   for (int i = 0; i < 24; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_STREQ(toran::ParamDescription(0, i), expected::kParams[i].caption);
-    EXPECT_EQ(toran::IsParamVisible(0, i), expected::kParams[i].visible);
+    EXPECT_STREQ(toran::device::ParamDescription(0, i), expected::kParams[i].caption);
+    EXPECT_EQ(toran::device::IsParamVisible(0, i), expected::kParams[i].visible);
   }
 }
 
 TEST(Catalogue, PacksAndExternalParameter) {
   for (const auto& row : expected::kPackCases) {
     SCOPED_TRACE(row.pack);
-    EXPECT_STREQ(toran::PackDescription(row.pack), row.description);
-    EXPECT_EQ(toran::ParamCount(row.pack), row.count);
+    EXPECT_STREQ(toran::device::PackDescription(row.pack), row.description);
+    EXPECT_EQ(toran::device::ParamCount(row.pack), row.count);
   }
   for (const auto& row : expected::kExtCases) {
     SCOPED_TRACE(row.index);
-    EXPECT_STREQ(toran::ExtParamDescription(row.index), row.description);
+    EXPECT_STREQ(toran::device::ExtParamDescription(row.index), row.description);
   }
 }
 
 TEST(Catalogue, OutsideTheTables) {
   for (const auto& row : expected::kEdgeCases) {
     SCOPED_TRACE(row.name);
-    const char* text = toran::ParamDescription(row.pack, row.index);
+    const char* text = toran::device::ParamDescription(row.pack, row.index);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, row.description);
-    EXPECT_EQ(toran::IsParamVisible(row.pack, row.index), row.visible != 0);
+    EXPECT_EQ(toran::device::IsParamVisible(row.pack, row.index), row.visible != 0);
   }
 }
 

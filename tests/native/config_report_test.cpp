@@ -8,7 +8,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 // The object as read, without the lines it was read from.
 ObjectConfig WithoutLines(ObjectConfig o) {

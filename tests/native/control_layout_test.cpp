@@ -40,12 +40,12 @@ TEST(ControlLayout, TextsColoursAndStates) {
     FontStyle font;
     bool enabled;
   };
-  static constexpr auto kTab = toran::win1251(u8"Мнемосхема");
-  static constexpr auto kGroup = toran::win1251(u8"Управление");
-  static constexpr auto kOut1 = toran::win1251(u8"Выход 1");
-  static constexpr auto kState = toran::win1251(u8"Состояние");
-  static constexpr auto kTime = toran::win1251(u8"Время");
-  static constexpr auto kErrors = toran::win1251(u8"Ошибки");
+  static constexpr auto kTab = toran::device::win1251(u8"Мнемосхема");
+  static constexpr auto kGroup = toran::device::win1251(u8"Управление");
+  static constexpr auto kOut1 = toran::device::win1251(u8"Выход 1");
+  static constexpr auto kState = toran::device::win1251(u8"Состояние");
+  static constexpr auto kTime = toran::device::win1251(u8"Время");
+  static constexpr auto kErrors = toran::device::win1251(u8"Ошибки");
   const Row rows[] = {
       {ControlId::PageControl1, kTab, kWindowTextColour, FontStyle::Regular, true},
       {ControlId::GroupBox1, kGroup, kWindowTextColour, FontStyle::Bold, true},
@@ -68,8 +68,8 @@ TEST(ControlLayout, TextsColoursAndStates) {
 
   const auto items = ModeItems();
   ASSERT_EQ(items.size(), 4u);
-  static constexpr auto kDispatcher = toran::win1251(u8"диспетчерское");
-  static constexpr auto kIndependent = toran::win1251(u8"независимое");
+  static constexpr auto kDispatcher = toran::device::win1251(u8"диспетчерское");
+  static constexpr auto kIndependent = toran::device::win1251(u8"независимое");
   EXPECT_EQ(items[2], kDispatcher.view());
   EXPECT_EQ(items[3], kIndependent.view());
 }

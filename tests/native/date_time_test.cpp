@@ -94,7 +94,7 @@ TEST(Rounding, HalfEvenAndLimits) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.v);
-    EXPECT_EQ(toran::RoundHalfEven(row.v), row.expected);
+    EXPECT_EQ(toran::device::RoundHalfEven(row.v), row.expected);
   }
 }
 

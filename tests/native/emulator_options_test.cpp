@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 
 TEST(EmulatorOptions, NamesTheArgumentOfEachMistake) {
   struct Row {
@@ -58,18 +58,19 @@ TEST(EmulatorOptions, NamesTheArgumentOfEachMistake) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ParsedEmulatorLine parsed = ParseEmulatorLine(row.args);
+    const toran::cabinet_emulator::ParsedEmulatorLine parsed =
+        toran::cabinet_emulator::ParseEmulatorLine(row.args);
     EXPECT_EQ(parsed.error, row.error);
     EXPECT_FALSE(parsed.help);
   }
 }
 
 TEST(EmulatorOptions, ReadsEveryOption) {
-  const ParsedEmulatorLine p =
-      ParseEmulatorLine({"Шкафы.conf", "--serial", "com4", "--baud", "19200", "--format", "7E2",
-                         "--key", "2.5:-3:F", "--seconds", "30", "--gap-limit", "50"});
+  const toran::cabinet_emulator::ParsedEmulatorLine p = toran::cabinet_emulator::ParseEmulatorLine(
+      {"Шкафы.conf", "--serial", "com4", "--baud", "19200", "--format", "7E2", "--key", "2.5:-3:F",
+       "--seconds", "30", "--gap-limit", "50"});
   ASSERT_EQ(p.error, "");
-  const EmulatorOptions& o = p.options;
+  const toran::cabinet_emulator::EmulatorOptions& o = p.options;
   EXPECT_EQ(o.config_path, "Шкафы.conf");
   EXPECT_EQ(o.serial.Text(), "serial com4 19200 7E2");
   ASSERT_EQ(o.keys.size(), 1u);
@@ -78,16 +79,21 @@ TEST(EmulatorOptions, ReadsEveryOption) {
   EXPECT_EQ(o.seconds, 30);
   EXPECT_EQ(o.gap_limit.count(), 50);
 
-  const ParsedEmulatorLine t = ParseEmulatorLine({"c.conf", "--listen", "tcp:127.0.0.1:4001"});
+  const toran::cabinet_emulator::ParsedEmulatorLine t =
+      toran::cabinet_emulator::ParseEmulatorLine({"c.conf", "--listen", "tcp:127.0.0.1:4001"});
   ASSERT_EQ(t.error, "");
   EXPECT_EQ(t.options.listen_host, "127.0.0.1");
   EXPECT_EQ(t.options.listen_port, 4001u);
-  EXPECT_EQ(ParseEmulatorLine({"c.conf", "--listen", "tcp:4001"}).options.listen_host, "0.0.0.0");
+  EXPECT_EQ(toran::cabinet_emulator::ParseEmulatorLine({"c.conf", "--listen", "tcp:4001"})
+                .options.listen_host,
+            "0.0.0.0");
 
   // --help is read in its turn: before a mistake it gives the usage, after one the mistake.
-  EXPECT_TRUE(ParseEmulatorLine({"c.conf", "--help", "--bogus"}).help);
-  EXPECT_EQ(ParseEmulatorLine({"--bogus", "--help"}).error, "--bogus: unknown option");
-  EXPECT_NE(std::string(EmulatorUsage()).find("exit codes"), std::string::npos);
+  EXPECT_TRUE(toran::cabinet_emulator::ParseEmulatorLine({"c.conf", "--help", "--bogus"}).help);
+  EXPECT_EQ(toran::cabinet_emulator::ParseEmulatorLine({"--bogus", "--help"}).error,
+            "--bogus: unknown option");
+  EXPECT_NE(std::string(toran::cabinet_emulator::EmulatorUsage()).find("exit codes"),
+            std::string::npos);
 }
 
 }  // namespace

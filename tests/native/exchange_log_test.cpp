@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 
 TEST(ExchangeLog, DecodesRequestsAndReplies) {
   // Address "12", number 5, 15 June 2025 12:00:00, mode 2, outputs 1 and 3 on.

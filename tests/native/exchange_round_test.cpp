@@ -10,7 +10,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 struct Round {
   PluginTable plugin = LinkedPluginTable();
@@ -45,11 +47,11 @@ TEST(ExchangeRound, ARequestTheCabinetAnswersIsTakenAndLogged) {
   r.round.Offer(object, 0, nullptr, -1);
   EXPECT_EQ(object.counts().requests, 1);
   EXPECT_EQ(object.counts().taken, 1);
-  EXPECT_EQ(object.Value(toran::piLinkFailures), 0.0);
-  EXPECT_EQ(object.Value(toran::piMode), 2.0);
-  EXPECT_EQ(object.Value(toran::piOut1), 1.0);
-  EXPECT_EQ(object.Value(toran::piOut2), 0.0);
-  EXPECT_EQ(object.Value(toran::piOut3), 1.0);
+  EXPECT_EQ(object.Value(toran::device::piLinkFailures), 0.0);
+  EXPECT_EQ(object.Value(toran::device::piMode), 2.0);
+  EXPECT_EQ(object.Value(toran::device::piOut1), 1.0);
+  EXPECT_EQ(object.Value(toran::device::piOut2), 0.0);
+  EXPECT_EQ(object.Value(toran::device::piOut3), 1.0);
   EXPECT_EQ(object.cabinet().state().mode, 2);
   EXPECT_EQ(Count(r.log, "-> request"), 1);
   EXPECT_EQ(Count(r.log, "taken by ConvertToIn"), 1);
@@ -72,7 +74,7 @@ TEST(ExchangeRound, ASilentCabinetReachesTheNoLinkFaultAtTheFailureLimit) {
     r.round.Offer(object, 0, nullptr, -1);
     EXPECT_EQ(object.counts().requests, i + 1);
     EXPECT_EQ(object.counts().unanswered, i + 1);
-    EXPECT_EQ(object.Value(toran::piFault), i == 2 ? 1.0 : 0.0);
+    EXPECT_EQ(object.Value(toran::device::piFault), i == 2 ? 1.0 : 0.0);
   }
   EXPECT_EQ(Count(r.log, ": no-link fault"), 1);
 }

@@ -94,10 +94,10 @@ TEST_F(WindowRecord, ControlStatesAndBoxesAtOpening) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    host.SetValue(toran::piSetMode, row.mode);
-    host.SetValue(toran::piSetOut1, row.out1);
-    host.SetValue(toran::piSetOut2, row.out2);
-    host.SetValue(toran::piSetOut3, row.out3);
+    host.SetValue(toran::device::piSetMode, row.mode);
+    host.SetValue(toran::device::piSetOut1, row.out1);
+    host.SetValue(toran::device::piSetOut2, row.out2);
+    host.SetValue(toran::device::piSetOut3, row.out3);
     const auto before = host.Take();
     const ControlStates states = ControlStatesOf(object);
     EXPECT_EQ(states.mode_index, row.item);
@@ -109,22 +109,22 @@ TEST_F(WindowRecord, ControlStatesAndBoxesAtOpening) {
 
 TEST_F(WindowRecord, ApplyControlsWritesAllFourAndAsksForAnExchange) {
   host.SetLastExchange(46000.25);
-  host.SetValue(toran::piSetMode, 1.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
   const auto before = host.Take();
   ApplyControls(object, {2, {true, false, true}});
   EXPECT_EQ(host.ChangedFields(before),
             (Fields{"piSetMode.Value", "piSetOut1.Value", "piSetOut2.Value", "piSetOut3.Value",
                     "LastExchange"}));
-  EXPECT_EQ(host.Value(toran::piSetMode), 2.0);
-  EXPECT_EQ(host.Value(toran::piSetOut1), 1.0);
-  EXPECT_EQ(host.Value(toran::piSetOut2), 0.0);
-  EXPECT_EQ(host.Value(toran::piSetOut3), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetMode), 2.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut1), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut2), 0.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut3), 1.0);
   EXPECT_EQ(host.LastExchange(), 0.0);
 
   // the boxes enabled while the chooser has no item: the click writes -1.0 as the mode
   ApplyControls(object, {-1, {false, false, false}});
-  EXPECT_EQ(host.Value(toran::piSetMode), -1.0);
-  EXPECT_EQ(host.Value(toran::piSetOut1), 0.0);
+  EXPECT_EQ(host.Value(toran::device::piSetMode), -1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut1), 0.0);
 }
 
 // Guards against ExchangeEnabled left alone or set for the wrong item.
@@ -148,9 +148,9 @@ TEST_F(WindowRecord, ChoosingAModeSetsTheExchangeAndTheBoxes) {
     const auto before = host.Take();
     EXPECT_EQ(ChooseMode(object, {row.item, {true, true, false}}), row.enables_boxes);
     EXPECT_EQ(host.ExchangeEnabled(), row.exchange_enabled);
-    EXPECT_EQ(host.Value(toran::piSetMode), static_cast<double>(row.item));
-    EXPECT_EQ(host.Value(toran::piSetOut2), 1.0);
-    EXPECT_EQ(host.Value(toran::piSetOut3), 0.0);
+    EXPECT_EQ(host.Value(toran::device::piSetMode), static_cast<double>(row.item));
+    EXPECT_EQ(host.Value(toran::device::piSetOut2), 1.0);
+    EXPECT_EQ(host.Value(toran::device::piSetOut3), 0.0);
     EXPECT_EQ(host.LastExchange(), 0.0);
     const Fields changed = host.ChangedFields(before);
     EXPECT_TRUE(changed.count("ExchangeEnabled"));
@@ -193,11 +193,13 @@ TEST_F(WindowRecord, TitleShowsTheSignedNumberAndTheName) {
     std::string_view object_name;
     std::string expected;
   };
-  static constexpr auto kName = toran::win1251(u8"Шкаф 7");
-  static constexpr auto kTitle7 = toran::win1251(u8"Объект №12, Шкаф 7. Тип: ТОРАН-1 без счетчика");
-  static constexpr auto kTitleMinus = toran::win1251(u8"Объект №-1, . Тип: ТОРАН-1 без счетчика");
+  static constexpr auto kName = toran::device::win1251(u8"Шкаф 7");
+  static constexpr auto kTitle7 =
+      toran::device::win1251(u8"Объект №12, Шкаф 7. Тип: ТОРАН-1 без счетчика");
+  static constexpr auto kTitleMinus =
+      toran::device::win1251(u8"Объект №-1, . Тип: ТОРАН-1 без счетчика");
   static constexpr auto kTitleLow =
-      toran::win1251(u8"Объект №-32768, Шкаф 7. Тип: ТОРАН-1 без счетчика");
+      toran::device::win1251(u8"Объект №-32768, Шкаф 7. Тип: ТОРАН-1 без счетчика");
   const Row rows[] = {
       {"positive", 12, kName, std::string(kTitle7.view())},
       {"0xFFFF is -1, empty name", -1, "", std::string(kTitleMinus.view())},

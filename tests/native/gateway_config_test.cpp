@@ -18,7 +18,7 @@ struct Parsed {
 
 Parsed Parse(const std::string& text) {
   const SplitText split = SplitGatewaySection(text, "s.conf");
-  const toran::tools::ParsedConfig objects = toran::tools::ParseConfig(split.objects_text, "s.conf");
+  const toran::host::ParsedConfig objects = toran::host::ParseConfig(split.objects_text, "s.conf");
   const ParsedGateway gateway = ParseGatewaySection(split.gateway, objects.read, "s.conf");
   Parsed out{gateway.config, {}};
   for (const auto* list : {&split.errors, &objects.errors, &gateway.errors})

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 
 TEST(HostColour, WritesTheHostValueWithItsRgbAndName) {
   struct Row {

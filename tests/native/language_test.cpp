@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 using enum Language;
 
 // Guards against the wrong variable deciding (LANG before LC_ALL), a set-but-empty variable

@@ -9,7 +9,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 TEST(LineConfig, ParsesEachKindAndNamesTheLine) {
   struct Row {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;

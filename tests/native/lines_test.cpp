@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -14,10 +14,10 @@
 
 namespace {
 
-using toran::Colour;
-using toran::TileFont;
-using toran::TileRect;
-namespace tile = toran::tile;
+using toran::presentation::Colour;
+using toran::presentation::TileFont;
+using toran::presentation::TileRect;
+namespace tile = toran::presentation::tile;
 
 constexpr int kLineHeight = 13, kNumberHeight = 8;
 
@@ -32,7 +32,7 @@ struct DrawnRect {
   Colour frame, fill;
 };
 
-class RecordingCanvas final : public toran::TileCanvas {
+class RecordingCanvas final : public toran::presentation::TileCanvas {
  public:
   std::vector<DrawnText> texts;
   std::vector<DrawnRect> rects;
@@ -82,21 +82,21 @@ class MapTile : public ::testing::Test {
       host.SetValue(i, 0.0);
       host.SetAlarm(i, 0);
     }
-    host.SetValue(toran::piSetMode, -1.0);
+    host.SetValue(toran::device::piSetMode, -1.0);
   }
   void Draw(bool flag, std::optional<Colour> ground = 0xFFFFFF) {
     const auto before = host.Take();
-    toran::DrawTile(*host.get(), flag, ground, canvas);
+    toran::presentation::DrawTile(*host.get(), flag, ground, canvas);
     EXPECT_TRUE(host.ChangedFields(before).empty()) << "the tile writes nothing";
   }
 };
 
 TEST_F(MapTile, Geometry) {
-  EXPECT_EQ(toran::TileWidth(150), 150);
-  EXPECT_EQ(toran::TileWidth(200), 200);
-  EXPECT_EQ(toran::TileWidth(500), 200);
-  EXPECT_EQ(toran::TileWidth(0), 0);
-  EXPECT_EQ(toran::TileWidth(-5), 0);
+  EXPECT_EQ(toran::presentation::TileWidth(150), 150);
+  EXPECT_EQ(toran::presentation::TileWidth(200), 200);
+  EXPECT_EQ(toran::presentation::TileWidth(500), 200);
+  EXPECT_EQ(toran::presentation::TileWidth(0), 0);
+  EXPECT_EQ(toran::presentation::TileWidth(-5), 0);
   Draw(false);
   ASSERT_GE(canvas.rects.size(), 2u);
   EXPECT_EQ(canvas.Square().rect, (TileRect{0, 0, 19, 19}));
@@ -124,21 +124,25 @@ TEST_F(MapTile, Lines) {
       {"every line",
        2.0,
        true,
-       {toran::piInA},
+       {toran::device::piInA},
        {"Cabinet", expected::kPlanError, expected::kTamperLine, expected::kCheckConflictLine}},
       {"several checks, one line",
        0.0,
        false,
-       {toran::piMidB, toran::piOutA1, toran::piOutC2},
+       {toran::device::piMidB, toran::device::piOutA1, toran::device::piOutC2},
        {"Cabinet", expected::kCheckConflictLine}},
-      {"last check", 0.0, false, {toran::piOutC2}, {"Cabinet", expected::kCheckConflictLine}},
+      {"last check",
+       0.0,
+       false,
+       {toran::device::piOutC2},
+       {"Cabinet", expected::kCheckConflictLine}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     canvas = {};
-    host.SetValue(toran::piFault, c.fault);
-    host.SetAlarm(toran::piTamper, c.tamper ? 1 : 0);
+    host.SetValue(toran::device::piFault, c.fault);
+    host.SetAlarm(toran::device::piTamper, c.tamper ? 1 : 0);
     for (int check : c.check_alarms) host.SetAlarm(check, 1);
     Draw(false);
     const auto lines = canvas.Lines();
@@ -174,9 +178,9 @@ TEST_F(MapTile, AlarmsColourTheLinesOrTheSquare) {
     SCOPED_TRACE(c.name);
     SetUp();
     canvas = {};
-    host.SetValue(toran::piFault, c.fault);
-    host.SetAlarm(toran::piTamper, c.tamper ? 1 : 0);
-    host.SetAlarm(toran::piOutB1, c.check ? 1 : 0);
+    host.SetValue(toran::device::piFault, c.fault);
+    host.SetAlarm(toran::device::piTamper, c.tamper ? 1 : 0);
+    host.SetAlarm(toran::device::piOutB1, c.check ? 1 : 0);
     Draw(c.flag);
     const auto lines = canvas.Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -206,11 +210,11 @@ TEST_F(MapTile, StatusColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::StatusColour(c.reported, c.commanded), c.status);
+    EXPECT_EQ(toran::presentation::StatusColour(c.reported, c.commanded), c.status);
     SetUp();
     canvas = {};
-    host.SetValue(toran::piMode, c.reported);
-    host.SetValue(toran::piSetMode, c.commanded);
+    host.SetValue(toran::device::piMode, c.reported);
+    host.SetValue(toran::device::piSetMode, c.commanded);
     Draw(true);
     EXPECT_EQ(canvas.Square().fill, c.status);
     EXPECT_EQ(canvas.Square().frame, tile::kNearWhite);
@@ -234,7 +238,7 @@ TEST_F(MapTile, TextInkFollowsBrightness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::Brightness(c.ground), c.brightness);
+    EXPECT_EQ(toran::presentation::Brightness(c.ground), c.brightness);
     SetUp();
     canvas = {};
     Draw(true, c.ground);
@@ -260,9 +264,9 @@ TEST_F(MapTile, NumberInkFollowsTheSquare) {
     SCOPED_TRACE(c.name);
     SetUp();
     canvas = {};
-    host.SetValue(toran::piMode, c.reported);
-    host.SetValue(toran::piSetMode, c.commanded);
-    host.SetAlarm(toran::piTamper, c.alarm ? 1 : 0);
+    host.SetValue(toran::device::piMode, c.reported);
+    host.SetValue(toran::device::piSetMode, c.commanded);
+    host.SetAlarm(toran::device::piTamper, c.alarm ? 1 : 0);
     Draw(true);
     EXPECT_EQ(canvas.Number().ink, c.ink);
     EXPECT_EQ(canvas.Number().box, canvas.Square().fill);
@@ -297,9 +301,9 @@ TEST_F(MapTile, OutputBars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     canvas = {};
-    host.SetValue(toran::piOut1, c.out1);
-    host.SetValue(toran::piOut2, c.out2);
-    host.SetValue(toran::piOut3, c.out3);
+    host.SetValue(toran::device::piOut1, c.out1);
+    host.SetValue(toran::device::piOut2, c.out2);
+    host.SetValue(toran::device::piOut3, c.out3);
     Draw(false);
     EXPECT_EQ(canvas.Bars(), c.lit);
   }

@@ -54,18 +54,18 @@ TEST(Mimic, SwitchRule) {
 // at 140 instead of 141.
 TEST(Mimic, PlacementsFollowTheRecord) {
   fixture::HostObject host;
-  for (int i = toran::piInA; i <= toran::piOutC2; ++i) {
+  for (int i = toran::device::piInA; i <= toran::device::piOutC2; ++i) {
     host.SetSetting(i, 0.0);
     host.SetValue(i, 0.0);
     host.SetAlarm(i, 0);
   }
-  host.SetValue(toran::piOut1, 0.0);
-  host.SetValue(toran::piOut2, 1.0);
-  host.SetValue(toran::piOut3, 0.0);
-  host.SetSetting(toran::piMidA, 2.0);  // off
-  host.SetValue(toran::piOutB2, -1.0);  // no value
-  host.SetValue(toran::piOutC2, 1.0);   // present
-  host.SetAlarm(toran::piInC, 1);       // alarm, absent
+  host.SetValue(toran::device::piOut1, 0.0);
+  host.SetValue(toran::device::piOut2, 1.0);
+  host.SetValue(toran::device::piOut3, 0.0);
+  host.SetSetting(toran::device::piMidA, 2.0);  // off
+  host.SetValue(toran::device::piOutB2, -1.0);  // no value
+  host.SetValue(toran::device::piOutC2, 1.0);   // present
+  host.SetAlarm(toran::device::piInC, 1);       // alarm, absent
   const auto before = host.Take();
   const auto placements = MimicPlacements(*host.get());
   EXPECT_TRUE(host.ChangedFields(before).empty());
@@ -101,17 +101,18 @@ TEST(Mimic, PlacementsFollowTheRecord) {
     EXPECT_EQ(placements[k].y, expected[k].y);
   }
 
-  host.SetValue(toran::piOut1, 1.0);
+  host.SetValue(toran::device::piOut1, 1.0);
   EXPECT_EQ(MimicPlacements(*host.get())[0].x, 140);  // the closed one stands at 140
 }
 
 // Guards against the two break characters swapped or a missing blank before the date.
 TEST(LabelTexts, HeadingThenLineFeedThenCarriageReturn) {
-  static constexpr auto kClock = toran::win1251(u8"Время на объекте:\n\r12:34:56 22.12.2026 г.");
-  static constexpr auto kFault = toran::win1251(u8"Ошибки:\n\rНет связи!");
-  static constexpr auto kMode = toran::win1251(u8"Состояние:\n\rДиспетчерское управл.");
-  static constexpr auto kNoLink = toran::win1251(u8"Нет связи!");
-  static constexpr auto kDispatcher = toran::win1251(u8"Диспетчерское управл.");
+  static constexpr auto kClock =
+      toran::device::win1251(u8"Время на объекте:\n\r12:34:56 22.12.2026 г.");
+  static constexpr auto kFault = toran::device::win1251(u8"Ошибки:\n\rНет связи!");
+  static constexpr auto kMode = toran::device::win1251(u8"Состояние:\n\rДиспетчерское управл.");
+  static constexpr auto kNoLink = toran::device::win1251(u8"Нет связи!");
+  static constexpr auto kDispatcher = toran::device::win1251(u8"Диспетчерское управл.");
   EXPECT_EQ(ClockCaption("12:34:56", "22.12.2026"), kClock.view());
   EXPECT_EQ(FaultCaption(kNoLink), kFault.view());
   EXPECT_EQ(ModeCaption(kDispatcher), kMode.view());

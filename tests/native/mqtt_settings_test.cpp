@@ -13,7 +13,7 @@
 
 namespace {
 
-using toran::gateway::SettingLine;
+using toran::host::SettingLine;
 using namespace toran::gateway::mqtt;
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-using toran::tools::LinkedPluginTable;
-using toran::tools::PluginTable;
+using toran::host::LinkedPluginTable;
+using toran::host::PluginTable;
 
 // The reply of 15 June 2025 12:00 to object 5: dispatcher mode, outputs 1 0 1, fault code 256.
 const std::vector<std::uint8_t> kReply = {0x13, 0x00, 0x05, 0x00, 0x00, 0x22, 0x40,
@@ -33,15 +33,15 @@ void LayOut(fixture::HostObject& o) {
   o.SetLastExchange(0.0);
   o.SetPollPeriod(60.0 / 86400.0);
   for (int i = 0; i < fixture::kParams; ++i) o.SetValue(i, -1.0), o.SetAlarm(i, 0);
-  o.SetValue(toran::piFault, 0.0);
-  o.SetValue(toran::piLinkFailures, 0.0);
-  o.SetSetting(toran::piLinkFailures, 3.0);
-  for (int i = toran::piInA; i <= toran::piOutC2; ++i) o.SetSetting(i, 0.0);
-  o.SetSetting(toran::piTamper, 0.0);
-  o.SetValue(toran::piSetMode, 2.0);
-  o.SetValue(toran::piSetOut1, 1.0);
-  o.SetValue(toran::piSetOut2, 0.0);
-  o.SetValue(toran::piSetOut3, 1.0);
+  o.SetValue(toran::device::piFault, 0.0);
+  o.SetValue(toran::device::piLinkFailures, 0.0);
+  o.SetSetting(toran::device::piLinkFailures, 3.0);
+  for (int i = toran::device::piInA; i <= toran::device::piOutC2; ++i) o.SetSetting(i, 0.0);
+  o.SetSetting(toran::device::piTamper, 0.0);
+  o.SetValue(toran::device::piSetMode, 2.0);
+  o.SetValue(toran::device::piSetOut1, 1.0);
+  o.SetValue(toran::device::piSetOut2, 0.0);
+  o.SetValue(toran::device::piSetOut3, 1.0);
   o.SetScheduleFile("");
   o.SetExchangeEnabled(255);
 }
@@ -79,8 +79,8 @@ TEST(NativeExports, RequestReplyAndTextsThroughTheTable) {
   EXPECT_EQ(errno, 0);
   ASSERT_EQ(frame, buffer);
   ASSERT_EQ(length, 15);  // 13 bytes and the two of the address
-  const toran::tools::ParsedRequest parsed =
-      toran::tools::ParseRequest({frame, static_cast<std::size_t>(length)});
+  const toran::exchange::ParsedRequest parsed =
+      toran::exchange::ParseRequest({frame, static_cast<std::size_t>(length)});
   ASSERT_TRUE(parsed.request.has_value());
   EXPECT_EQ(parsed.request->address, "05");
   EXPECT_EQ(parsed.request->number, 5);
@@ -88,7 +88,7 @@ TEST(NativeExports, RequestReplyAndTextsThroughTheTable) {
   EXPECT_TRUE(parsed.request->Output(0));
   EXPECT_FALSE(parsed.request->Output(1));
   EXPECT_TRUE(parsed.request->Output(2));
-  EXPECT_EQ(o.Value(toran::piLinkFailures), 1.0);
+  EXPECT_EQ(o.Value(toran::device::piLinkFailures), 1.0);
 
   // Offered again at once: nothing is due, nothing sent, the last error cleared again.
   errno = EBADF;
@@ -96,22 +96,22 @@ TEST(NativeExports, RequestReplyAndTextsThroughTheTable) {
   EXPECT_EQ(errno, 0);
 
   EXPECT_EQ(t.ConvertToIn(o.get(), kReply.data(), static_cast<std::int32_t>(kReply.size())), 255);
-  EXPECT_EQ(o.Value(toran::piLinkFailures), 0.0);
-  EXPECT_EQ(o.Value(toran::piMode), 2.0);
-  EXPECT_EQ(o.Value(toran::piOut1), 1.0);
-  EXPECT_EQ(o.Value(toran::piOut2), 0.0);
-  EXPECT_EQ(o.Value(toran::piOut3), 1.0);
-  EXPECT_EQ(o.Value(toran::piFault), 256.0);
-  EXPECT_EQ(o.Alarm(toran::piFault), 1);
-  EXPECT_EQ(std::string(t.GetParamString(0, toran::piFault, 0.0)), expected::kNoErrors);
-  EXPECT_EQ(std::string(t.GetParamString(0, toran::piMode, 2.0)), expected::kDispatcher);
-  const std::string mode_text = t.GetParam(o.get(), 0, toran::piMode);
+  EXPECT_EQ(o.Value(toran::device::piLinkFailures), 0.0);
+  EXPECT_EQ(o.Value(toran::device::piMode), 2.0);
+  EXPECT_EQ(o.Value(toran::device::piOut1), 1.0);
+  EXPECT_EQ(o.Value(toran::device::piOut2), 0.0);
+  EXPECT_EQ(o.Value(toran::device::piOut3), 1.0);
+  EXPECT_EQ(o.Value(toran::device::piFault), 256.0);
+  EXPECT_EQ(o.Alarm(toran::device::piFault), 1);
+  EXPECT_EQ(std::string(t.GetParamString(0, toran::device::piFault, 0.0)), expected::kNoErrors);
+  EXPECT_EQ(std::string(t.GetParamString(0, toran::device::piMode, 2.0)), expected::kDispatcher);
+  const std::string mode_text = t.GetParam(o.get(), 0, toran::device::piMode);
   EXPECT_NE(mode_text.find(expected::kDispatcher), std::string::npos) << mode_text;
 
   // A reply cut short is refused and only clears the failure count.
-  o.SetValue(toran::piLinkFailures, 2.0);
+  o.SetValue(toran::device::piLinkFailures, 2.0);
   EXPECT_EQ(t.ConvertToIn(o.get(), kReply.data(), 12), 0);
-  EXPECT_EQ(o.Value(toran::piLinkFailures), 0.0);
+  EXPECT_EQ(o.Value(toran::device::piLinkFailures), 0.0);
   EXPECT_EQ(t.ConvertToIn(nullptr, kReply.data(), 20), 0);
   EXPECT_EQ(t.ConvertToOut(nullptr, &frame, &length), 0);
 }
@@ -137,8 +137,8 @@ TEST(NativeExports, TheCallersFloatingPointEnvironmentIsGivenBack) {
     SCOPED_TRACE(c.name);
     fixture::HostObject o;
     LayOut(o);
-    o.SetValue(toran::piSetOut2, std::nan(""));
-    o.SetSetting(toran::piLinkFailures, std::nan(""));
+    o.SetValue(toran::device::piSetOut2, std::nan(""));
+    o.SetSetting(toran::device::piLinkFailures, std::nan(""));
     std::fenv_t saved;
     std::fegetenv(&saved);
     std::fesetround(c.rounding);
@@ -152,7 +152,7 @@ TEST(NativeExports, TheCallersFloatingPointEnvironmentIsGivenBack) {
     const std::int32_t sent = t.ConvertToOut(o.get(), &frame, &length);
     const std::uint8_t taken =
         t.ConvertToIn(o.get(), kReply.data(), static_cast<std::int32_t>(kReply.size()));
-    const char* text = t.GetParam(o.get(), 0, toran::piSetOut2);
+    const char* text = t.GetParam(o.get(), 0, toran::device::piSetOut2);
 
     const int traps_after = fegetexcept();
     const int round_after = std::fegetround();

@@ -36,14 +36,14 @@ TEST(NumberText, Values) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    toran::AppendNumberText(c.value, c.separator, out);
+    toran::presentation::AppendNumberText(c.value, c.separator, out);
     EXPECT_EQ(out, c.text);
   }
 }
 
 TEST(NumberText, LargestValuesKeepAllDigits) {
   std::string out = "x";
-  toran::AppendNumberText(-DBL_MAX, ",", out);
+  toran::presentation::AppendNumberText(-DBL_MAX, ",", out);
   ASSERT_EQ(out.size(), 1u + 1 + 309 + 3);  // the old text, '-', 309 digits, ",00"
   EXPECT_EQ(out.substr(0, 6), "x-1797");
   EXPECT_EQ(out.substr(out.size() - 3), ",00");

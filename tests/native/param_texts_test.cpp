@@ -40,7 +40,7 @@ TEST(ParamTexts, FaultText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::FaultText(c.value), c.text);
+    EXPECT_EQ(toran::presentation::FaultText(c.value), c.text);
   }
 }
 
@@ -54,7 +54,7 @@ TEST(ParamTexts, ModeText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::ModeText(c.value), c.text);
+    EXPECT_EQ(toran::presentation::ModeText(c.value), c.text);
   }
 }
 
@@ -74,7 +74,7 @@ TEST(ParamTexts, CommandText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toran::CommandText(c.value), c.text);
+    EXPECT_EQ(toran::presentation::CommandText(c.value), c.text);
   }
 }
 

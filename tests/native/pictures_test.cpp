@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace toran::pictures;
+using namespace toran::window::pictures;
 
 constexpr Colour kBlackPixel = 0x000000;
 

@@ -14,7 +14,8 @@
 namespace {
 
 using namespace toran;
-using namespace toran::tools;
+using namespace toran::device;
+using namespace toran::host;
 
 // An object's records as a host lays them out, every value -1 as before any reply.
 struct Records {

@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono;
 using namespace toran;
+using namespace toran::device;
 using exchange::DecodeReply;
 using exchange::ReplyVerdict;
 using fixture::HostObject;

@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono;
 using namespace toran;
+using namespace toran::device;
 using exchange::RequestOutcome;
 using fixture::FixedClocks;
 using fixture::HostObject;

@@ -10,12 +10,10 @@
 
 namespace {
 
-using namespace toran::tools;
-
 // The command line: what each is taken for, and each mistake named with its argument.
 TEST(ScheduleCommandLine, ReadsCommandsAndNamesTheirMistakes) {
-  using Job = ScheduleCommand::Job;
-  using Listing = ScheduleCommand::Listing;
+  using Job = toran::schedule::ScheduleCommand::Job;
+  using Listing = toran::schedule::ScheduleCommand::Listing;
   struct Row {
     std::vector<std::string> args;
     std::string error;  // "" when the line is taken
@@ -85,7 +83,8 @@ TEST(ScheduleCommandLine, ReadsCommandsAndNamesTheirMistakes) {
     std::string line;
     for (const std::string& a : row.args) line += a + " ";
     SCOPED_TRACE(line);
-    const ParsedScheduleCommand parsed = ParseScheduleCommand(row.args);
+    const toran::schedule::ParsedScheduleCommand parsed =
+        toran::schedule::ParseScheduleCommand(row.args);
     EXPECT_EQ(parsed.error, row.error);
     if (!row.error.empty()) continue;
     EXPECT_EQ(parsed.command.job, row.job);

@@ -18,7 +18,8 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::exchange;
 using namespace std::chrono;
 
 TEST(DeviceYearMoment, ReadsAndWritesMomentsOfThe366DayYear) {
@@ -64,21 +65,21 @@ constexpr const char* kCanonical =
     "31.12 23:59:58  1 1 0\n";
 
 TEST(ScheduleText, RoundTripsTextToFileToText) {
-  const ParsedSchedule parsed = ParseScheduleText(kCanonical);
+  const toran::schedule::ParsedSchedule parsed = toran::schedule::ParseScheduleText(kCanonical);
   ASSERT_TRUE(parsed.schedule.has_value());
   ASSERT_EQ(parsed.schedule->entries.size(), 4u);
-  EXPECT_EQ(FormatScheduleText(*parsed.schedule), kCanonical);
+  EXPECT_EQ(toran::schedule::FormatScheduleText(*parsed.schedule), kCanonical);
 
   const std::vector<std::uint8_t> file = CompileSchedule(*parsed.schedule);
   const ReadSchedule read = ReadScheduleFile(file);
   ASSERT_TRUE(read.error.empty()) << read.error;
   EXPECT_TRUE(read.notes.empty());
   EXPECT_EQ(read.schedule, *parsed.schedule);
-  EXPECT_EQ(FormatScheduleText(read.schedule), kCanonical);
+  EXPECT_EQ(toran::schedule::FormatScheduleText(read.schedule), kCanonical);
 }
 
 TEST(ScheduleText, AcceptsCommentsBlankLinesAndShortMoments) {
-  const ParsedSchedule parsed = ParseScheduleText(
+  const toran::schedule::ParsedSchedule parsed = toran::schedule::ParseScheduleText(
       "\n# lights of the yard\n15.06 12:00  1 0 0   # noon\r\n\t\n20.06 06:00:00 0 0 1\n");
   ASSERT_TRUE(parsed.schedule.has_value());
   const YearSchedule expected{{false, false, false},
@@ -104,7 +105,7 @@ TEST(ScheduleText, NamesTheLineOfEachMistake) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ParsedSchedule parsed = ParseScheduleText(row.text);
+    const toran::schedule::ParsedSchedule parsed = toran::schedule::ParseScheduleText(row.text);
     EXPECT_FALSE(parsed.schedule.has_value());
     ASSERT_EQ(parsed.errors.size(), 1u);
     EXPECT_EQ(parsed.errors[0].line, row.line);
@@ -120,7 +121,8 @@ TEST(ScheduleText, ReadsNotepadsUtf8AndTellsOtherFilesInOneLine) {
     return out;
   };
   const std::string compiled = [] {
-    const std::vector<std::uint8_t> file = CompileSchedule(*ParseScheduleText(kCanonical).schedule);
+    const std::vector<std::uint8_t> file =
+        CompileSchedule(*toran::schedule::ParseScheduleText(kCanonical).schedule);
     return std::string(file.begin(), file.end());
   }();
   struct Row {
@@ -152,13 +154,13 @@ TEST(ScheduleText, ReadsNotepadsUtf8AndTellsOtherFilesInOneLine) {
     EXPECT_EQ(checked.line, row.line);
     if (checked.problem.empty()) {
       EXPECT_FALSE(checked.text.starts_with("\xEF\xBB\xBF"));
-      EXPECT_TRUE(ParseScheduleText(checked.text).errors.empty());
+      EXPECT_TRUE(toran::schedule::ParseScheduleText(checked.text).errors.empty());
     }
   }
   // The sun's rules after the mark, as Notepad saves them.
   const CheckedText rules =
       CheckUtf8Text("\xEF\xBB\xBFplace 55.75 37.62\r\nutc_offset +3\r\n", "a rules text");
-  EXPECT_TRUE(ParseSunRules(rules.text).errors.empty());
+  EXPECT_TRUE(toran::schedule::sun::ParseSunRules(rules.text).errors.empty());
 }
 
 // A schedule that compiles but hardly says what its writer meant.
@@ -178,21 +180,22 @@ TEST(ScheduleText, WarnsOfAYearWithoutSwitching) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ParsedSchedule parsed = ParseScheduleText(row.text);
+    const toran::schedule::ParsedSchedule parsed = toran::schedule::ParseScheduleText(row.text);
     ASSERT_TRUE(parsed.schedule.has_value());
-    EXPECT_EQ(ScheduleWarnings(*parsed.schedule), row.warnings);
+    EXPECT_EQ(toran::schedule::ScheduleWarnings(*parsed.schedule), row.warnings);
   }
 }
 
 TEST(ScheduleText, MarksTheItemThatAppliesNow) {
-  const YearSchedule schedule = *ParseScheduleText(kCanonical).schedule;
+  const YearSchedule schedule = *toran::schedule::ParseScheduleText(kCanonical).schedule;
   const std::uint32_t june_noon = (166u * 86400 + 12 * 3600) / 2;
-  EXPECT_NE(FormatScheduleText(schedule, june_noon).find("15.06 12:00:00  1 0 1   # applies now"),
+  EXPECT_NE(toran::schedule::FormatScheduleText(schedule, june_noon)
+                .find("15.06 12:00:00  1 0 1   # applies now"),
             std::string::npos);
-  EXPECT_NE(
-      FormatScheduleText(schedule, june_noon - 1).find("29.02 18:00:00  1 1 0   # applies now"),
-      std::string::npos);
-  EXPECT_NE(FormatScheduleText(schedule, 0).find("before 1 1 1   # applies now"),
+  EXPECT_NE(toran::schedule::FormatScheduleText(schedule, june_noon - 1)
+                .find("29.02 18:00:00  1 1 0   # applies now"),
+            std::string::npos);
+  EXPECT_NE(toran::schedule::FormatScheduleText(schedule, 0).find("before 1 1 1   # applies now"),
             std::string::npos);
   EXPECT_EQ(StatesInForce(schedule, 0), (OutputStates{true, true, true}));
   EXPECT_EQ(StatesInForce(schedule, kYearUnits - 1), (OutputStates{true, true, false}));
@@ -259,7 +262,7 @@ TEST(ScheduleFile, RefusesFilesThatEndTooSoon) {
 // chooses at each moment are those the text says. Guards against a tool and a reader that
 // disagree on day counts, 2-second units, record numbers or digit order.
 TEST(ScheduleFile, ThePlugInsReaderChoosesWhatTheTextSays) {
-  const ParsedSchedule parsed = ParseScheduleText(
+  const toran::schedule::ParsedSchedule parsed = toran::schedule::ParseScheduleText(
       "before 1 0 1\n"
       "01.03 00:00:00  0 1 0\n"
       "15.06 12:00:00  1 1 1\n"
@@ -293,13 +296,13 @@ TEST(ScheduleFile, ThePlugInsReaderChoosesWhatTheTextSays) {
     SCOPED_TRACE(row.name);
     fixture::HostObject host;
     host.SetScheduleFile("C:\\park.bin");
-    host.SetValue(toran::piSetMode, 1.0);
+    host.SetValue(toran::device::piSetMode, 1.0);
     fixture::FixedClocks clock(row.local_standard);
     const auto result = toran::exchange::ApplySchedule(*host.get(), clock, files);
     ASSERT_EQ(result.outcome, toran::exchange::ScheduleOutcome::Applied);
-    const OutputStates chosen = {host.Value(toran::piSetOut1) == 1.0,
-                                 host.Value(toran::piSetOut2) == 1.0,
-                                 host.Value(toran::piSetOut3) == 1.0};
+    const OutputStates chosen = {host.Value(toran::device::piSetOut1) == 1.0,
+                                 host.Value(toran::device::piSetOut2) == 1.0,
+                                 host.Value(toran::device::piSetOut3) == 1.0};
     EXPECT_EQ(chosen, row.expected);
     EXPECT_EQ(StatesInForce(*parsed.schedule, toran::exchange::ScheduleTime(row.local_standard)),
               row.expected);

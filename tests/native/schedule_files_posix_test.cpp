@@ -19,7 +19,7 @@ TEST(ScheduleFilesPosix, ExistsOpensAndReads) {
   const std::string path = std::string(folder) + "/plan.bin";
   std::ofstream(path, std::ios::binary) << "0123456789";
 
-  toran::platform::SystemScheduleFiles files;
+  toran::exchange::SystemScheduleFiles files;
   EXPECT_TRUE(files.Exists(path));
   EXPECT_FALSE(files.Exists(folder));  // a directory is no file
   EXPECT_FALSE(files.Exists(path + ".missing"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::exchange;
 
 constexpr OutputStates kAll{true, true, true}, kEconomy{true, false, true}, kOff{};
 
@@ -50,8 +50,9 @@ std::vector<Box> LitBoxes(const std::string& svg, int n) {
 // Whether a point of output k's panel is shaded: the middle of night's column, at the second
 // of that night counted from the noon that begins it.
 bool Shaded(const std::vector<Box>& boxes, int output, int night, double second_of_night) {
-  const double x = kPlotLeft + (night + 0.5) * kNightWidth;
-  const double y = PlotPanelTop(output) + kPanelHeight - second_of_night * kPanelHeight / 86400;
+  const double x = toran::schedule::kPlotLeft + (night + 0.5) * toran::schedule::kNightWidth;
+  const double y = toran::schedule::PlotPanelTop(output) + toran::schedule::kPanelHeight -
+                   second_of_night * toran::schedule::kPanelHeight / 86400;
   for (const Box& b : boxes)
     if (b.left <= x && x < b.right && b.top <= y && y < b.bottom) return true;
   return false;
@@ -65,10 +66,11 @@ OutputStates StatesAt(const YearSchedule& schedule, int night, std::uint32_t sec
   return StatesInForce(schedule, t / 2);
 }
 
-YearSchedule FromRules(const std::string& text, PlotSun* sun = nullptr) {
-  const ParsedSunRules parsed = ParseSunRules(text);
+YearSchedule FromRules(const std::string& text, toran::schedule::PlotSun* sun = nullptr) {
+  const toran::schedule::sun::ParsedSunRules parsed = toran::schedule::sun::ParseSunRules(text);
   EXPECT_TRUE(parsed.errors.empty());
-  const SunSchedule built = BuildSunSchedule(*parsed.rules, *parsed.rules->year);
+  const toran::schedule::sun::SunSchedule built =
+      BuildSunSchedule(*parsed.rules, *parsed.rules->year);
   if (sun != nullptr) *sun = SunOfPlot(*parsed.rules, *parsed.rules->year);
   return built.schedule.value_or(YearSchedule{});
 }
@@ -101,7 +103,7 @@ TEST(SchedulePlot, ShadesEachOutputExactlyWhenItIsOn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string svg = SchedulePlotSvg(row.schedule, {"t", ""});
+    const std::string svg = toran::schedule::SchedulePlotSvg(row.schedule, {"t", ""});
     std::vector<std::uint64_t> changes;
     for (const ScheduleEntry& e : row.schedule.entries) changes.push_back(2ull * e.start);
     changes.push_back(0);
@@ -129,7 +131,7 @@ TEST(SchedulePlot, ShadesEachOutputExactlyWhenItIsOn) {
 
 // The points a reader looks at first, in Moscow's year from the sun.
 TEST(SchedulePlot, ShowsTheNightsAReaderLooksFor) {
-  const std::string svg = SchedulePlotSvg(FromRules(kMoscow), {"Moscow", ""});
+  const std::string svg = toran::schedule::SchedulePlotSvg(FromRules(kMoscow), {"Moscow", ""});
   const auto hour = [](double h) { return h * 3600; };  // after the noon that begins the night
   struct Row {
     const char* name;
@@ -157,7 +159,7 @@ TEST(SchedulePlot, ShowsTheNightsAReaderLooksFor) {
 // The dusk and dawn curves pass through each night's moments and break where a night has none;
 // the economy windows are lines at their clock times; each exception is marked under its nights.
 TEST(SchedulePlot, DrawsTheSunsCurvesWindowsAndExceptions) {
-  PlotSun sun;
+  toran::schedule::PlotSun sun;
   for (int night = 0; night < 366; ++night) {
     const bool polar = night >= 100 && night < 110;
     sun.dusk.push_back(polar ? std::nullopt : std::optional<double>(night * 86400.0 + 18 * 3600));
@@ -184,7 +186,8 @@ TEST(SchedulePlot, DrawsTheSunsCurvesWindowsAndExceptions) {
 }
 
 TEST(SchedulePlot, EscapesTheTitle) {
-  const std::string svg = SchedulePlotSvg(YearSchedule{}, {"Парк <1> & \"2\"", "a<b"});
+  const std::string svg =
+      toran::schedule::SchedulePlotSvg(YearSchedule{}, {"Парк <1> & \"2\"", "a<b"});
   EXPECT_NE(svg.find("<title>Парк &lt;1&gt; &amp; &quot;2&quot;</title>"), std::string::npos);
   EXPECT_NE(svg.find(">a&lt;b</text>"), std::string::npos);
   EXPECT_EQ(svg.find("<1>"), std::string::npos);

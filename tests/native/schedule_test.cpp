@@ -23,6 +23,7 @@ namespace {
 
 using namespace std::chrono;
 using namespace toran;
+using namespace toran::device;
 using exchange::ScheduleOutcome;
 using fixture::FixedClocks;
 using fixture::HostObject;

@@ -9,7 +9,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 TEST(SimOptions, NamesTheArgumentOfEachMistake) {
   struct Row {
@@ -63,17 +65,17 @@ TEST(SimOptions, NamesTheArgumentOfEachMistake) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ParseCommandLine(row.args).error, row.error);
+    EXPECT_EQ(toran::host_simulator::ParseCommandLine(row.args).error, row.error);
   }
 }
 
 TEST(SimOptions, ReadsEveryOption) {
-  const ParsedCommandLine p =
-      ParseCommandLine({"c.conf", "--out", "o", "--seconds", "2.5", "--window", "-3", "--tile-flag",
-                        "0", "--tick", "50", "--texts", "--key", "1.5:2:S", "--key", "3:-3:T"});
+  const toran::host_simulator::ParsedCommandLine p = toran::host_simulator::ParseCommandLine(
+      {"c.conf", "--out", "o", "--seconds", "2.5", "--window", "-3", "--tile-flag", "0", "--tick",
+       "50", "--texts", "--key", "1.5:2:S", "--key", "3:-3:T"});
   ASSERT_EQ(p.error, "");
-  const CommandLine& l = p.line;
-  EXPECT_EQ(l.job, CommandLine::Job::kRun);
+  const toran::host_simulator::CommandLine& l = p.line;
+  EXPECT_EQ(l.job, toran::host_simulator::CommandLine::Job::kRun);
   EXPECT_EQ(l.config_path, "c.conf");
   EXPECT_EQ(l.out_dir, "o");
   EXPECT_EQ(l.seconds, 2.5);
@@ -86,11 +88,13 @@ TEST(SimOptions, ReadsEveryOption) {
   EXPECT_EQ(l.keys[0].key, L'S');
   EXPECT_EQ(l.keys[1].number, -3);
 
-  EXPECT_EQ(ParseCommandLine({"c.conf", "--help"}).line.job, CommandLine::Job::kHelp);
-  EXPECT_EQ(ParseCommandLine({"--check", "c.conf"}).line.job, CommandLine::Job::kCheck);
-  const ParsedCommandLine d = ParseCommandLine(
+  EXPECT_EQ(toran::host_simulator::ParseCommandLine({"c.conf", "--help"}).line.job,
+            toran::host_simulator::CommandLine::Job::kHelp);
+  EXPECT_EQ(toran::host_simulator::ParseCommandLine({"--check", "c.conf"}).line.job,
+            toran::host_simulator::CommandLine::Job::kCheck);
+  const toran::host_simulator::ParsedCommandLine d = toran::host_simulator::ParseCommandLine(
       {"decode", "--through-plugin", "--mode", "2", "--outputs", "101", "0E", "02"});
-  EXPECT_EQ(d.line.job, CommandLine::Job::kDecode);
+  EXPECT_EQ(d.line.job, toran::host_simulator::CommandLine::Job::kDecode);
   EXPECT_TRUE(d.line.through_plugin);
   EXPECT_EQ(d.line.mode, 2);
   EXPECT_EQ(d.line.outputs, (std::array<bool, 3>{true, false, true}));
@@ -99,7 +103,7 @@ TEST(SimOptions, ReadsEveryOption) {
 
 // The usage lists every option the reader takes, so that --help cannot fall behind it.
 TEST(SimOptions, UsageListsEveryOptionAndKey) {
-  const std::string usage = UsageText();
+  const std::string usage = toran::host_simulator::UsageText();
   for (const char* option : {"--out",
                              "--seconds",
                              "--window",
@@ -131,8 +135,8 @@ TEST(SimOptions, UsageListsEveryOptionAndKey) {
 TEST(SimOptions, WindowAndKeyMustNameAConfiguredObject) {
   ObjectConfig one;
   one.number = 1;
-  const ParsedCommandLine p =
-      ParseCommandLine({"c.conf", "--window", "2", "--key", "3:1:T", "--key", "4:5:F"});
+  const toran::host_simulator::ParsedCommandLine p = toran::host_simulator::ParseCommandLine(
+      {"c.conf", "--window", "2", "--key", "3:1:T", "--key", "4:5:F"});
   EXPECT_EQ(UnknownObjects(p.line, {one}),
             (std::vector<std::string>{"--window 2: no object has this number",
                                       "--key 4:5:F: no object has the number 5"}));

@@ -21,7 +21,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::exchange;
+using namespace toran::schedule;
+using namespace toran::schedule::sun;
 
 // libnova's sun for the equinox of the date, taken once an hour over a stretch of time and
 // interpolated between: the sun moves 0.04 degrees an hour, smoothly, so a straight line
@@ -124,11 +126,13 @@ TEST(SunEphemeris, DuskAndDawnWithinAMinuteOfAnIndependentEphemeris) {
   struct Altitudes {
     const char* name;
     double altitude;
-  } altitudes[] = {{"sunset and sunrise", kSunriseAltitude},
-                   {"civil twilight", kCivilTwilightAltitude}};
+  } altitudes[] = {{"sunset and sunrise", toran::schedule::sun::kSunriseAltitude},
+                   {"civil twilight", toran::schedule::sun::kCivilTwilightAltitude}};
   // 2026 to 2028 with the days around them, in UT.
-  const Ephemeris sun(JulianDayAtMidnight(std::chrono::sys_days{std::chrono::year{2025} / 12 / 29}),
-                      JulianDayAtMidnight(std::chrono::sys_days{std::chrono::year{2029} / 1 / 3}));
+  const Ephemeris sun(toran::schedule::sun::JulianDayAtMidnight(
+                          std::chrono::sys_days{std::chrono::year{2025} / 12 / 29}),
+                      toran::schedule::sun::JulianDayAtMidnight(
+                          std::chrono::sys_days{std::chrono::year{2029} / 1 / 3}));
   for (const Place& place : places) {
     for (const Altitudes& a : altitudes) {
       SCOPED_TRACE(std::string(place.name) + ", " + a.name);
@@ -156,7 +160,7 @@ TEST(SunEphemeris, DuskAndDawnWithinAMinuteOfAnIndependentEphemeris) {
               << "polar day on day " << i - 1;
         stays += d.dusk_crossing != SunCrossing::Crosses ? 1 : 0;
       }
-      if (std::fabs(place.latitude) > 68 && a.altitude == kSunriseAltitude)
+      if (std::fabs(place.latitude) > 68 && a.altitude == toran::schedule::sun::kSunriseAltitude)
         EXPECT_GT(stays, 60) << "a polar day and a polar night at this latitude";
 
       const double from = jd(days[1].transit, 1) - 0.5, to = jd(days[366].transit, 366) + 0.5;

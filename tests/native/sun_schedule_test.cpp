@@ -23,7 +23,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::exchange;
+using namespace toran::schedule;
+using namespace toran::schedule::sun;
 using namespace std::chrono;
 
 constexpr OutputStates kAll{true, true, true}, kEconomy{true, false, true}, kOff{};
@@ -56,9 +58,10 @@ std::string WithYear(const char* rules, int year) {
 }
 
 YearSchedule Build(const std::string& text) {
-  const ParsedSunRules parsed = ParseSunRules(text);
+  const toran::schedule::sun::ParsedSunRules parsed = toran::schedule::sun::ParseSunRules(text);
   EXPECT_TRUE(parsed.errors.empty()) << parsed.errors[0].line << ": " << parsed.errors[0].message;
-  const SunSchedule built = BuildSunSchedule(*parsed.rules, *parsed.rules->year);
+  const toran::schedule::sun::SunSchedule built =
+      BuildSunSchedule(*parsed.rules, *parsed.rules->year);
   EXPECT_TRUE(built.errors.empty());
   return built.schedule.value_or(YearSchedule{});
 }
@@ -73,17 +76,17 @@ OutputStates PlugInChooses(const std::vector<std::uint8_t>& file, sys_seconds lo
   files.Put("C:\\sun.bin", file);
   fixture::HostObject host;
   host.SetScheduleFile("C:\\sun.bin");
-  host.SetValue(toran::piSetMode, 1.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
   fixture::FixedClocks clock(local_standard);
   EXPECT_EQ(toran::exchange::ApplySchedule(*host.get(), clock, files).outcome,
             toran::exchange::ScheduleOutcome::Applied);
-  return {host.Value(toran::piSetOut1) == 1.0, host.Value(toran::piSetOut2) == 1.0,
-          host.Value(toran::piSetOut3) == 1.0};
+  return {host.Value(toran::device::piSetOut1) == 1.0, host.Value(toran::device::piSetOut2) == 1.0,
+          host.Value(toran::device::piSetOut3) == 1.0};
 }
 
 // The moment of dusk or dawn of a device day (seconds of the device year), before the offsets.
 sys_seconds SunMomentOf(const std::string& rules_text, int y, int device_day, bool dusk) {
-  const SunRules rules = *ParseSunRules(rules_text).rules;
+  const SunRules rules = *toran::schedule::sun::ParseSunRules(rules_text).rules;
   const DaySun d = SunOfDeviceYear(rules, y)[device_day + 1];
   const double second = dusk ? d.dusk : d.dawn;
   // Device days from 1 March on run one ahead of the calendar in a year without 29 February.
@@ -221,8 +224,9 @@ TEST(SunSchedule, RefusesRulesItCannotSatisfy) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ParsedSunRules parsed = ParseSunRules(row.text);
-    std::vector<LineError> errors = parsed.errors;
+    const toran::schedule::sun::ParsedSunRules parsed =
+        toran::schedule::sun::ParseSunRules(row.text);
+    std::vector<toran::schedule::LineError> errors = parsed.errors;
     if (parsed.rules)
       errors = BuildSunSchedule(*parsed.rules, parsed.rules->year.value_or(2027)).errors;
     ASSERT_EQ(errors.size(), 1u);
@@ -232,8 +236,8 @@ TEST(SunSchedule, RefusesRulesItCannotSatisfy) {
 }
 
 TEST(SunSchedule, TheComingYearIsTheNextCalendarYear) {
-  EXPECT_EQ(ComingYear(At(2026, 12, 23, 12, 0)), 2027);
-  EXPECT_EQ(ComingYear(At(2027, 1, 1, 0, 0)), 2028);
+  EXPECT_EQ(toran::schedule::sun::ComingYear(At(2026, 12, 23, 12, 0)), 2027);
+  EXPECT_EQ(toran::schedule::sun::ComingYear(At(2027, 1, 1, 0, 0)), 2028);
 }
 
 // The listings: entries in CSV, and nights with their economy, lights through a noon (a polar
@@ -254,7 +258,7 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
                                {u(100, 16, 0), kAll},
                                {u(102, 10, 0), kOff},
                                {u(365, 16, 5), kAll}}};
-  EXPECT_EQ(ScheduleCsv(schedule),
+  EXPECT_EQ(toran::schedule::ScheduleCsv(schedule),
             "01.01 00:00:00,1,1,1\n"
             "01.01 08:30:00,0,0,0\n"
             "01.01 16:00:00,1,1,1\n"
@@ -267,7 +271,7 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
             "10.04 16:00:00,1,1,1\n"
             "12.04 10:00:00,0,0,0\n"
             "31.12 16:05:00,1,1,1\n");
-  const std::string nights = ScheduleNights(schedule);
+  const std::string nights = toran::schedule::ScheduleNights(schedule);
   EXPECT_EQ(WithoutComments(nights),
             "01.01  on 16:00:00 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off 08:31:00\n"
             "29.02  on 18:00:00 0 1 0  change 23:00:00 1 0 0  off 07:00:00\n"
@@ -310,7 +314,7 @@ TEST(ScheduleListing, ListsAPolarNightFromTheFirstOfJanuary) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(WithoutComments(ScheduleNights(row.schedule)), row.nights);
+    EXPECT_EQ(WithoutComments(toran::schedule::ScheduleNights(row.schedule)), row.nights);
   }
 }
 

@@ -21,7 +21,9 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
 
 template <class Id>
 void ExpectWhole(const TextCatalogue<Id>& catalogue) {
@@ -31,15 +33,15 @@ void ExpectWhole(const TextCatalogue<Id>& catalogue) {
 TEST(ToolTexts, EveryIdHasATextInBothLanguages) {
   {
     SCOPED_TRACE("host simulator");
-    ExpectWhole(kSimCatalogue);
+    ExpectWhole(toran::host_simulator::kSimCatalogue);
   }
   {
     SCOPED_TRACE("schedule tool");
-    ExpectWhole(kScheduleCatalogue);
+    ExpectWhole(toran::schedule::kScheduleCatalogue);
   }
   {
     SCOPED_TRACE("cabinet emulator");
-    ExpectWhole(kEmulatorCatalogue);
+    ExpectWhole(toran::cabinet_emulator::kEmulatorCatalogue);
   }
   {
     SCOPED_TRACE("shared host texts");
@@ -47,7 +49,7 @@ TEST(ToolTexts, EveryIdHasATextInBothLanguages) {
   }
   {
     SCOPED_TRACE("describe_device");
-    ExpectWhole(kDescribeCatalogue);
+    ExpectWhole(toran::describe::kDescribeCatalogue);
   }
 }
 
@@ -71,19 +73,19 @@ std::string FirstLineError(const Parsed& parsed) {
 std::string ErrorOf(Tool tool, const std::vector<std::string>& args) {
   switch (tool) {
     case Tool::kSimulator:
-      return ParseCommandLine(args).error;
+      return toran::host_simulator::ParseCommandLine(args).error;
     case Tool::kSchedule:
-      return ParseScheduleCommand(args).error;
+      return toran::schedule::ParseScheduleCommand(args).error;
     case Tool::kEmulator:
-      return ParseEmulatorLine(args).error;
+      return toran::cabinet_emulator::ParseEmulatorLine(args).error;
     case Tool::kSiteConfig: {
       const ParsedConfig parsed = ParseConfig(args.at(0), "c.conf");
       return parsed.errors.empty() ? std::string() : parsed.errors.front().Text();
     }
     case Tool::kScheduleText:
-      return FirstLineError(ParseScheduleText(args.at(0)));
+      return FirstLineError(toran::schedule::ParseScheduleText(args.at(0)));
     case Tool::kSunRules:
-      return FirstLineError(ParseSunRules(args.at(0)));
+      return FirstLineError(toran::schedule::sun::ParseSunRules(args.at(0)));
   }
   return {};
 }
@@ -205,22 +207,24 @@ TEST(ToolTexts, SettingsReportCommentsInTheUsersLanguage) {
 
 // A schedule printed in Russian: Russian comments, and it compiles back to the same year.
 TEST(ToolTexts, ScheduleTextCommentsInTheUsersLanguage) {
-  const ParsedSchedule parsed = ParseScheduleText("before 0 0 0\n01.01 18:00 1 1 1\n");
+  const toran::schedule::ParsedSchedule parsed =
+      toran::schedule::ParseScheduleText("before 0 0 0\n01.01 18:00 1 1 1\n");
   ASSERT_TRUE(parsed.schedule.has_value());
   const InLanguage russian(Language::kRussian);
-  const std::string text = FormatScheduleText(*parsed.schedule, 0);
+  const std::string text = toran::schedule::FormatScheduleText(*parsed.schedule, 0);
   EXPECT_TRUE(text.starts_with("# Годовое расписание: ")) << text;
   EXPECT_NE(text.find("before 0 0 0   # действует сейчас\n"), std::string::npos) << text;
-  const ParsedSchedule again = ParseScheduleText(text);
+  const toran::schedule::ParsedSchedule again = toran::schedule::ParseScheduleText(text);
   ASSERT_TRUE(again.schedule.has_value());
-  EXPECT_EQ(FormatScheduleText(*again.schedule, 0), text);
+  EXPECT_EQ(toran::schedule::FormatScheduleText(*again.schedule, 0), text);
 }
 
 // The usage of each tool in Russian, with the exit codes and how to choose the language.
 TEST(ToolTexts, UsageInRussianNamesExitCodesAndLanguage) {
   const InLanguage russian(Language::kRussian);
   for (const std::string& usage :
-       {UsageText(), ScheduleUsage(), EmulatorUsage(), Say(DescribeText::kUsage)}) {
+       {toran::host_simulator::UsageText(), toran::schedule::ScheduleUsage(),
+        toran::cabinet_emulator::EmulatorUsage(), Say(toran::describe::DescribeText::kUsage)}) {
     SCOPED_TRACE(usage.substr(0, 40));
     EXPECT_NE(usage.find("оды выхода"), std::string::npos) << usage;
     EXPECT_NE(usage.find("TORAN_LANGUAGE"), std::string::npos);

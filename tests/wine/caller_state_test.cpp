@@ -89,18 +89,18 @@ void SoundRecord(HostObject& host, bool coordinated, const std::string& schedule
   host.SetExchangeEnabled(255);
   host.SetModeColor(0x00FF00);
   host.SetOutputColor(0);
-  host.SetValue(toran::piTime, 46013.75);
-  for (int i = toran::piFault; i <= toran::piTamper; ++i) {
+  host.SetValue(toran::device::piTime, 46013.75);
+  for (int i = toran::device::piFault; i <= toran::device::piTamper; ++i) {
     host.SetValue(i, 0.0);
     host.SetSetting(i, 0.0);
     host.SetAlarm(i, 0);
   }
-  host.SetValue(toran::piMode, coordinated ? 1.0 : 2.0);
-  host.SetSetting(toran::piLinkFailures, 3.0);
-  host.SetValue(toran::piSetMode, coordinated ? 1.0 : 2.0);
-  host.SetValue(toran::piSetOut1, 1.0);
-  host.SetValue(toran::piSetOut3, 1.0);
-  host.SetSetting(toran::piTamper, 1.0);
+  host.SetValue(toran::device::piMode, coordinated ? 1.0 : 2.0);
+  host.SetSetting(toran::device::piLinkFailures, 3.0);
+  host.SetValue(toran::device::piSetMode, coordinated ? 1.0 : 2.0);
+  host.SetValue(toran::device::piSetOut1, 1.0);
+  host.SetValue(toran::device::piSetOut3, 1.0);
+  host.SetSetting(toran::device::piTamper, 1.0);
   host.SetScheduleFile(coordinated ? schedule_path : "");
 }
 
@@ -322,12 +322,12 @@ TEST_F(CallerStates, DecodedClockIndependentOfTheCallersRounding) {
     double expected = 0;
     for (const CallerState& caller : wine_host::kCallerStates) {
       HostObject host;
-      host.SetValue(toran::piSetMode, 2.0);
+      host.SetValue(toran::device::piSetMode, 2.0);
       std::vector<std::uint32_t> words = words_for;
       words[0] = Word(host.get());
       const FpAfter after = RunUnder(caller.state, [&] { dll.Call("ConvertToIn", words); });
       EXPECT_EQ(after.state, after.caller);
-      const double t = host.Value(toran::piTime);
+      const double t = host.Value(toran::device::piTime);
       if (&caller == &wine_host::kCallerStates[0]) expected = t;
       EXPECT_EQ(std::bit_cast<std::uint64_t>(t), std::bit_cast<std::uint64_t>(expected))
           << caller.name << " at " << seconds_left;

@@ -23,7 +23,7 @@ namespace {
 
 using namespace wine_host;
 using toran::window::ControlId;
-namespace pictures = toran::pictures;
+namespace pictures = toran::window::pictures;
 
 constexpr const wchar_t* kFormClass = L"ToranRazidTMyForm";
 constexpr double kSecond = 1.0 / 86400.0;
@@ -40,21 +40,21 @@ toran::DateTime LocalNow() {
 
 // A cabinet in a plain state: dispatcher mode reported, no fault, checks normal and absent.
 void PlainCabinet(fixture::HostObject& host) {
-  static constexpr auto kName = toran::win1251(u8"Шкаф 12");
+  static constexpr auto kName = toran::device::win1251(u8"Шкаф 12");
   host.SetName(kName);
   host.SetNumber(12);
   host.SetExchangeEnabled(255);
   host.SetLastExchange(LocalNow());
-  host.SetValue(toran::piTime, 46013.5);
-  host.SetValue(toran::piFault, 0.0);
-  host.SetValue(toran::piMode, 1.0);
-  for (int i = toran::piOut1; i <= toran::piOutC2; ++i) {
+  host.SetValue(toran::device::piTime, 46013.5);
+  host.SetValue(toran::device::piFault, 0.0);
+  host.SetValue(toran::device::piMode, 1.0);
+  for (int i = toran::device::piOut1; i <= toran::device::piOutC2; ++i) {
     host.SetValue(i, 0.0);
     host.SetSetting(i, 0.0);
     host.SetAlarm(i, 0);
   }
-  host.SetValue(toran::piSetMode, 1.0);
-  for (int i = toran::piSetOut1; i <= toran::piSetOut3; ++i) host.SetValue(i, 0.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
+  for (int i = toran::device::piSetOut1; i <= toran::device::piSetOut3; ++i) host.SetValue(i, 0.0);
 }
 
 class ControlWindow : public ::testing::Test {
@@ -247,8 +247,8 @@ TEST_F(ControlWindow, FirstTickSetsTheLabelsAndTheTenSecondRule) {
   PlainCabinet(overdue);
   overdue.SetLastExchange(1.0);
   cabinet.SetLastExchange(LocalNow() - 10 * kSecond);
-  cabinet.SetValue(toran::piFault, 1.0);
-  cabinet.SetValue(toran::piMode, 2.0);
+  cabinet.SetValue(toran::device::piFault, 1.0);
+  cabinet.SetValue(toran::device::piMode, 2.0);
   const auto before_overdue = overdue.Take();
   HWND form = Open(cabinet);
   HWND other = Open(overdue);
@@ -324,20 +324,20 @@ TEST_F(ControlWindow, ClosingByTheHostAndByTheUser) {
 // The mimic after a tick: each switch and instrument block of Image2 is the image the record
 // asks for, pixel for pixel.
 TEST_F(ControlWindow, MimicShowsTheRecord) {
-  cabinet.SetValue(toran::piOut1, 1.0);
-  cabinet.SetValue(toran::piOut2, 0.0);
-  cabinet.SetValue(toran::piOut3, 0.5);
-  cabinet.SetSetting(toran::piInA, 2.0);  // off
-  cabinet.SetValue(toran::piInB, -1.0);   // no value
-  cabinet.SetValue(toran::piInC, 0.0);    // absent
-  cabinet.SetValue(toran::piMidA, 1.0);   // present
-  cabinet.SetAlarm(toran::piMidB, 1);     // alarm, absent
-  cabinet.SetValue(toran::piMidC, 1.0);
-  cabinet.SetAlarm(toran::piMidC, 1);  // alarm, present
-  cabinet.SetSetting(toran::piOutA2, 1.0);
-  cabinet.SetValue(toran::piOutA2, 1.0);
-  cabinet.SetAlarm(toran::piOutA2, 1);  // inverse, present, alarm
-  cabinet.SetValue(toran::piFault, 3.0);
+  cabinet.SetValue(toran::device::piOut1, 1.0);
+  cabinet.SetValue(toran::device::piOut2, 0.0);
+  cabinet.SetValue(toran::device::piOut3, 0.5);
+  cabinet.SetSetting(toran::device::piInA, 2.0);  // off
+  cabinet.SetValue(toran::device::piInB, -1.0);   // no value
+  cabinet.SetValue(toran::device::piInC, 0.0);    // absent
+  cabinet.SetValue(toran::device::piMidA, 1.0);   // present
+  cabinet.SetAlarm(toran::device::piMidB, 1);     // alarm, absent
+  cabinet.SetValue(toran::device::piMidC, 1.0);
+  cabinet.SetAlarm(toran::device::piMidC, 1);  // alarm, present
+  cabinet.SetSetting(toran::device::piOutA2, 1.0);
+  cabinet.SetValue(toran::device::piOutA2, 1.0);
+  cabinet.SetAlarm(toran::device::piOutA2, 1);  // inverse, present, alarm
+  cabinet.SetValue(toran::device::piFault, 3.0);
   HWND form = Open(cabinet);
   ASSERT_TRUE(WaitForTick(form));
   HWND image = Image2Of(form);
@@ -389,10 +389,10 @@ TEST_F(ControlWindow, MimicShowsTheRecord) {
   WritePng("control_window.png", 485, 262, Pixels(nullptr, origin.x, origin.y, 485, 262));
 
   // the next tick follows the record: output 1 opens (at 141), output 2 closes
-  cabinet.SetValue(toran::piOut1, 0.0);
-  cabinet.SetValue(toran::piOut2, 1.0);
-  cabinet.SetSetting(toran::piInA, 0.0);
-  cabinet.SetValue(toran::piInA, 1.0);
+  cabinet.SetValue(toran::device::piOut1, 0.0);
+  cabinet.SetValue(toran::device::piOut2, 1.0);
+  cabinet.SetSetting(toran::device::piInA, 0.0);
+  cabinet.SetValue(toran::device::piInA, 1.0);
   ASSERT_TRUE(WaitForTick(form));
   UpdateWindow(image);
   check_blocks();
@@ -400,7 +400,7 @@ TEST_F(ControlWindow, MimicShowsTheRecord) {
 
 // The dispatcher's path, by mouse clicks and keys delivered to the controls.
 TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
-  cabinet.SetValue(toran::piSetOut2, 1.0);
+  cabinet.SetValue(toran::device::piSetOut2, 1.0);
   HWND form = Open(cabinet);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForTick(form));
@@ -428,10 +428,10 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
   ASSERT_TRUE(choose(2)) << "the drop-down list did not follow the mouse";
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
   for (HWND box : boxes) EXPECT_TRUE(IsWindowEnabled(box));
-  EXPECT_EQ(cabinet.Value(toran::piSetMode), 2.0);
-  EXPECT_EQ(cabinet.Value(toran::piSetOut1), 0.0);
-  EXPECT_EQ(cabinet.Value(toran::piSetOut2), 1.0);
-  EXPECT_EQ(cabinet.Value(toran::piSetOut3), 0.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetMode), 2.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetOut1), 0.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetOut2), 1.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetOut3), 0.0);
   EXPECT_EQ(cabinet.LastExchange(), 0.0);
   EXPECT_EQ(cabinet.ExchangeEnabled(), 255);
 
@@ -439,8 +439,8 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
   cabinet.SetLastExchange(LocalNow());
   LeftClickAt(CentreOf(boxes[0]));
   EXPECT_EQ(SendMessageW(boxes[0], BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(cabinet.Value(toran::piSetOut1), 1.0);
-  EXPECT_EQ(cabinet.Value(toran::piSetMode), 2.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetOut1), 1.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetMode), 2.0);
   EXPECT_EQ(cabinet.LastExchange(), 0.0);
 
   {  // a screenshot of the window in dispatcher mode, for a look
@@ -465,7 +465,7 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
 
   // a right-button release toggles nothing but applies all four
   cabinet.SetLastExchange(LocalNow());
-  cabinet.SetValue(toran::piSetMode, 2.0);
+  cabinet.SetValue(toran::device::piSetMode, 2.0);
   MouseTo(CentreOf(boxes[2]));
   MouseButton(MOUSEEVENTF_RIGHTDOWN);
   MouseButton(MOUSEEVENTF_RIGHTUP);
@@ -485,8 +485,8 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
   // while the list is open the tick leaves the selection alone but still sets the boxes
   LeftClickAt(CentreOf(combo));
   ASSERT_TRUE(PumpUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 1000));
-  cabinet.SetValue(toran::piSetMode, 0.0);
-  cabinet.SetValue(toran::piSetOut2, 0.0);
+  cabinet.SetValue(toran::device::piSetMode, 0.0);
+  cabinet.SetValue(toran::device::piSetOut2, 0.0);
   ASSERT_TRUE(WaitForTick(form));
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(SendMessageW(boxes[1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -499,7 +499,7 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
   cabinet.SetLastExchange(LocalNow());
   ASSERT_TRUE(choose(3));
   EXPECT_EQ(cabinet.ExchangeEnabled(), 0);
-  EXPECT_EQ(cabinet.Value(toran::piSetMode), 3.0);
+  EXPECT_EQ(cabinet.Value(toran::device::piSetMode), 3.0);
   EXPECT_EQ(cabinet.LastExchange(), 0.0);
   for (HWND box : boxes) EXPECT_FALSE(IsWindowEnabled(box));
 }
@@ -507,8 +507,8 @@ TEST_F(ControlWindow, DispatcherPathThroughRealInput) {
 // Item 6 of the window's opening: the boxes open enabled on a cabinet already commanded into
 // dispatcher mode, and the opening applies nothing.
 TEST_F(ControlWindow, OpeningInDispatcherModeEnablesTheBoxesAndAppliesNothing) {
-  cabinet.SetValue(toran::piSetMode, 2.0);
-  cabinet.SetValue(toran::piSetOut3, 1.0);
+  cabinet.SetValue(toran::device::piSetMode, 2.0);
+  cabinet.SetValue(toran::device::piSetOut3, 1.0);
   cabinet.SetLastExchange(LocalNow());
   const auto before = cabinet.Take();
   HWND form = Open(cabinet);
@@ -520,7 +520,7 @@ TEST_F(ControlWindow, OpeningInDispatcherModeEnablesTheBoxesAndAppliesNothing) {
 
   fixture::HostObject unknown;
   PlainCabinet(unknown);
-  unknown.SetValue(toran::piSetMode, 5.0);
+  unknown.SetValue(toran::device::piSetMode, 5.0);
   HWND other = Open(unknown);
   EXPECT_EQ(SendMessageW(Control(other, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_FALSE(IsWindowEnabled(Control(other, ControlId::CheckBox1)));
@@ -580,13 +580,13 @@ TEST_F(ControlWindow, ModeListAtOpeningAndOnEveryTick) {
     SCOPED_TRACE(row.name);
     fixture::HostObject object;
     PlainCabinet(object);
-    object.SetValue(toran::piSetMode, row.set_mode);
+    object.SetValue(toran::device::piSetMode, row.set_mode);
     HWND form = Open(object);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0), row.selected)
         << "at the opening";
     PostMessageW(form, toran::kWmFormClosed, 0, 0);
-    ticking.SetValue(toran::piSetMode, row.set_mode);
+    ticking.SetValue(toran::device::piSetMode, row.set_mode);
     ASSERT_TRUE(WaitForTick(refreshed));
     EXPECT_EQ(SendMessageW(Control(refreshed, ControlId::ComboBox1), CB_GETCURSEL, 0, 0),
               row.selected)
@@ -601,7 +601,7 @@ TEST_F(ControlWindow, TabGoesRoundTheEnabledControls) {
     SCOPED_TRACE(dispatcher ? "boxes enabled" : "boxes disabled");
     fixture::HostObject object;
     PlainCabinet(object);
-    if (dispatcher) object.SetValue(toran::piSetMode, 2.0);  // the boxes open enabled
+    if (dispatcher) object.SetValue(toran::device::piSetMode, 2.0);  // the boxes open enabled
     HWND form = Open(object);
     ASSERT_NE(form, nullptr);
     SetForegroundWindow(form);
@@ -651,7 +651,7 @@ TEST_F(ControlWindow, AltF4AndEscapeCloseTheWindow) {
   }
   // from a check box as well
   host.closed.clear();
-  cabinet.SetValue(toran::piSetMode, 2.0);
+  cabinet.SetValue(toran::device::piSetMode, 2.0);
   HWND form = Open(cabinet);
   SetForegroundWindow(form);
   PumpFor(100);
@@ -727,15 +727,15 @@ TEST_F(ControlWindow, HostileRecordUnderTheVclState) {
   auto run = [&](const wine_host::FpState& state) {
     fixture::HostObject object;
     PlainCabinet(object);
-    object.SetValue(toran::piTime, std::nan(""));
-    object.SetValue(toran::piFault, HUGE_VAL);
-    object.SetValue(toran::piMode, -HUGE_VAL);
-    object.SetValue(toran::piSetMode, std::nan(""));
-    object.SetValue(toran::piSetOut1, -HUGE_VAL);
-    object.SetValue(toran::piSetOut2, std::nan(""));
-    object.SetValue(toran::piOut1, std::nan(""));
-    object.SetValue(toran::piInA, HUGE_VAL);
-    object.SetSetting(toran::piInA, std::nan(""));
+    object.SetValue(toran::device::piTime, std::nan(""));
+    object.SetValue(toran::device::piFault, HUGE_VAL);
+    object.SetValue(toran::device::piMode, -HUGE_VAL);
+    object.SetValue(toran::device::piSetMode, std::nan(""));
+    object.SetValue(toran::device::piSetOut1, -HUGE_VAL);
+    object.SetValue(toran::device::piSetOut2, std::nan(""));
+    object.SetValue(toran::device::piOut1, std::nan(""));
+    object.SetValue(toran::device::piInA, HUGE_VAL);
+    object.SetSetting(toran::device::piInA, std::nan(""));
     object.SetLastExchange(std::nan(""));
     Seen seen{};
     HWND form = nullptr;
@@ -767,9 +767,9 @@ TEST_F(ControlWindow, HostileRecordUnderTheVclState) {
     seen.mode = TextOf(Control(form, ControlId::Label20));
     seen.selected =
         static_cast<int>(SendMessageW(Control(form, ControlId::ComboBox1), CB_GETCURSEL, 0, 0));
-    seen.set_mode = object.Value(toran::piSetMode);
-    seen.set_out1 = object.Value(toran::piSetOut1);
-    seen.set_out2 = object.Value(toran::piSetOut2);
+    seen.set_mode = object.Value(toran::device::piSetMode);
+    seen.set_out1 = object.Value(toran::device::piSetOut1);
+    seen.set_out2 = object.Value(toran::device::piSetOut2);
     seen.exchange_enabled = object.ExchangeEnabled();
     PostMessageW(form, toran::kWmFormClosed, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(form); }, 3000));

@@ -78,12 +78,12 @@ class Exchange : public ::testing::Test {
     host.SetNumber(5);
     host.SetPollPeriod(1.0 / 1440);
     host.SetLastExchange(0.0);
-    host.SetSetting(toran::piLinkFailures, 3.0);
-    host.SetValue(toran::piLinkFailures, 0.0);
-    host.SetValue(toran::piSetMode, 2.0);
-    host.SetValue(toran::piSetOut1, 1.0);
-    host.SetValue(toran::piSetOut2, 0.0);
-    host.SetValue(toran::piSetOut3, 1.0);
+    host.SetSetting(toran::device::piLinkFailures, 3.0);
+    host.SetValue(toran::device::piLinkFailures, 0.0);
+    host.SetValue(toran::device::piSetMode, 2.0);
+    host.SetValue(toran::device::piSetOut1, 1.0);
+    host.SetValue(toran::device::piSetOut2, 0.0);
+    host.SetValue(toran::device::piSetOut3, 1.0);
   }
 
   wine_host::CallOutcome ConvertToOut(HostObject& host) {
@@ -123,7 +123,7 @@ TEST_F(Exchange, RequestCarriesLocalStandardTime) {
   // LastExchange is the local date-time of the call.
   EXPECT_GE(host.LastExchange(), local_before);
   EXPECT_LE(host.LastExchange(), local_after);
-  EXPECT_EQ(host.Value(toran::piLinkFailures), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piLinkFailures), 1.0);
 }
 
 // A cabinet whose clock is set to local standard time now replies; the decoded piTime is that
@@ -139,20 +139,20 @@ TEST_F(Exchange, ReplyForNow) {
       0x82, 0, 0, 0, 0, 0,    0, 0, 0};
   std::memcpy(&reply[6], &seconds_left, 4);
   HostObject host;
-  host.SetValue(toran::piSetMode, 2.0);
-  host.SetValue(toran::piLinkFailures, 2.0);
+  host.SetValue(toran::device::piSetMode, 2.0);
+  host.SetValue(toran::device::piLinkFailures, 2.0);
   const auto in = dll.Call("ConvertToIn", {Word(host.get()), Word(reply.data()),
                                            Word(static_cast<std::int32_t>(reply.size()))});
   EXPECT_EQ(in.removed, 12);
   EXPECT_EQ(in.eax & 0xFF, 255u);
-  EXPECT_NEAR(host.Value(toran::piTime), toran::ToDateTime(now), 1e-3 / 86400);
-  EXPECT_EQ(host.Value(toran::piMode), 2.0);
-  EXPECT_EQ(host.Value(toran::piOut1), 1.0);
-  EXPECT_EQ(host.Value(toran::piLinkFailures), 0.0);
+  EXPECT_NEAR(host.Value(toran::device::piTime), toran::ToDateTime(now), 1e-3 / 86400);
+  EXPECT_EQ(host.Value(toran::device::piMode), 2.0);
+  EXPECT_EQ(host.Value(toran::device::piOut1), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piLinkFailures), 0.0);
   EXPECT_NEAR(host.LastExchange(), LocalDateTime(), 5.0 / 86400);
 
   // A short reply is refused: only the failure count is written.
-  host.SetValue(toran::piLinkFailures, 2.0);
+  host.SetValue(toran::device::piLinkFailures, 2.0);
   const auto before = host.Take();
   const auto short_reply =
       dll.Call("ConvertToIn", {Word(host.get()), Word(reply.data()), Word(19)});
@@ -200,7 +200,7 @@ TEST_F(Exchange, ScheduleFileHeldOpen) {
 
   HostObject host;
   Due(host);
-  host.SetValue(toran::piSetMode, 1.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
   host.SetExtCommand(517.0);
   host.SetScheduleFile(HostPath(path));
   const auto before = host.Take();
@@ -233,19 +233,19 @@ TEST_F(Exchange, CyrillicSchedulePath) {
 
   HostObject host;
   Due(host);
-  host.SetValue(toran::piSetMode, 1.0);
-  host.SetValue(toran::piMode, 1.0);
-  host.SetValue(toran::piSetOut1, 0.0);
-  host.SetValue(toran::piSetOut2, 0.0);
-  host.SetValue(toran::piSetOut3, 0.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
+  host.SetValue(toran::device::piMode, 1.0);
+  host.SetValue(toran::device::piSetOut1, 0.0);
+  host.SetValue(toran::device::piSetOut2, 0.0);
+  host.SetValue(toran::device::piSetOut3, 0.0);
   const std::string host_path = HostPath(path);
-  ASSERT_NE(host_path.find(toran::win1251(u8"расписание").view()), std::string::npos);
+  ASSERT_NE(host_path.find(toran::device::win1251(u8"расписание").view()), std::string::npos);
   host.SetScheduleFile(host_path);
   const auto out = ConvertToOut(host);
   EXPECT_EQ(static_cast<std::int32_t>(out.eax), -1);
-  EXPECT_EQ(host.Value(toran::piSetOut1), 1.0);
-  EXPECT_EQ(host.Value(toran::piSetOut2), 1.0);
-  EXPECT_EQ(host.Value(toran::piSetOut3), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut1), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut2), 1.0);
+  EXPECT_EQ(host.Value(toran::device::piSetOut3), 1.0);
   EXPECT_EQ(buffer[13], 0xE1);  // coordinated, all three outputs on
   DeleteFileW(path.c_str());
   RemoveDirectoryW(folder.c_str());
@@ -275,8 +275,8 @@ TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
     SCOPED_TRACE(row.name);
     HostObject host;
     Due(host);
-    host.SetValue(toran::piSetMode, row.set_mode);
-    host.SetValue(toran::piMode, row.set_mode);
+    host.SetValue(toran::device::piSetMode, row.set_mode);
+    host.SetValue(toran::device::piMode, row.set_mode);
     host.SetLastExchange(row.last_exchange);
     host.SetScheduleFile(row.schedule);
     SetLastError(12345);
@@ -289,7 +289,7 @@ TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
   ASSERT_TRUE(held);
   HostObject host;
   Due(host);
-  host.SetValue(toran::piSetMode, 1.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
   host.SetScheduleFile(HostPath(applied_path));
   SetLastError(12345);
   ConvertToOut(host);
@@ -300,10 +300,10 @@ TEST_F(Exchange, LastErrorIsClearedButForAnUnopenableScheduleFile) {
 
 // The record in coordinated mode with every output commanded off, due for a request.
 void CoordinatedAllOff(HostObject& host, std::string_view schedule) {
-  host.SetValue(toran::piSetMode, 1.0);
-  host.SetValue(toran::piSetOut1, 0.0);
-  host.SetValue(toran::piSetOut2, 0.0);
-  host.SetValue(toran::piSetOut3, 0.0);
+  host.SetValue(toran::device::piSetMode, 1.0);
+  host.SetValue(toran::device::piSetOut1, 0.0);
+  host.SetValue(toran::device::piSetOut2, 0.0);
+  host.SetValue(toran::device::piSetOut3, 0.0);
   host.SetScheduleFile(schedule);
 }
 

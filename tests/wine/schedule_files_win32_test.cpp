@@ -14,7 +14,7 @@
 
 namespace {
 
-using toran::platform::SystemScheduleFiles;
+using toran::exchange::SystemScheduleFiles;
 using toran::platform::UniqueFile;
 
 std::wstring TempPath(const wchar_t* name) {

@@ -8,12 +8,12 @@
 #include "host/exchange_log.h"
 #include "host/text_words.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
-std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<ObjectConfig>& objects,
+std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<host::ObjectConfig>& objects,
                                              std::string* error) {
   auto bus = std::make_unique<CabinetBus>();
-  for (const ObjectConfig& o : objects) {
+  for (const host::ObjectConfig& o : objects) {
     for (const Cabinet& c : bus->cabinets_)
       if (c.config.address == o.address) {
         *error = std::string("the [object]s of lines ")
@@ -27,7 +27,7 @@ std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<ObjectConfig>& ob
       }
     bus->cabinets_.push_back(
         {o, std::string("#").append(std::to_string(o.number)).append(" ").append(o.name),
-         CabinetModel(o.address, o.cabinet)});
+         cabinet::CabinetModel(o.address, o.cabinet)});
   }
   return bus;
 }
@@ -35,36 +35,36 @@ std::unique_ptr<CabinetBus> CabinetBus::Make(const std::vector<ObjectConfig>& ob
 CabinetBus::Outcome CabinetBus::Take(std::span<const std::uint8_t> frame, std::string_view time,
                                      std::string_view from) {
   Outcome out;
-  const ParsedRequest parsed = ParseRequest(frame);
-  const std::string fields = DescribeRequest(frame);
+  const exchange::ParsedRequest parsed = exchange::ParseRequest(frame);
+  const std::string fields = host::DescribeRequest(frame);
   Cabinet* cabinet = nullptr;
   if (parsed.request)
     for (Cabinet& c : cabinets_)
       if (c.config.address == parsed.request->address) cabinet = &c;
   if (cabinet == nullptr) {
     const std::string why = parsed.request ? "no cabinet has this address: silent" : "ignored";
-    out.log.push_back(LogLine(time, from, "<- request", frame, fields, why));
+    out.log.push_back(host::LogLine(time, from, "<- request", frame, fields, why));
     return out;
   }
-  const Answer answer = cabinet->emulator.Take(frame);
-  if (answer.kind != AnswerKind::kReplied) {
-    out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
-                              answer.kind == AnswerKind::kLate
-                                  ? "its reply is held back: it goes after the next request"
-                                  : "the cabinet is silent (link lost)"));
+  const cabinet::Answer answer = cabinet->emulator.Take(frame);
+  if (answer.kind != cabinet::AnswerKind::kReplied) {
+    out.log.push_back(host::LogLine(time, cabinet->label, "<- request", frame, fields,
+                                    answer.kind == cabinet::AnswerKind::kLate
+                                        ? "its reply is held back: it goes after the next request"
+                                        : "the cabinet is silent (link lost)"));
     return out;
   }
-  out.log.push_back(LogLine(time, cabinet->label, "<- request", frame, fields,
-                            "taken from " + std::string(from)));
-  out.log.push_back(LogLine(time, cabinet->label, "-> reply  ", answer.reply,
-                            DescribeReply(answer.reply),
-                            answer.late ? "the reply held back from the request before" : ""));
+  out.log.push_back(host::LogLine(time, cabinet->label, "<- request", frame, fields,
+                                  "taken from " + std::string(from)));
+  out.log.push_back(host::LogLine(
+      time, cabinet->label, "-> reply  ", answer.reply, host::DescribeReply(answer.reply),
+      answer.late ? "the reply held back from the request before" : ""));
   out.reply = answer.reply;
   return out;
 }
 
 std::string CabinetBus::Control(std::string_view line) {
-  const auto words = Words(Trim(line));
+  const auto words = host::Words(host::Trim(line));
   if (words.empty() || words.size() > 2 || words[0].size() != 1)
     return "controls: KEY [NUMBER], KEY one of F fault, T tamper, C check, L link, R repoll, "
            "G garbled, H short, A another cabinet's, D late reply; quit ends the emulator";
@@ -90,9 +90,9 @@ std::string CabinetBus::Control(std::string_view line) {
     return std::string("unknown key ")
         .append(1, key)
         .append(" (one of ")
-        .append(kCabinetKeys)
+        .append(cabinet::kCabinetKeys)
         .append(")");
   return cabinet->label + ": " + *done;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

@@ -13,16 +13,16 @@
 #include "cabinet/cabinet_model.h"
 #include "host/site_config.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 class CabinetBus {
  public:
   // Cabinets with the same address would answer each other's requests: an error, in *error.
-  static std::unique_ptr<CabinetBus> Make(const std::vector<ObjectConfig>& objects,
+  static std::unique_ptr<CabinetBus> Make(const std::vector<host::ObjectConfig>& objects,
                                           std::string* error);
 
   struct Outcome {
-    std::optional<Frame> reply;    // to be sent back on the line the request came from
+    std::optional<cabinet::Frame> reply;  // to be sent back on the line the request came from
     std::vector<std::string> log;  // the log lines of this frame
   };
   // One frame from the line; from names where it came from ("serial /dev/ttyUSB0").
@@ -36,11 +36,11 @@ class CabinetBus {
 
  private:
   struct Cabinet {
-    ObjectConfig config;
+    host::ObjectConfig config;
     std::string label;  // "#2 Name"
-    CabinetModel emulator;
+    cabinet::CabinetModel emulator;
   };
   std::vector<Cabinet> cabinets_;
 };
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

@@ -7,7 +7,7 @@
 #include "cabinet/cabinet_keys.h"
 #include "tools/cabinet_emulator/emulator_texts.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 namespace {
 
 bool Number(std::string_view text, double low, double high, double* out) {
@@ -83,8 +83,8 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
           !Number(key.substr(0, c1), 0, 864000, &at) ||
           !Number(key.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, &number) ||
           number != std::floor(number) ||
-          std::string_view(kCabinetKeys).find(key.back()) == std::string_view::npos)
-        return fail(Say(EmulatorText::kKeyForm, {value, kCabinetKeys}));
+          std::string_view(cabinet::kCabinetKeys).find(key.back()) == std::string_view::npos)
+        return fail(Say(EmulatorText::kKeyForm, {value, cabinet::kCabinetKeys}));
       o.keys.push_back(
           {at, std::string(1, key.back()) + " " + std::to_string(static_cast<int>(number))});
     }
@@ -92,7 +92,7 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
   if (o.config_path.empty()) return fail(Say(EmulatorText::kNoConfiguration));
   if (serial.empty() == (o.listen_port == 0)) return fail(Say(EmulatorText::kSerialOrListen));
   if (!serial.empty()) {
-    const ParsedLink link = ParseLink("serial " + serial + " " + baud + " " + format);
+    const host::ParsedLink link = host::ParseLink("serial " + serial + " " + baud + " " + format);
     if (!link.line) return fail(link.error);
     o.serial = *link.line;
   }
@@ -103,4 +103,4 @@ std::string EmulatorUsage() {
   return Say(EmulatorText::kUsage);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

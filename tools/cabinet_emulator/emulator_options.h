@@ -11,11 +11,11 @@
 
 #include "host/line_config.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 struct EmulatorOptions {
   std::string config_path;  // UTF-8
-  LineConfig serial;        // kind kSerial: serve this port
+  host::LineConfig serial;  // kind kSerial: serve this port
   std::string listen_host;  // else listen for TCP clients here ("0.0.0.0": everywhere)
   unsigned listen_port = 0;
   struct TimedKey {
@@ -39,4 +39,4 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args);
 // Every option, the controls and the exit codes, for --help.
 std::string EmulatorUsage();
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

@@ -16,7 +16,7 @@
 #include "host/system_reason.h"
 #include "host/text_words.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 namespace {
 
 using std::chrono::milliseconds;
@@ -93,7 +93,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   void Received(std::span<const std::uint8_t> bytes) {
-    RequestAssembler::Fed fed = assembler_.Feed(bytes, RequestAssembler::Clock::now());
+    cabinet::RequestAssembler::Fed fed =
+        assembler_.Feed(bytes, cabinet::RequestAssembler::Clock::now());
     const std::string time = ClockText();
     LogDropped(fed.dropped);
     for (const auto& frame : fed.frames) {
@@ -111,7 +112,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     gap_timer_.expires_at(*at);
     gap_timer_.async_wait([self = this->shared_from_this()](const asio::error_code& ec) {
       if (ec || self->done_) return;
-      self->LogDropped(self->assembler_.DropStale(RequestAssembler::Clock::now()));
+      self->LogDropped(self->assembler_.DropStale(cabinet::RequestAssembler::Clock::now()));
     });
   }
 
@@ -119,7 +120,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     if (dropped.empty()) return;
     log_.Event(name_, std::to_string(dropped.size()) +
                           " bytes of an unfinished frame dropped after the gap limit: " +
-                          HexBytes(dropped));
+                          host::HexBytes(dropped));
   }
 
   // Replies go out one after another, in the order of their requests.
@@ -141,7 +142,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::string name_;
   CabinetBus& bus_;
   Logger& log_;
-  RequestAssembler assembler_;
+  cabinet::RequestAssembler assembler_;
   std::function<void(const asio::error_code&)> lost_;
   std::array<std::uint8_t, 512> in_{};
   std::deque<std::vector<std::uint8_t>> out_;
@@ -170,7 +171,7 @@ class Server {
         if (!ec) log_.Event("control", control + ": " + bus_.Control(control));
       });
     }
-    if (o_.serial.kind == LineKind::kSerial) {
+    if (o_.serial.kind == host::LineKind::kSerial) {
       OpenSerial();
     } else if (!Listen()) {
       return 1;
@@ -192,7 +193,7 @@ class Server {
     std::string step;
     const asio::error_code ec = OpenSerialPort(port, o_.serial, &step);
     if (ec) {
-      const std::string what = step + ": " + SystemReason(ec);
+      const std::string what = step + ": " + host::SystemReason(ec);
       if (what != last_failure_) log_.Event(name, what + "; trying again every 3 s");
       last_failure_ = what;
       return ReopenLater();
@@ -202,7 +203,7 @@ class Server {
                          " cabinet(s)");
     auto session = std::make_shared<Session<asio::serial_port>>(
         std::move(port), name, bus_, log_, o_.gap_limit, [this, name](const asio::error_code& e) {
-          log_.Event(name, "port lost: " + SystemReason(e) + "; opening it again");
+          log_.Event(name, "port lost: " + host::SystemReason(e) + "; opening it again");
           ReopenLater();
         });
     session->Start();
@@ -220,7 +221,7 @@ class Server {
     const auto address = asio::ip::make_address(o_.listen_host, ec);
     const std::string name = "tcp " + o_.listen_host + ":" + std::to_string(o_.listen_port);
     if (ec) {
-      log_.Event(name, "no address to listen on: " + SystemReason(ec));
+      log_.Event(name, "no address to listen on: " + host::SystemReason(ec));
       return false;
     }
     const asio::ip::tcp::endpoint at(address, static_cast<unsigned short>(o_.listen_port));
@@ -230,7 +231,7 @@ class Server {
     if (!ec) acceptor_->bind(at, ec);
     if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-      log_.Event(name, "cannot listen: " + SystemReason(ec));
+      log_.Event(name, "cannot listen: " + host::SystemReason(ec));
       return false;
     }
     log_.Event(name, "listening, serving " + std::to_string(bus_.size()) + " cabinet(s)");
@@ -241,7 +242,7 @@ class Server {
   void Accept() {
     acceptor_->async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
       if (ec) {
-        log_.Event("tcp", "accept failed: " + SystemReason(ec));
+        log_.Event("tcp", "accept failed: " + host::SystemReason(ec));
       } else {
         asio::error_code e;
         const auto peer = socket.remote_endpoint(e);
@@ -253,7 +254,7 @@ class Server {
         auto session = std::make_shared<Session<asio::ip::tcp::socket>>(
             std::move(socket), name, bus_, log_, o_.gap_limit,
             [this, name](const asio::error_code& why) {
-              log_.Event(name, "gone: " + SystemReason(why));
+              log_.Event(name, "gone: " + host::SystemReason(why));
             });
         session->Start();
       }
@@ -269,9 +270,9 @@ class Server {
       std::string line;
       while (std::getline(std::cin, line)) {
         asio::post(io_, [this, line] {
-          if (Trim(line) == "quit") return Quit("quit");
-          if (!Trim(line).empty())
-            log_.Event("control", std::string(Trim(line)) + ": " + bus_.Control(line));
+          if (host::Trim(line) == "quit") return Quit("quit");
+          if (!host::Trim(line).empty())
+            log_.Event("control", std::string(host::Trim(line)) + ": " + bus_.Control(line));
         });
       }
     }).detach();
@@ -297,4 +298,4 @@ int RunEmulator(const EmulatorOptions& options, CabinetBus& bus, std::FILE* log)
   return server->Run();
 }
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

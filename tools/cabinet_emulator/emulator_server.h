@@ -9,10 +9,10 @@
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 // Runs until "quit" on standard input, a termination signal or the end of --seconds; returns
 // the process's exit code. A port that cannot be listened on ends it at once with 1.
 int RunEmulator(const EmulatorOptions& options, CabinetBus& bus, std::FILE* log);
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

@@ -9,7 +9,7 @@
 
 #include "host/texts.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 enum class EmulatorText {
   kUsage,
@@ -33,4 +33,4 @@ enum class EmulatorText {
 
 TORAN_TEXT_CATALOGUE(EmulatorText, kEmulatorTextsEnglish, kEmulatorTextsRussian, kEmulatorCatalogue)
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

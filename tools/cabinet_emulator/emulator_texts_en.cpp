@@ -1,11 +1,11 @@
 // The cabinet emulator's texts in English (emulator_texts.h).
 #include "tools/cabinet_emulator/emulator_texts.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 using enum EmulatorText;
 
-const TextEntry<EmulatorText> kEmulatorTextsEnglish[static_cast<std::size_t>(kCount)] = {
+const host::TextEntry<EmulatorText> kEmulatorTextsEnglish[static_cast<std::size_t>(kCount)] = {
     {kUsage,
      "usage: cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [options]\n"
      "       cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [options]\n"
@@ -35,4 +35,4 @@ const TextEntry<EmulatorText> kEmulatorTextsEnglish[static_cast<std::size_t>(kCo
     {kUnexpectedFailure, "unexpected failure"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

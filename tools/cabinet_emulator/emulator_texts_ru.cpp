@@ -1,11 +1,11 @@
 // The cabinet emulator's texts in Russian (emulator_texts.h).
 #include "tools/cabinet_emulator/emulator_texts.h"
 
-namespace toran::tools {
+namespace toran::cabinet_emulator {
 
 using enum EmulatorText;
 
-const TextEntry<EmulatorText> kEmulatorTextsRussian[static_cast<std::size_t>(kCount)] = {
+const host::TextEntry<EmulatorText> kEmulatorTextsRussian[static_cast<std::size_t>(kCount)] = {
     {kUsage,
      "вызов: cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [параметры]\n"
      "       cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [параметры]\n"
@@ -37,4 +37,4 @@ const TextEntry<EmulatorText> kEmulatorTextsRussian[static_cast<std::size_t>(kCo
     {kUnexpectedFailure, "непредвиденный сбой"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::cabinet_emulator

@@ -31,12 +31,15 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
+using namespace toran::cabinet_emulator;
 namespace fs = std::filesystem;
 
 int Mistake(const std::string& message) {
   std::fprintf(stderr, "cabinet_emulator: %s\n%s\n", message.c_str(),
-               Say(EmulatorText::kSeeHelp).c_str());
+               Say(toran::cabinet_emulator::EmulatorText::kSeeHelp).c_str());
   return 2;
 }
 
@@ -50,20 +53,25 @@ std::string TextOf(const fs::path& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  const ParsedEmulatorLine line = ParseEmulatorLine(args);
-  if (line.help) return std::fputs(EmulatorUsage().c_str(), stdout), 0;
+  const toran::cabinet_emulator::ParsedEmulatorLine line =
+      toran::cabinet_emulator::ParseEmulatorLine(args);
+  if (line.help) return std::fputs(toran::cabinet_emulator::EmulatorUsage().c_str(), stdout), 0;
   if (!line.error.empty()) return Mistake(line.error);
-  const EmulatorOptions& o = line.options;
+  const toran::cabinet_emulator::EmulatorOptions& o = line.options;
 
   const fs::path config = PathOf(o.config_path);
   std::error_code ec;
   if (fs::is_directory(config, ec)) {
-    std::fprintf(stderr, "%s\n", Say(EmulatorText::kConfigIsFolder, {o.config_path}).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        Say(toran::cabinet_emulator::EmulatorText::kConfigIsFolder, {o.config_path}).c_str());
     return 2;
   }
   std::ifstream in(config, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "%s\n", Say(EmulatorText::kCannotOpenConfig, {o.config_path}).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        Say(toran::cabinet_emulator::EmulatorText::kCannotOpenConfig, {o.config_path}).c_str());
     return 2;
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
@@ -80,16 +88,16 @@ int Run(const std::vector<std::string>& args) {
         RepliesInLog(std::string(std::istreambuf_iterator<char>(log_in), {}), c.number);
     c.cabinet.script_once = true;
     if (c.cabinet.script.empty()) {
-      std::fprintf(stderr, "%s\n",
-                   Say(EmulatorText::kReplayMissing,
-                       {o.config_path, std::to_string(c.replay_line), TextOf(log),
-                        std::to_string(c.number)})
-                       .c_str());
+      std::fprintf(
+          stderr, "%s\n",
+          Say(toran::cabinet_emulator::EmulatorText::kReplayMissing,
+              {o.config_path, std::to_string(c.replay_line), TextOf(log), std::to_string(c.number)})
+              .c_str());
       return 2;
     }
   }
   std::string error;
-  const auto bus = CabinetBus::Make(objects, &error);
+  const auto bus = toran::cabinet_emulator::CabinetBus::Make(objects, &error);
   if (!bus) {
     std::fprintf(stderr, "%s: %s\n", o.config_path.c_str(), error.c_str());
     return 2;
@@ -99,7 +107,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string number = key.control.substr(2);
     bool found = false;
     for (const ObjectConfig& c : objects) found |= std::to_string(c.number) == number;
-    if (!found) return Mistake(Say(EmulatorText::kKeyNoCabinet, {number}));
+    if (!found) return Mistake(Say(toran::cabinet_emulator::EmulatorText::kKeyNoCabinet, {number}));
   }
   return RunEmulator(o, *bus, stdout);
 }
@@ -110,7 +118,8 @@ int Main(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cabinet_emulator: %s\n", e.what());
   } catch (...) {
-    std::fprintf(stderr, "cabinet_emulator: %s\n", Say(EmulatorText::kUnexpectedFailure).c_str());
+    std::fprintf(stderr, "cabinet_emulator: %s\n",
+                 Say(toran::cabinet_emulator::EmulatorText::kUnexpectedFailure).c_str());
   }
   return 1;
 }

@@ -18,10 +18,10 @@
 
 namespace {
 
-using toran::tools::DescribeText;
-using toran::tools::PluginLibrary;
-using toran::tools::Say;
-using toran::tools::Win1251ToUtf8;
+using toran::describe::DescribeText;
+using toran::host::PluginLibrary;
+using toran::host::Say;
+using toran::host::Win1251ToUtf8;
 
 // text padded with spaces to width characters (UTF-8: a Russian letter is two bytes, one
 // character), as printf's %-8s pads an English word.
@@ -46,7 +46,7 @@ int Describe(int argc, char** argv) {
   PluginLibrary plugin;
   DWORD code = 0;
   if (!plugin.Load(&code)) {
-    std::fprintf(stderr, "describe_device: %s\n", toran::tools::LoadFailureText(code).c_str());
+    std::fprintf(stderr, "describe_device: %s\n", toran::host::LoadFailureText(code).c_str());
     return 1;
   }
   // Every description export is needed.
@@ -60,7 +60,7 @@ int Describe(int argc, char** argv) {
         lacks = true;
       }
   if (lacks) return 1;
-  const toran::tools::PluginTable& dll = plugin.exports();
+  const toran::host::PluginTable& dll = plugin.exports();
   const auto Utf8 = [](const char* text) { return Win1251ToUtf8(text); };
   const auto description = dll.GetDescription;
   const auto pack_count = dll.GetPackCount;
@@ -91,6 +91,6 @@ int Describe(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const toran::tools::Utf8Console console;
+  const toran::host::Utf8Console console;
   return Describe(argc, argv);
 }

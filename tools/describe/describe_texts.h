@@ -9,7 +9,7 @@
 
 #include "host/texts.h"
 
-namespace toran::tools {
+namespace toran::describe {
 
 enum class DescribeText {
   kUsage,
@@ -25,4 +25,4 @@ enum class DescribeText {
 
 TORAN_TEXT_CATALOGUE(DescribeText, kDescribeTextsEnglish, kDescribeTextsRussian, kDescribeCatalogue)
 
-}  // namespace toran::tools
+}  // namespace toran::describe

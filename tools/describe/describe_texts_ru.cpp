@@ -1,11 +1,11 @@
 // describe_device's texts in Russian (describe_texts.h).
 #include "tools/describe/describe_texts.h"
 
-namespace toran::tools {
+namespace toran::describe {
 
 using enum DescribeText;
 
-const TextEntry<DescribeText>
+const host::TextEntry<DescribeText>
     kDescribeTextsRussian[static_cast<std::size_t>(DescribeText::kCount)] = {
         {kUsage,
          "вызов: describe_device [--help]\n"
@@ -25,4 +25,4 @@ const TextEntry<DescribeText>
         {kHidden, "скрыт"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::describe

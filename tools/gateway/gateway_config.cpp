@@ -11,9 +11,9 @@
 namespace toran::gateway {
 namespace {
 
-using tools::ConfigError;
-using tools::Trim;
-using tools::Words;
+using host::ConfigError;
+using host::Trim;
+using host::Words;
 
 std::optional<long long> Integer(std::string_view s) {
   long long v = 0;
@@ -67,7 +67,7 @@ bool InRange(const std::string& range, const asio::ip::address& client) {
 
 class Parser {
  public:
-  Parser(const std::vector<tools::ObjectConfig>& objects, std::string_view file)
+  Parser(const std::vector<host::ObjectConfig>& objects, std::string_view file)
       : objects_(objects), file_(file) {}
 
   ParsedGateway Run(const std::vector<SettingLine>& lines) {
@@ -181,7 +181,7 @@ class Parser {
     }
   }
 
-  const std::vector<tools::ObjectConfig>& objects_;
+  const std::vector<host::ObjectConfig>& objects_;
   std::string_view file_;
   int line_ = 0;
   ParsedGateway out_;
@@ -225,7 +225,7 @@ SplitText SplitGatewaySection(std::string_view text, std::string_view file) {
 }
 
 ParsedGateway ParseGatewaySection(const std::vector<SettingLine>& lines,
-                                  const std::vector<tools::ObjectConfig>& objects,
+                                  const std::vector<host::ObjectConfig>& objects,
                                   std::string_view file) {
   return Parser(objects, file).Run(lines);
 }
@@ -244,7 +244,7 @@ bool MayWrite(const GatewayConfig& config, std::string_view client_address) {
   return false;
 }
 
-std::string GatewayText(const GatewayConfig& c, const std::vector<tools::ObjectConfig>& objects) {
+std::string GatewayText(const GatewayConfig& c, const std::vector<host::ObjectConfig>& objects) {
   std::string out = "[gateway]\n";
   const bool v6 = c.listen_host.find(':') != std::string::npos;
   out += "listen = " + (v6 ? "[" + c.listen_host + "]" : c.listen_host) + ":" +

@@ -20,16 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/setting_line.h"
 #include "host/site_config.h"
 #include "tools/gateway/mqtt/mqtt_settings.h"
 
 namespace toran::gateway {
 
-// One "key = value" line of the [gateway] section.
-struct SettingLine {
-  int line = 0;
-  std::string key, value;
-};
+using host::SettingLine;  // one "key = value" line of the [gateway] section
 
 // One entry of writers: an address, or a network with its prefix length.
 struct WriterRange {
@@ -55,17 +52,17 @@ struct GatewayConfig {
 struct SplitText {
   std::string objects_text;
   std::vector<SettingLine> gateway;
-  std::vector<tools::ConfigError> errors;  // a section given twice, a line without "="
+  std::vector<host::ConfigError> errors;  // a section given twice, a line without "="
 };
 SplitText SplitGatewaySection(std::string_view text, std::string_view file);
 
 struct ParsedGateway {
   GatewayConfig config;
-  std::vector<tools::ConfigError> errors;
+  std::vector<host::ConfigError> errors;
 };
 // objects: the site's objects as far as they could be read (their numbers name the units).
 ParsedGateway ParseGatewaySection(const std::vector<SettingLine>& lines,
-                                  const std::vector<tools::ObjectConfig>& objects,
+                                  const std::vector<host::ObjectConfig>& objects,
                                   std::string_view file);
 
 // Whether a client's address may write under the configuration (read_only aside).
@@ -73,6 +70,6 @@ bool MayWrite(const GatewayConfig& config, std::string_view client_address);
 
 // The section with every setting filled in, in its own form, for --check.
 std::string GatewayText(const GatewayConfig& config,
-                        const std::vector<tools::ObjectConfig>& objects);
+                        const std::vector<host::ObjectConfig>& objects);
 
 }  // namespace toran::gateway

@@ -107,9 +107,9 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
 }
 
 int Check(const SiteFile& site) {
-  std::vector<toran::tools::ObjectConfig> objects;
+  std::vector<toran::host::ObjectConfig> objects;
   for (const SiteObject& o : site.objects) {
-    std::printf("%s\n", toran::tools::SettingsText(o.config, o.schedule_path).c_str());
+    std::printf("%s\n", toran::host::SettingsText(o.config, o.schedule_path).c_str());
     objects.push_back(o.config);
   }
   std::printf("%s\n", GatewayText(site.gateway, objects).c_str());

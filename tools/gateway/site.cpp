@@ -31,13 +31,13 @@ constexpr std::chrono::milliseconds kTick{100};  // how often each object is off
 // The captions of the records, as the host takes them from the description export.
 struct Captions {
   std::string text[24];
-  explicit Captions(const tools::PluginTable& plugin) {
-    for (int i = 0; i < kParamCount; ++i)
+  explicit Captions(const host::PluginTable& plugin) {
+    for (int i = 0; i < device::kParamCount; ++i)
       if (plugin.GetParamDescription != nullptr) text[i] = plugin.GetParamDescription(0, i);
   }
 };
 
-tools::LastErrorAccess Errno() {
+host::LastErrorAccess Errno() {
   return {[] { errno = 0; },
           [] {
             const int e = errno;
@@ -49,12 +49,12 @@ tools::LastErrorAccess Errno() {
 }  // namespace
 
 struct Site::Cabinet {
-  std::unique_ptr<tools::SimulatedObject> object;
+  std::unique_ptr<host::SimulatedObject> object;
   int line = -1;  // its real line in lines_, or -1: the built-in emulated cabinet
   int unit = 0;
   std::string name;
   // What the snapshot was made from, to see a change at the next tick.
-  tools::RecordSnapshot seen{};
+  host::RecordSnapshot seen{};
   int requests_seen = -1, taken_seen = -1;
   bool dirty = true;  // its records may have changed since the last look
   CabinetSnapshot snapshot;
@@ -66,7 +66,7 @@ Site::Site(asio::io_context& context, SiteFile site,
       config_(std::move(site.gateway)),
       event_log_(std::move(event_log)),
       exchange_log_(exchange_log),
-      plugin_(tools::LinkedPluginTable()),
+      plugin_(host::LinkedPluginTable()),
       tick_(context) {
   std::function<void(const std::string&)> log;
   if (exchange_log_ != nullptr)
@@ -75,18 +75,18 @@ Site::Site(asio::io_context& context, SiteFile site,
       std::fputc('\n', file);
       std::fflush(file);
     };
-  round_ = std::make_unique<tools::ExchangeRound>(plugin_, &TimeText, std::move(log), Errno());
+  round_ = std::make_unique<host::ExchangeRound>(plugin_, &TimeText, std::move(log), Errno());
   const Captions captions(plugin_);
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
     SiteObject& o = site.objects[i];
     auto c = std::make_unique<Cabinet>();
-    c->object = std::make_unique<tools::SimulatedObject>(o.config, o.name, o.schedule_path,
-                                                         captions.text);
+    c->object =
+        std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions.text);
     c->unit = i < config_.units.size() ? config_.units[i] : static_cast<int>(i) + 1;
     c->name = o.config.name;
-    if (o.config.link.kind != tools::LineKind::kEmulator) {
+    if (o.config.link.kind != host::LineKind::kEmulator) {
       if (!lines_) {
-        lines_ = std::make_unique<tools::Lines>();
+        lines_ = std::make_unique<host::Lines>();
         // A finished exchange is handed to ConvertToIn at once, not at the next tick.
         lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
       }
@@ -103,13 +103,12 @@ Site::~Site() {
 
 void Site::Start() {
   for (const auto& c : cabinets_) {
-    const tools::ObjectConfig& o = c->object->config();
+    const host::ObjectConfig& o = c->object->config();
     event_log_(c->object->label() + ": " +
                (c->unit == 0 ? std::string("no unit") : "unit " + std::to_string(c->unit)) +
-               ", address \"" +
-               o.address + "\", " +
-               (o.link.kind == tools::LineKind::kEmulator ? "built-in emulated cabinet"
-                                                          : "line " + o.link.Text()));
+               ", address \"" + o.address + "\", " +
+               (o.link.kind == host::LineKind::kEmulator ? "built-in emulated cabinet"
+                                                         : "line " + o.link.Text()));
   }
   if (lines_) lines_->Start();
   running_ = true;
@@ -164,7 +163,7 @@ void Site::Tick() {
 
 void Site::TakeLineReports() {
   if (!lines_) return;
-  for (const tools::LineReport& r : lines_->Take()) {
+  for (const host::LineReport& r : lines_->Take()) {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
       event_log_("line " + r.line + ": " + r.event);
       if (exchange_log_ != nullptr) {
@@ -182,8 +181,8 @@ void Site::TakeLineReports() {
 
 bool Site::Refresh(Cabinet& c) {
   const TObjectRec& record = *c.object->record();
-  const tools::RecordSnapshot now = tools::TakeSnapshot(record);
-  const tools::LineCounts& counts = c.object->counts();
+  const host::RecordSnapshot now = host::TakeSnapshot(record);
+  const host::LineCounts& counts = c.object->counts();
   if (now == c.seen && counts.requests == c.requests_seen && counts.taken == c.taken_seen)
     return false;
   CabinetSnapshot& s = c.snapshot;
@@ -193,7 +192,7 @@ bool Site::Refresh(Cabinet& c) {
   // the other fields a text reads are the host's settings and captions, which stay.
   const bool first = c.requests_seen < 0;
   bool text_due[24];
-  for (int i = 0; i < kParamCount; ++i)
+  for (int i = 0; i < device::kParamCount; ++i)
     text_due[i] = first || std::memcmp(&now.values[i], &c.seen.values[i], sizeof(double)) != 0;
   c.seen = now;
   c.requests_seen = counts.requests;
@@ -201,17 +200,17 @@ bool Site::Refresh(Cabinet& c) {
   s.number = c.object->config().number;
   s.name = c.name;
   s.unit = c.unit;
-  for (int i = 0; i < kParamCount; ++i) {
+  for (int i = 0; i < device::kParamCount; ++i) {
     s.values[i] = now.values[i];
     s.alarms[i] = now.alarms[i] != 0;
     if (text_due[i] && plugin_.GetParam != nullptr)
-      s.texts[i] = tools::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i));
+      s.texts[i] = host::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i));
   }
   s.mode_color = now.mode_color;
-  const TParamRec& failures = Param(record, piLinkFailures);
+  const TParamRec& failures = Param(record, device::piLinkFailures);
   s.failure_limit = failures.Setting;
   // The no-link fault stands from the request that reaches the failure limit to the next reply.
-  s.online = !(Param(record, piFault).Value == 1.0 && failures.Value >= failures.Setting);
+  s.online = !(Param(record, device::piFault).Value == 1.0 && failures.Value >= failures.Setting);
   s.last_exchange = now.last_exchange;
   s.requests = counts.requests;
   s.replies = counts.taken;
@@ -256,11 +255,11 @@ CommandRefusal Site::Command(int number, const CabinetCommand& command) {
   // under independent control and on otherwise, and the next exchange due at once.
   TObjectRec& record = *c->object->record();
   if (command.mode) {
-    Param(record, piSetMode).Value = *command.mode;
+    Param(record, device::piSetMode).Value = *command.mode;
     record.ExchangeEnabled = *command.mode == 3 ? 0 : 255;
   }
   if (command.outputs)
-    for (int i = 0; i < 3; ++i) Param(record, piSetOut1 + i).Value = (*command.outputs)[i];
+    for (int i = 0; i < 3; ++i) Param(record, device::piSetOut1 + i).Value = (*command.outputs)[i];
   Pack0(record).LastExchange = 0.0;
   round_->LogConclusion(*c->object, "Modbus write", "taken", true);
   // The listeners hear of it at once, not at the next tick: a client reads back what it wrote.

@@ -92,14 +92,14 @@ class Site {
   GatewayConfig config_;
   std::function<void(const std::string&)> event_log_;
   std::FILE* exchange_log_;
-  tools::PluginTable plugin_;
-  std::unique_ptr<tools::ExchangeRound> round_;
+  host::PluginTable plugin_;
+  std::unique_ptr<host::ExchangeRound> round_;
   std::vector<std::unique_ptr<Cabinet>> cabinets_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   asio::steady_timer tick_;
   bool running_ = false;
   unsigned ticks_ = 0;
-  std::unique_ptr<tools::Lines> lines_;  // last: its thread stops before the rest goes
+  std::unique_ptr<host::Lines> lines_;  // last: its thread stops before the rest goes
 };
 
 // The host's time of day for the logs, "HH:MM:SS.mmm".

@@ -12,7 +12,7 @@ namespace toran::gateway {
 namespace {
 
 namespace fs = std::filesystem;
-using tools::ConfigError;
+using host::ConfigError;
 
 std::string ReadAll(const fs::path& path, bool* ok) {
   std::ifstream in(path, std::ios::binary);
@@ -35,7 +35,7 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
     return {};
   }
   SplitText split = SplitGatewaySection(text, path);
-  tools::ParsedConfig parsed = tools::ParseConfig(split.objects_text, path);
+  host::ParsedConfig parsed = host::ParseConfig(split.objects_text, path);
   std::vector<ConfigError> found = std::move(split.errors);
   found.insert(found.end(), parsed.errors.begin(), parsed.errors.end());
   ParsedGateway gateway = ParseGatewaySection(split.gateway, parsed.read, path);
@@ -50,12 +50,12 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
   const fs::path folder = fs::absolute(fs::path(path), ec).parent_path();
   SiteFile out;
   out.gateway = std::move(gateway.config);
-  for (const tools::ObjectConfig& c : parsed.read) {
+  for (const host::ObjectConfig& c : parsed.read) {
     const auto at = [&](int line, const std::string& message) {
       found.push_back({path, line, message});
     };
     SiteObject o{c, {}, {}};
-    if (const auto name = tools::Utf8ToWin1251(c.name))
+    if (const auto name = host::Utf8ToWin1251(c.name))
       o.name = *name;
     else
       at(c.name_line, "the name has characters outside Windows-1251");
@@ -66,7 +66,7 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
       const std::string bytes = fs::is_regular_file(schedule, ec) ? ReadAll(schedule, &read) : "";
       if (!read) {
         at(c.schedule_line, "schedule file " + shown + " not found");
-      } else if (const tools::ReadSchedule s = tools::ReadScheduleFile(
+      } else if (const exchange::ReadSchedule s = exchange::ReadScheduleFile(
                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
                  !s.error.empty()) {
         at(c.schedule_line, "schedule file " + shown + " is no schedule: " + s.error);
@@ -84,7 +84,7 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
       if (!read) {
         at(c.replay_line, "exchange log " + log.string() + " not found");
       } else {
-        o.config.cabinet.script = tools::RepliesInLog(logged, c.number);
+        o.config.cabinet.script = host::RepliesInLog(logged, c.number);
         o.config.cabinet.script_once = true;
         if (o.config.cabinet.script.empty())
           at(c.replay_line, "exchange log " + log.string() + " holds no reply to object #" +
@@ -94,7 +94,7 @@ SiteFile ReadSiteFile(const std::string& path, std::vector<std::string>* errors)
     out.objects.push_back(std::move(o));
   }
   if (found.empty()) return out;
-  *errors = tools::ErrorLines(std::move(found));
+  *errors = host::ErrorLines(std::move(found));
   return {};
 }
 

@@ -12,7 +12,7 @@
 namespace toran::gateway {
 
 struct SiteObject {
-  tools::ObjectConfig config;
+  host::ObjectConfig config;
   std::string name;           // Windows-1251, for the record
   std::string schedule_path;  // absolute, the file system's bytes; empty: none
 };

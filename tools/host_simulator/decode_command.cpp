@@ -10,7 +10,10 @@
 #include "host/win32/load_failure.h"
 #include "host/win32/plugin_library.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
+
+using namespace toran::host;
+using namespace toran::exchange;
 
 int RunDecode(const CommandLine& line) {
   const HexInput in = ReadHex(line.hex);
@@ -18,14 +21,14 @@ int RunDecode(const CommandLine& line) {
     std::fprintf(stderr, "host_simulator decode: %s\n", in.error.c_str());
     return 2;
   }
-  std::fputs(DecodeFrame(in.bytes, in.said).c_str(), stdout);
+  std::fputs(toran::host::DecodeFrame(in.bytes, in.said).c_str(), stdout);
   if (!line.through_plugin) return 0;
 
-  PluginLibrary plugin;
+  toran::host::PluginLibrary plugin;
   DWORD code = 0;
   // The bytes were described: what fails from here is the work, not the command line.
   if (!plugin.Load(&code)) {
-    std::fprintf(stderr, "host_simulator decode: %s\n", LoadFailureText(code).c_str());
+    std::fprintf(stderr, "host_simulator decode: %s\n", toran::host::LoadFailureText(code).c_str());
     return 1;
   }
   const PluginTable& exports = plugin.exports();
@@ -34,25 +37,28 @@ int RunDecode(const CommandLine& line) {
     return 1;
   }
   // A fresh record, as the simulator lays one out before any exchange, commanded as asked.
-  ObjectConfig config;
+  toran::host::ObjectConfig config;
   config.name = "decode";
   config.number = 1;
   config.mode = line.mode;
   config.outputs = line.outputs;
   std::string captions[24];
   if (exports.GetParamDescription != nullptr)
-    for (int i = 0; i < kParamCount; ++i) captions[i] = exports.GetParamDescription(0, i);
-  SimulatedObject object(config, config.name, "", captions);
+    for (int i = 0; i < toran::device::kParamCount; ++i)
+      captions[i] = exports.GetParamDescription(0, i);
+  toran::host::SimulatedObject object(config, config.name, "", captions);
   const RecordSnapshot before = TakeSnapshot(*object.record());
   const std::uint8_t result = exports.ConvertToIn(object.record(), in.bytes.data(),
                                                   static_cast<std::int32_t>(in.bytes.size()));
-  const std::string changes = DescribeChanges(before, TakeSnapshot(*object.record()));
+  const std::string changes =
+      toran::host::DescribeChanges(before, toran::host::TakeSnapshot(*object.record()));
   std::printf("ConvertToIn on a fresh record (commanded mode %d, outputs %d %d %d): %u, %s\n",
               line.mode, line.outputs[0], line.outputs[1], line.outputs[2], result,
               result != 0 ? "taken" : "refused");
   std::printf("changed: %s\n", changes.empty() ? "nothing" : changes.c_str());
-  std::printf("GetParam texts:\n%s", ParamTextList(exports, object.record(), "  ").c_str());
+  std::printf("GetParam texts:\n%s",
+              toran::host::ParamTextList(exports, object.record(), "  ").c_str());
   return 0;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

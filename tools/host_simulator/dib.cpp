@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 Dib::Dib(int width, int height) : width_(width), height_(height) {
   BITMAPINFO info{};
@@ -57,4 +57,4 @@ bool Dib::SaveBmp(const std::wstring& path) const {
   return written && std::fclose(out.release()) == 0;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -9,7 +9,7 @@
 
 #include "platform/win32/unique_handle.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 class Dib {
  public:
@@ -35,4 +35,4 @@ class Dib {
   std::optional<platform::SelectedObject> selected_;  // goes first: the bitmap is put back out
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -30,7 +30,10 @@
 
 namespace {
 
-using namespace toran::tools;
+using namespace toran::host;
+using namespace toran::cabinet;
+using namespace toran::exchange;
+using namespace toran::host_simulator;
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "host_simulator: %s\n%s\n", error.c_str(), Say(SimText::kSeeHelp).c_str());

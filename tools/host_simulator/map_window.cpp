@@ -12,7 +12,10 @@
 #include "tools/host_simulator/dib.h"
 #include "tools/host_simulator/sim_texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
+
+using namespace toran::host;
+using namespace toran::exchange;
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1, kEndTimer = 2, kOpenTimer = 3, kFirstKeyTimer = 100,
@@ -107,14 +110,14 @@ BOOL CALLBACK LookAtControl(HWND child, LPARAM param) {
 // The control or item of form that text names; a control before a list item of that text.
 ControlSearch FindTarget(HWND form, const std::string& text) {
   ControlSearch search;
-  search.text = Utf8ToWide(text);
+  search.text = toran::host::Utf8ToWide(text);
   if (form != nullptr) EnumChildWindows(form, &LookAtControl, reinterpret_cast<LPARAM>(&search));
   return search;
 }
 
 std::string Joined(const std::vector<std::wstring>& texts) {
   std::string out;
-  for (const std::wstring& t : texts) out += (out.empty() ? "" : ", ") + WideToUtf8(t);
+  for (const std::wstring& t : texts) out += (out.empty() ? "" : ", ") + toran::host::WideToUtf8(t);
   return out.empty() ? "none" : out;
 }
 
@@ -222,7 +225,7 @@ void RedrawMap(HWND window, WindowState& state) {
 }
 
 void SetStatus(HWND window, WindowState& state, const std::string& text) {
-  state.status = Utf8ToWide(text);
+  state.status = toran::host::Utf8ToWide(text);
   InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -249,8 +252,9 @@ void Finish(HWND window, WindowState& state) {
   if (!s.control_windows().empty())
     saved = CaptureWindow(s.control_windows().front(), OutPath(s, L"control_window.bmp")) && saved;
   if (!saved) {
-    std::fprintf(stderr, "host_simulator: %s\n",
-                 Say(SimText::kPictureNotSaved, {WideToUtf8(s.options().out_dir)}).c_str());
+    std::fprintf(
+        stderr, "host_simulator: %s\n",
+        Say(SimText::kPictureNotSaved, {toran::host::WideToUtf8(s.options().out_dir)}).c_str());
     state.exit_code = 1;
   }
   s.CloseControlWindows();
@@ -334,8 +338,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       FillRect(dc, &status, GetSysColorBrush(COLOR_BTNFACE));
       SetBkMode(dc, TRANSPARENT);
       const platform::SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
-      const std::wstring help[2] = {Utf8ToWide(Say(SimText::kKeyHelp1)),
-                                    Utf8ToWide(Say(SimText::kKeyHelp2))};
+      const std::wstring help[2] = {toran::host::Utf8ToWide(Say(SimText::kKeyHelp1)),
+                                    toran::host::Utf8ToWide(Say(SimText::kKeyHelp2))};
       const std::wstring_view lines[3] = {state.status, help[0], help[1]};
       for (int i = 0; i < 3; ++i) {
         RECT line{4, status.top + 2 + i * kStatusLine, status.right - 4,
@@ -414,7 +418,7 @@ int RunMapWindow(Simulator& simulator) {
     std::fprintf(stderr, "host_simulator: %s\n",
                  Say(SimText::kCannotMakeBitmap,
                      {std::to_string(simulator.MapWidth()), std::to_string(simulator.MapHeight()),
-                      SystemErrorText(GetLastError())})
+                      toran::host::SystemErrorText(GetLastError())})
                      .c_str());
     return 1;
   }
@@ -431,12 +435,13 @@ int RunMapWindow(Simulator& simulator) {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, state.map->width(), state.map->height() + kStatusHeight};
   AdjustWindowRect(&frame, style, FALSE);
-  HWND window = CreateWindowExW(0, kClassName, Utf8ToWide(Say(SimText::kWindowTitle)).c_str(), style, 0, 0,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, instance, &state);
+  HWND window = CreateWindowExW(
+      0, kClassName, toran::host::Utf8ToWide(Say(SimText::kWindowTitle)).c_str(), style, 0, 0,
+      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, &state);
   if (window == nullptr) {
     const DWORD code = GetLastError();
-    const std::string why = code != 0 ? ": " + SystemErrorText(code) : Say(SimText::kNoReasonGiven);
+    const std::string why =
+        code != 0 ? ": " + toran::host::SystemErrorText(code) : Say(SimText::kNoReasonGiven);
     std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kCannotCreateWindow, {why}).c_str());
     return 1;
   }
@@ -481,4 +486,4 @@ int RunMapWindow(Simulator& simulator) {
   return state.exit_code;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -7,9 +7,9 @@
 // after the given time.
 #include "tools/host_simulator/simulator.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 // Runs the window and its message loop until the window closes; the process's exit code.
 int RunMapWindow(Simulator& simulator);
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -8,7 +8,7 @@
 #include "host/frame_decode.h"
 #include "tools/host_simulator/sim_texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 namespace {
 
 std::optional<double> Number(const std::string& s) {
@@ -166,7 +166,7 @@ class Reader {
       error_ = Say(SimText::kFrameNotForm, {v});
       return;
     }
-    const HexInput in = ReadHex({action->rest});
+    const host::HexInput in = host::ReadHex({action->rest});
     if (!in.error.empty())
       error_ = "--frame " + v + ": " + in.error;
     else
@@ -228,9 +228,9 @@ std::string UsageText() {
 }
 
 std::vector<std::string> UnknownObjects(const CommandLine& line,
-                                        const std::vector<ObjectConfig>& objects) {
+                                        const std::vector<host::ObjectConfig>& objects) {
   std::set<int> numbers;
-  for (const ObjectConfig& o : objects) numbers.insert(o.number);
+  for (const host::ObjectConfig& o : objects) numbers.insert(o.number);
   std::vector<std::string> out;
   if (line.window && numbers.count(*line.window) == 0)
     out.push_back(Say(SimText::kWindowNoObject, {std::to_string(*line.window)}));
@@ -253,4 +253,4 @@ std::vector<std::string> UnknownObjects(const CommandLine& line,
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

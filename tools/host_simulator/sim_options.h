@@ -9,7 +9,7 @@
 
 #include "host/site_config.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 // A key pressed in the map window at a given time of a run, as a dispatcher would press it.
 struct ScriptedKey {
@@ -74,6 +74,6 @@ std::string UsageText();
 // The --window, --key, --click and --frame numbers that name no configured object, one message
 // each.
 std::vector<std::string> UnknownObjects(const CommandLine& line,
-                                        const std::vector<ObjectConfig>& objects);
+                                        const std::vector<host::ObjectConfig>& objects);
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -9,7 +9,7 @@
 
 #include "host/texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 enum class SimText {
   kUsage,
@@ -74,4 +74,4 @@ enum class SimText {
 
 TORAN_TEXT_CATALOGUE(SimText, kSimTextsEnglish, kSimTextsRussian, kSimCatalogue)
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

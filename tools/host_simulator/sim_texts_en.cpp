@@ -1,11 +1,11 @@
 // The host simulator's texts in English (sim_texts.h).
 #include "tools/host_simulator/sim_texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 using enum SimText;
 
-const TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText::kCount)] = {
+const host::TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText::kCount)] = {
     {kUsage,
      "usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
      "                      [--tile-flag 0|1] [--tick MS] [--texts]\n"
@@ -104,4 +104,4 @@ const TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText::kCou
     {kAlarmCheck, "check {1}"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

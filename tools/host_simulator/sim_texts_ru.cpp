@@ -1,11 +1,11 @@
 // The host simulator's texts in Russian (sim_texts.h).
 #include "tools/host_simulator/sim_texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 using enum SimText;
 
-const TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText::kCount)] = {
+const host::TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText::kCount)] = {
     {kUsage,
      "вызов: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]\n"
      "                      [--tile-flag 0|1] [--tick MS] [--texts]\n"
@@ -24,7 +24,8 @@ const TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText::kCou
      "  --tick MS        как часто каждому объекту предлагается отправка (от 10 до 10000 мс,\n"
      "                   по умолчанию 100)\n"
      "  --texts          вывести с итогами 24 текста GetParam каждого объекта\n"
-     "  --key S:N:K      нажать клавишу K через S секунд, выбрав объект N; клавиши: F неисправность,\n"
+     "  --key S:N:K      нажать клавишу K через S секунд, выбрав объект N; клавиши: F "
+     "неисправность,\n"
      "                   T вскрытие двери, C отказ контроля фазы, L связь, R повторный\n"
      "                   опрос, G испорченный ответ, H укороченный ответ, A ответ другого\n"
      "                   шкафа, D запоздавший ответ, S сохранить карту\n"
@@ -116,4 +117,4 @@ const TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText::kCou
     {kAlarmCheck, "проверка {1}"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

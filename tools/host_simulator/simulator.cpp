@@ -20,7 +20,10 @@
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/sim_texts.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
+
+using namespace toran::host;
+using namespace toran::exchange;
 
 std::string TimeText() {
   SYSTEMTIME t;
@@ -42,7 +45,7 @@ std::string States(double a, double b, double c) {
 
 int CheckAlarms(const TObjectRec& record) {
   int n = 0;
-  for (int i = piInA; i <= piOutC2; ++i) n += Param(record, i).Alarm != 0 ? 1 : 0;
+  for (int i = device::piInA; i <= device::piOutC2; ++i) n += Param(record, i).Alarm != 0 ? 1 : 0;
   return n;
 }
 
@@ -56,10 +59,11 @@ std::string Number(double v) {
 std::string AlarmsText(const TObjectRec& record) {
   std::string out;
   const auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
-  if (Param(record, piFault).Alarm != 0) add(Say(SimText::kAlarmFault));
-  if (Param(record, piTamper).Alarm != 0) add(Say(SimText::kAlarmTamper));
-  for (int i = piInA; i <= piOutC2; ++i)
-    if (Param(record, i).Alarm != 0) add(Say(SimText::kAlarmCheck, {ParamName(i) + 2}));
+  if (Param(record, device::piFault).Alarm != 0) add(Say(SimText::kAlarmFault));
+  if (Param(record, device::piTamper).Alarm != 0) add(Say(SimText::kAlarmTamper));
+  for (int i = device::piInA; i <= device::piOutC2; ++i)
+    if (Param(record, i).Alarm != 0)
+      add(Say(SimText::kAlarmCheck, {toran::host::ParamName(i) + 2}));
   return out.empty() ? Say(SimText::kNoAlarms) : Say(SimText::kAlarms, {out});
 }
 
@@ -72,7 +76,7 @@ std::string Counts(int requests, int taken, int refused, int unanswered) {
 
 std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
                                                  std::vector<std::string>* errors) {
-  const std::string file = WideToUtf8(path);
+  const std::string file = toran::host::WideToUtf8(path);
   std::error_code ec;
   if (fs::is_directory(fs::path(path), ec)) {
     errors->push_back(file + ": a folder, not a configuration file");
@@ -84,8 +88,8 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
     return {};
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
-  ParsedConfig parsed = ParseConfig(text, file);
-  std::vector<ConfigError> found = parsed.errors;
+  toran::host::ParsedConfig parsed = toran::host::ParseConfig(text, file);
+  std::vector<toran::host::ConfigError> found = parsed.errors;
 
   // The checks that need the system go on over every object read, so that one pass names
   // every mistake of the file.
@@ -139,7 +143,7 @@ std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
     prepared.push_back(std::move(p));
   }
   if (found.empty()) return prepared;
-  *errors = ErrorLines(std::move(found));
+  *errors = toran::host::ErrorLines(std::move(found));
   return {};
 }
 
@@ -150,7 +154,8 @@ Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objec
              {[] { SetLastError(0); },
               [] {
                 const DWORD error = GetLastError();
-                return error == 0 ? std::string() : "GetLastError " + SystemErrorText(error);
+                return error == 0 ? std::string()
+                                  : "GetLastError " + toran::host::SystemErrorText(error);
               }}) {}
 
 Simulator::~Simulator() {
@@ -162,13 +167,13 @@ bool Simulator::Start(std::string* error) {
   const fs::path log_path = fs::path(options_.out_dir) / L"exchange_log.txt";
   log_.reset(_wfopen(log_path.wstring().c_str(), L"w"));
   if (!log_) {
-    *error = WideToUtf8(log_path.wstring()) +
-             ": cannot write the exchange log: " + SystemErrorText(static_cast<DWORD>(_doserrno));
+    *error = toran::host::WideToUtf8(log_path.wstring()) + ": cannot write the exchange log: " +
+             toran::host::SystemErrorText(static_cast<DWORD>(_doserrno));
     return false;
   }
   DWORD code = 0;
   if (!plugin_.Load(&code)) {
-    *error = LoadFailureText(code);
+    *error = toran::host::LoadFailureText(code);
     return false;
   }
   for (const std::string& name : plugin_.missing())
@@ -176,11 +181,12 @@ bool Simulator::Start(std::string* error) {
 
   std::string captions[24];
   if (plugin_.exports().GetParamDescription != nullptr)
-    for (int i = 0; i < kParamCount; ++i) captions[i] = plugin_.exports().GetParamDescription(0, i);
+    for (int i = 0; i < toran::device::kParamCount; ++i)
+      captions[i] = plugin_.exports().GetParamDescription(0, i);
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     const PreparedObject& p = prepared_[i];
-    objects_.push_back(
-        std::make_unique<SimulatedObject>(p.config, p.name, p.schedule_path, captions));
+    objects_.push_back(std::make_unique<toran::host::SimulatedObject>(p.config, p.name,
+                                                                      p.schedule_path, captions));
     positions_.push_back(p.config.position.value_or(
         std::array<int, 2>{16 + 320 * static_cast<int>(i % 2), 16 + 70 * static_cast<int>(i / 2)}));
     LogEvent(
@@ -188,7 +194,9 @@ bool Simulator::Start(std::string* error) {
         "configured: address \"" + p.config.address + "\", mode " + std::to_string(p.config.mode) +
             ", poll " + Number(p.config.poll_seconds) + " s, failure limit " +
             Number(p.config.failure_limit) +
-            (p.schedule_path.empty() ? "" : ", schedule " + Win1251ToUtf8(p.schedule_path)) +
+            (p.schedule_path.empty()
+                 ? ""
+                 : ", schedule " + toran::host::Win1251ToUtf8(p.schedule_path)) +
             (p.config.link.kind == LineKind::kEmulator ? "" : ", line " + p.config.link.Text()));
   }
   StartLines();
@@ -209,10 +217,12 @@ void Simulator::NoteWindowWrites() {
 std::vector<double> Simulator::Shown() const {
   std::vector<double> shown;
   for (const auto& o : objects_) {
-    for (const int i : {piFault, piMode, piOut1, piOut2, piOut3, piSetMode})
+    for (const int i : {device::piFault, device::piMode, device::piOut1, device::piOut2,
+                        device::piOut3, device::piSetMode})
       shown.push_back(o->Value(i));
-    for (int i = piInA; i <= piOutC2; ++i) shown.push_back(Param(*o->record(), i).Alarm);
-    shown.push_back(Param(*o->record(), piTamper).Alarm);
+    for (int i = device::piInA; i <= device::piOutC2; ++i)
+      shown.push_back(Param(*o->record(), i).Alarm);
+    shown.push_back(Param(*o->record(), device::piTamper).Alarm);
   }
   return shown;
 }
@@ -263,7 +273,7 @@ void Simulator::DrawMap(HDC map, int width, int height) {
       plugin_.exports().GetPicture(objects_[i]->record(), map, p[0], p[1], options_.tile_flag);
     } else {
       // Without the tile export: a plain frame with the name, so the map is still readable.
-      const std::wstring name = Utf8ToWide(objects_[i]->label() + " (no GetPicture)");
+      const std::wstring name = toran::host::Utf8ToWide(objects_[i]->label() + " (no GetPicture)");
       SetBkMode(map, TRANSPARENT);
       TextOutW(map, p[0] + 2, p[1] + 2, name.c_str(), static_cast<int>(name.size()));
       const RECT r = TileRect(i);
@@ -274,16 +284,17 @@ void Simulator::DrawMap(HDC map, int width, int height) {
 }
 
 std::string Simulator::Tell(std::size_t index, wchar_t key) {
-  SimulatedObject& object = *objects_[index];
+  toran::host::SimulatedObject& object = *objects_[index];
   if (OnRealLine(index)) {
     LogEvent(object.label(), "key " + std::string(1, static_cast<char>(key)) +
                                  ": the cabinet is on a real line, not the built-in emulator");
     return object.label() + ": on a real line; the keys tell the built-in emulator only";
   }
   const ObjectConfig& config = object.config();
-  const auto done = key > 0 && key < 128 ? TellCabinet(object.cabinet().behaviour(), config.cabinet,
-                                                       config.number, static_cast<char>(key))
-                                         : std::nullopt;
+  const auto done = key > 0 && key < 128
+                        ? toran::cabinet::TellCabinet(object.cabinet().behaviour(), config.cabinet,
+                                                      config.number, static_cast<char>(key))
+                        : std::nullopt;
   if (!done) return {};
   const std::string& what = *done;
   LogEvent(object.label(), "cabinet told: " + what);
@@ -291,17 +302,18 @@ std::string Simulator::Tell(std::size_t index, wchar_t key) {
 }
 
 void Simulator::SendFrame(std::size_t index, const std::vector<std::uint8_t>& frame) {
-  SimulatedObject& object = *objects_[index];
+  toran::host::SimulatedObject& object = *objects_[index];
   if (OnRealLine(index))
-    return LogEvent(object.label(), "frame " + HexBytes(frame) +
+    return LogEvent(object.label(), "frame " + toran::host::HexBytes(frame) +
                                         " not sent: the cabinet is on a real line, not the "
                                         "built-in emulator");
   object.cabinet().behaviour().next_frame = frame;
-  LogEvent(object.label(), "cabinet told: its next reply is the frame " + HexBytes(frame));
+  LogEvent(object.label(),
+           "cabinet told: its next reply is the frame " + toran::host::HexBytes(frame));
 }
 
 HWND Simulator::OpenControlWindow(std::size_t index, HWND host) {
-  SimulatedObject& object = *objects_[index];
+  toran::host::SimulatedObject& object = *objects_[index];
   if (plugin_.exports().ShowModalForm == nullptr) {
     LogEvent(object.label(), "no control window: the DLL has no ShowModalForm");
     return nullptr;
@@ -360,49 +372,50 @@ std::string Simulator::Summary(bool machine) const {
   std::string out;
   const auto text = [&](int index, double v) -> std::string {
     if (plugin_.exports().GetParamString == nullptr) return Number(v);
-    return Win1251ToUtf8(plugin_.exports().GetParamString(0, index, v));
+    return toran::host::Win1251ToUtf8(plugin_.exports().GetParamString(0, index, v));
   };
   int requests = 0, taken = 0, refused = 0, unanswered = 0;
   for (const auto& o : objects_) {
     const LineCounts& c = o->counts();
     requests += c.requests, taken += c.taken, refused += c.refused, unanswered += c.unanswered;
-    const CabinetState& cab = o->cabinet().state();
-    const std::string set_outputs =
-        States(o->Value(piSetOut1), o->Value(piSetOut2), o->Value(piSetOut3));
-    const std::string outputs = States(o->Value(piOut1), o->Value(piOut2), o->Value(piOut3));
+    const cabinet::CabinetState& cab = o->cabinet().state();
+    const std::string set_outputs = States(o->Value(device::piSetOut1), o->Value(device::piSetOut2),
+                                           o->Value(device::piSetOut3));
+    const std::string outputs =
+        States(o->Value(device::piOut1), o->Value(device::piOut2), o->Value(device::piOut3));
     // A cabinet on a real line is not seen from here.
     const bool real = OnRealLine(static_cast<std::size_t>(&o - objects_.data()));
     const std::string cabinet_outputs =
         real ? "---" : States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
       out += "object " + std::to_string(o->config().number) +
-             ": set_mode=" + Number(o->Value(piSetMode)) + " set_outputs=" + set_outputs +
-             " mode=" + Number(o->Value(piMode)) + " outputs=" + outputs +
+             ": set_mode=" + Number(o->Value(device::piSetMode)) + " set_outputs=" + set_outputs +
+             " mode=" + Number(o->Value(device::piMode)) + " outputs=" + outputs +
              " cabinet_mode=" + (real ? "-" : std::to_string(cab.mode)) +
-             " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(piFault)) +
-             " fault_alarm=" + std::to_string(Param(*o->record(), piFault).Alarm) +
-             " tamper_alarm=" + std::to_string(Param(*o->record(), piTamper).Alarm) +
+             " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(device::piFault)) +
+             " fault_alarm=" + std::to_string(Param(*o->record(), device::piFault).Alarm) +
+             " tamper_alarm=" + std::to_string(Param(*o->record(), device::piTamper).Alarm) +
              " check_alarms=" + std::to_string(CheckAlarms(*o->record())) +
-             " link_failures=" + Number(o->Value(piLinkFailures)) +
+             " link_failures=" + Number(o->Value(device::piLinkFailures)) +
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) +
-             " mode_color=" + HostColourText(o->record()->ModeColor) + "\n";
+             " mode_color=" + toran::host::HostColourText(o->record()->ModeColor) + "\n";
       if (options_.texts && plugin_.exports().GetParam != nullptr) {
         // One line of the object's 24 texts, as the host's parameter list shows them.
         out += "texts " + std::to_string(o->config().number) + ":";
-        for (int i = 0; i < kParamCount; ++i)
+        for (int i = 0; i < toran::device::kParamCount; ++i)
           out.append(i == 0 ? " " : " | ")
-              .append(Win1251ToUtf8(plugin_.exports().GetParam(o->record(), 0, i)));
+              .append(toran::host::Win1251ToUtf8(plugin_.exports().GetParam(o->record(), 0, i)));
         out += "\n";
       }
     } else {
       out += Say(SimText::kSummaryObject,
-                 {o->label(), text(piMode, o->Value(piMode)), outputs, set_outputs,
-                  cabinet_outputs, text(piFault, o->Value(piFault)), AlarmsText(*o->record()),
-                  Counts(c.requests, c.taken, c.refused, c.unanswered)}) +
+                 {o->label(), text(device::piMode, o->Value(device::piMode)), outputs, set_outputs,
+                  cabinet_outputs, text(device::piFault, o->Value(device::piFault)),
+                  AlarmsText(*o->record()), Counts(c.requests, c.taken, c.refused, c.unanswered)}) +
              "\n";
-      if (options_.texts) out += ParamTextList(plugin_.exports(), o->record(), "    ");
+      if (options_.texts) out += toran::host::ParamTextList(plugin_.exports(), o->record(), "    ");
     }
   }
   if (!machine)
@@ -412,4 +425,4 @@ std::string Simulator::Summary(bool machine) const {
   return out;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

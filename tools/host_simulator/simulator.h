@@ -18,7 +18,7 @@
 #include "host/exchange_round.h"
 #include "host/lines.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
 
 // Posted to the map window by the lines' I/O thread: line reports wait to be taken.
 inline constexpr UINT kWmLineReports = WM_APP + 1;
@@ -34,7 +34,7 @@ struct SimulatorOptions {
   int tick_ms = 100;   // how often each object is offered a chance to send
   bool texts = false;  // the summary shows each object's 24 GetParam texts
   // Keys pressed in the map window at given times of a run, as a dispatcher would press them.
-  using ScriptedKey = tools::ScriptedKey;
+  using ScriptedKey = host_simulator::ScriptedKey;
   std::vector<ScriptedKey> keys;
   std::vector<ScriptedClick> clicks;
   std::vector<ScriptedFrame> frames;
@@ -46,7 +46,7 @@ std::string TimeText();
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
 // absolute.
 struct PreparedObject {
-  ObjectConfig config;
+  host::ObjectConfig config;
   std::string name;
   std::string schedule_path;
 };
@@ -100,8 +100,8 @@ class Simulator {
   HWND ControlWindowOf(std::size_t object) const;
 
   std::size_t size() const { return objects_.size(); }
-  const SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
-  const PluginLibrary& plugin() const { return plugin_; }
+  const host::SimulatedObject& object(std::size_t i) const { return *objects_[i]; }
+  const host::PluginLibrary& plugin() const { return plugin_; }
   const SimulatorOptions& options() const { return options_; }
 
   // Logs what the control windows wrote into the records since the last look; the host calls
@@ -122,8 +122,8 @@ class Simulator {
 
   SimulatorOptions options_;
   std::vector<PreparedObject> prepared_;
-  PluginLibrary plugin_;
-  std::vector<std::unique_ptr<SimulatedObject>> objects_;
+  host::PluginLibrary plugin_;
+  std::vector<std::unique_ptr<toran::host::SimulatedObject>> objects_;
   std::vector<std::array<int, 2>> positions_;
   std::vector<HWND> control_windows_;
   std::vector<std::size_t> control_window_objects_;  // the object of each, in the same order
@@ -131,9 +131,9 @@ class Simulator {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
   std::vector<int> line_of_;  // per object: its real line in lines_, or -1 for the emulator
   std::atomic<HWND> report_window_{nullptr};  // read on the lines' I/O thread
-  std::unique_ptr<Lines> lines_;              // after log_: its thread stops before the log closes
+  std::unique_ptr<toran::host::Lines> lines_;  // after log_: its thread stops before the log closes
   // The exchange loop shared with every host program: offers, requests, replies and the log.
-  ExchangeRound round_;
+  host::ExchangeRound round_;
 };
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

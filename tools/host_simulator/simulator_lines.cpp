@@ -10,7 +10,10 @@
 #include "host/exchange_log.h"
 #include "tools/host_simulator/simulator.h"
 
-namespace toran::tools {
+namespace toran::host_simulator {
+
+using namespace toran::host;
+using namespace toran::exchange;
 
 void Simulator::StartLines() {
   line_of_.assign(objects_.size(), -1);
@@ -18,7 +21,7 @@ void Simulator::StartLines() {
     const LineConfig& link = objects_[i]->config().link;
     if (link.kind == LineKind::kEmulator) continue;
     if (!lines_) {
-      lines_ = std::make_unique<Lines>();
+      lines_ = std::make_unique<toran::host::Lines>();
       lines_->OnReports([this] {
         if (const HWND window = report_window_.load()) PostMessageW(window, kWmLineReports, 0, 0);
       });
@@ -64,4 +67,4 @@ void Simulator::FinishLines() {
   }
 }
 
-}  // namespace toran::tools
+}  // namespace toran::host_simulator

@@ -7,14 +7,14 @@
 #include "exchange/device_year_moment.h"
 #include "tools/schedule/schedule_texts.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 namespace {
 
 using Job = ScheduleCommand::Job;
 using Listing = ScheduleCommand::Listing;
 
 // moment's offsets reach ten device years either way: far enough to write any schedule by.
-constexpr long long kMaxOffsetSeconds = 10LL * kYearSeconds;
+constexpr long long kMaxOffsetSeconds = 10LL * exchange::kYearSeconds;
 
 struct CommandForm {
   std::string_view name;
@@ -127,4 +127,4 @@ std::string ScheduleUsage() {
   return Say(ScheduleText::kUsage);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

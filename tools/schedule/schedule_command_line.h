@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::schedule {
 
 inline constexpr int kExitDone = 0, kExitFailed = 1, kExitMistake = 2;
 
@@ -36,4 +36,4 @@ ParsedScheduleCommand ParseScheduleCommand(const std::vector<std::string>& args)
 // The usage text that --help prints.
 std::string ScheduleUsage();
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -6,7 +6,7 @@
 #include "exchange/device_year_moment.h"
 #include "tools/schedule/year_from_noon.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 namespace {
 
 constexpr const char* kNightsHeading =
@@ -19,16 +19,16 @@ constexpr const char* kNightsHeading =
     "#   off      every output goes off (no states follow)\n"
     "#   lit      still lit at 12:00:00 (a polar night): the night before goes on unbroken\n";
 
-bool AnyOn(const OutputStates& s) {
+bool AnyOn(const exchange::OutputStates& s) {
   return s[0] || s[1] || s[2];
 }
 
-std::string States(const OutputStates& s) {
+std::string States(const exchange::OutputStates& s) {
   return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
 }
 
 // Whether every output on in a is on in b.
-bool Within(const OutputStates& a, const OutputStates& b) {
+bool Within(const exchange::OutputStates& a, const exchange::OutputStates& b) {
   return (!a[0] || b[0]) && (!a[1] || b[1]) && (!a[2] || b[2]);
 }
 
@@ -41,7 +41,7 @@ class NightLines {
 
   // The year's turn begins at 01.01 12:00:00: lights on then have been on since before that
   // noon (the polar night of 31 December).
-  void Start(const OutputStates& outputs) {
+  void Start(const exchange::OutputStates& outputs) {
     if (AnyOn(outputs)) out_ << DateOf(0) << "  lit 12:00:00 " << States(outputs);
     lit_ = AnyOn(outputs), outputs_ = outputs;
   }
@@ -74,31 +74,34 @@ class NightLines {
   }
 
  private:
-  static std::string DateOf(std::uint32_t night) { return MomentText(night * 86400).substr(0, 5); }
+  static std::string DateOf(std::uint32_t night) {
+    return exchange::MomentText(night * 86400).substr(0, 5);
+  }
   std::uint64_t NextNoon() const { return (night_ + 1ull) * 86400 + kNoonSecond; }
   static std::string Time(std::uint64_t second) {
-    return MomentText(static_cast<std::uint32_t>(second % kYearSeconds)).substr(6);
+    return exchange::MomentText(static_cast<std::uint32_t>(second % exchange::kYearSeconds))
+        .substr(6);
   }
 
   std::ostringstream& out_;
   bool lit_ = false;
-  OutputStates outputs_{};
+  exchange::OutputStates outputs_{};
   std::uint32_t night_ = 0;
 };
 
 }  // namespace
 
-std::string ScheduleCsv(const YearSchedule& schedule) {
+std::string ScheduleCsv(const exchange::YearSchedule& schedule) {
   std::ostringstream out;
-  const auto line = [&](std::uint32_t start, const OutputStates& s) {
-    out << MomentText(start * 2) << ',' << s[0] << ',' << s[1] << ',' << s[2] << '\n';
+  const auto line = [&](std::uint32_t start, const exchange::OutputStates& s) {
+    out << exchange::MomentText(start * 2) << ',' << s[0] << ',' << s[1] << ',' << s[2] << '\n';
   };
   if (schedule.entries.empty() || schedule.entries.front().start != 0) line(0, schedule.before);
-  for (const ScheduleEntry& e : schedule.entries) line(e.start, e.outputs);
+  for (const exchange::ScheduleEntry& e : schedule.entries) line(e.start, e.outputs);
   return out.str();
 }
 
-std::string ScheduleNights(const YearSchedule& schedule) {
+std::string ScheduleNights(const exchange::YearSchedule& schedule) {
   const YearFromNoon year = FromNoon(schedule);
   std::ostringstream out;
   out << kNightsHeading;
@@ -109,4 +112,4 @@ std::string ScheduleNights(const YearSchedule& schedule) {
   return out.str();
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -14,9 +14,9 @@
 
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
-std::string ScheduleCsv(const YearSchedule& schedule);
-std::string ScheduleNights(const YearSchedule& schedule);
+std::string ScheduleCsv(const exchange::YearSchedule& schedule);
+std::string ScheduleNights(const exchange::YearSchedule& schedule);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -37,9 +37,11 @@
 
 namespace {
 
-using namespace toran::tools;
-using Job = ScheduleCommand::Job;
-using Listing = ScheduleCommand::Listing;
+using namespace toran::host;
+using namespace toran::schedule;
+using namespace toran::exchange;
+using Job = toran::schedule::ScheduleCommand::Job;
+using Listing = toran::schedule::ScheduleCommand::Listing;
 
 void Tell(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -47,22 +49,23 @@ void Tell(const std::string& line) {
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   std::string error;
-  auto bytes = ReadWholeFile(PathOfUtf8(path), &error);
-  if (!bytes) Tell(Say(ScheduleText::kCannotRead, {path, error}));
+  auto bytes = toran::schedule::ReadWholeFile(toran::schedule::PathOfUtf8(path), &error);
+  if (!bytes) Tell(Say(toran::schedule::ScheduleText::kCannotRead, {path, error}));
   return bytes;
 }
 
 // The UTF-8 text of a file, or the exit code of a file that cannot be read or is no UTF-8
 // text (said in one line). `what` names the text expected ("a schedule text").
-std::variant<std::string, int> ReadText(const std::string& path, ScheduleText what) {
+std::variant<std::string, int> ReadText(const std::string& path,
+                                        toran::schedule::ScheduleText what) {
   const auto bytes = ReadFile(path);
-  if (!bytes) return kExitFailed;
+  if (!bytes) return toran::schedule::kExitFailed;
   const CheckedText checked = CheckUtf8Text(
       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), Say(what));
   if (!checked.problem.empty()) {
     const std::string line = checked.line > 0 ? std::to_string(checked.line) + ":" : "";
     Tell(path + ":" + line + " " + checked.problem);
-    return kExitMistake;
+    return toran::schedule::kExitMistake;
   }
   return std::string(checked.text);
 }
@@ -70,8 +73,10 @@ std::variant<std::string, int> ReadText(const std::string& path, ScheduleText wh
 // Whether target names one of the inputs, which is never written over: said in one line.
 bool NamesAnInput(const std::string& target, const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs)
-    if (SameFile(PathOfUtf8(target), PathOfUtf8(input))) {
-      Tell(Say(ScheduleText::kCannotWrite, {target, Say(ScheduleText::kSameAsInput)}));
+    if (toran::schedule::SameFile(toran::schedule::PathOfUtf8(target),
+                                  toran::schedule::PathOfUtf8(input))) {
+      Tell(Say(toran::schedule::ScheduleText::kCannotWrite,
+               {target, Say(toran::schedule::ScheduleText::kSameAsInput)}));
       return true;
     }
   return false;
@@ -80,10 +85,12 @@ bool NamesAnInput(const std::string& target, const std::vector<std::string>& inp
 bool Write(const std::string& target, std::span<const std::uint8_t> bytes,
            const std::vector<std::string>& inputs) {
   std::vector<std::filesystem::path> input_paths;
-  for (const std::string& input : inputs) input_paths.push_back(PathOfUtf8(input));
+  for (const std::string& input : inputs) input_paths.push_back(toran::schedule::PathOfUtf8(input));
   std::string error;
-  if (WriteFileReplacing(PathOfUtf8(target), bytes, input_paths, &error)) return true;
-  Tell(Say(ScheduleText::kCannotWrite, {target, error}));
+  if (toran::schedule::WriteFileReplacing(toran::schedule::PathOfUtf8(target), bytes, input_paths,
+                                          &error))
+    return true;
+  Tell(Say(toran::schedule::ScheduleText::kCannotWrite, {target, error}));
   return false;
 }
 
@@ -93,7 +100,8 @@ bool WriteText(const std::string& target, const std::string& text,
 }
 
 void SayWarnings(const std::string& path, const YearSchedule& schedule) {
-  for (const std::string& warning : ScheduleWarnings(schedule)) Tell(Say(ScheduleText::kWarning, {path, warning}));
+  for (const std::string& warning : toran::schedule::ScheduleWarnings(schedule))
+    Tell(Say(toran::schedule::ScheduleText::kWarning, {path, warning}));
 }
 
 std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStandardNow()) {
@@ -101,32 +109,33 @@ std::uint32_t NowUnits(std::chrono::sys_seconds now = toran::platform::LocalStan
 }
 
 int Compile(const std::string& text_path, const std::string& file_path) {
-  if (NamesAnInput(file_path, {text_path})) return kExitMistake;
-  const auto text = ReadText(text_path, ScheduleText::kWhatScheduleText);
+  if (NamesAnInput(file_path, {text_path})) return toran::schedule::kExitMistake;
+  const auto text = ReadText(text_path, toran::schedule::ScheduleText::kWhatScheduleText);
   if (const int* code = std::get_if<int>(&text)) return *code;
-  const ParsedSchedule parsed = ParseScheduleText(std::get<std::string>(text));
-  for (const LineError& e : parsed.errors)
+  const toran::schedule::ParsedSchedule parsed =
+      toran::schedule::ParseScheduleText(std::get<std::string>(text));
+  for (const toran::schedule::LineError& e : parsed.errors)
     Tell(text_path + ":" + std::to_string(e.line) + ": " + e.message);
-  if (!parsed.schedule) return kExitMistake;
+  if (!parsed.schedule) return toran::schedule::kExitMistake;
   SayWarnings(text_path, *parsed.schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*parsed.schedule);
-  if (!Write(file_path, bytes, {text_path})) return kExitFailed;
-  std::printf("%s\n", Say(ScheduleText::kCompiled,
-                         {file_path, std::to_string(parsed.schedule->entries.size()),
-                          std::to_string(bytes.size())})
-                         .c_str());
-  return kExitDone;
+  if (!Write(file_path, bytes, {text_path})) return toran::schedule::kExitFailed;
+  std::printf("%s\n", Say(toran::schedule::ScheduleText::kCompiled,
+                          {file_path, std::to_string(parsed.schedule->entries.size()),
+                           std::to_string(bytes.size())})
+                          .c_str());
+  return toran::schedule::kExitDone;
 }
 
 // The schedule file read, or the exit code of a file that cannot be read or is no schedule
 // file, said in one line.
 std::variant<ReadSchedule, int> ReadScheduleOrSay(const std::string& file_path) {
   const auto bytes = ReadFile(file_path);
-  if (!bytes) return kExitFailed;
+  if (!bytes) return toran::schedule::kExitFailed;
   ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
-    Tell(Say(ScheduleText::kNotScheduleFile, {file_path, read.error}));
-    return kExitMistake;
+    Tell(Say(toran::schedule::ScheduleText::kNotScheduleFile, {file_path, read.error}));
+    return toran::schedule::kExitMistake;
   }
   return read;
 }
@@ -137,86 +146,95 @@ int Print(const std::string& file_path, Listing listing) {
   const ReadSchedule& read = std::get<ReadSchedule>(result);
   if (listing != Listing::kText) {
     // The listing alone, with no comment on the moment of reading.
-    const std::string text =
-        listing == Listing::kCsv ? ScheduleCsv(read.schedule) : ScheduleNights(read.schedule);
+    const std::string text = listing == Listing::kCsv
+                                 ? toran::schedule::ScheduleCsv(read.schedule)
+                                 : toran::schedule::ScheduleNights(read.schedule);
     std::fputs(text.c_str(), stdout);
-    return kExitDone;
+    return toran::schedule::kExitDone;
   }
   const std::uint32_t now = NowUnits();
-  std::printf("%s\n", Say(ScheduleText::kReadAt, {file_path, MomentText(now * 2)}).c_str());
+  std::printf(
+      "%s\n",
+      Say(toran::schedule::ScheduleText::kReadAt, {file_path, MomentText(now * 2)}).c_str());
   for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
-  std::fputs(FormatScheduleText(read.schedule, now).c_str(), stdout);
-  return kExitDone;
+  std::fputs(toran::schedule::FormatScheduleText(read.schedule, now).c_str(), stdout);
+  return toran::schedule::kExitDone;
 }
 
 int Plot(const std::string& file_path, const std::string& picture_path) {
-  if (NamesAnInput(picture_path, {file_path})) return kExitMistake;
+  if (NamesAnInput(picture_path, {file_path})) return toran::schedule::kExitMistake;
   auto result = ReadScheduleOrSay(file_path);
   if (const int* code = std::get_if<int>(&result)) return *code;
   const YearSchedule& schedule = std::get<ReadSchedule>(result).schedule;
-  const PlotLabels labels{file_path,
-                          Say(ScheduleText::kSwitchingMoments,
-                              {std::to_string(schedule.entries.size())})};
-  if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path})) return kExitFailed;
-  std::printf("%s\n", Say(ScheduleText::kPicture, {picture_path, file_path}).c_str());
-  return kExitDone;
+  const toran::schedule::PlotLabels labels{file_path,
+                                           Say(toran::schedule::ScheduleText::kSwitchingMoments,
+                                               {std::to_string(schedule.entries.size())})};
+  if (!WriteText(picture_path, SchedulePlotSvg(schedule, labels), {file_path}))
+    return toran::schedule::kExitFailed;
+  std::printf("%s\n",
+              Say(toran::schedule::ScheduleText::kPicture, {picture_path, file_path}).c_str());
+  return toran::schedule::kExitDone;
 }
 
 int Sun(const std::string& rules_path, const std::string& file_path,
         const std::optional<std::string>& picture_path) {
-  if (NamesAnInput(file_path, {rules_path})) return kExitMistake;
-  if (picture_path && NamesAnInput(*picture_path, {rules_path, file_path})) return kExitMistake;
-  const auto text = ReadText(rules_path, ScheduleText::kWhatRulesText);
+  if (NamesAnInput(file_path, {rules_path})) return toran::schedule::kExitMistake;
+  if (picture_path && NamesAnInput(*picture_path, {rules_path, file_path}))
+    return toran::schedule::kExitMistake;
+  const auto text = ReadText(rules_path, toran::schedule::ScheduleText::kWhatRulesText);
   if (const int* code = std::get_if<int>(&text)) return *code;
-  const ParsedSunRules parsed = ParseSunRules(std::get<std::string>(text));
-  std::vector<LineError> errors = parsed.errors;
-  std::optional<SunSchedule> built;
+  const toran::schedule::sun::ParsedSunRules parsed =
+      toran::schedule::sun::ParseSunRules(std::get<std::string>(text));
+  std::vector<toran::schedule::LineError> errors = parsed.errors;
+  std::optional<toran::schedule::sun::SunSchedule> built;
   int year = 0;
   if (parsed.rules) {
-    year = parsed.rules->year.value_or(ComingYear(toran::platform::LocalStandardNow()));
+    year = parsed.rules->year.value_or(
+        toran::schedule::sun::ComingYear(toran::platform::LocalStandardNow()));
     built = BuildSunSchedule(*parsed.rules, year);
     errors = built->errors;
   }
-  for (const LineError& e : errors)
+  for (const toran::schedule::LineError& e : errors)
     Tell(rules_path + ":" + std::to_string(e.line) + ": " + e.message);
-  if (!built || !built->schedule) return kExitMistake;
+  if (!built || !built->schedule) return toran::schedule::kExitMistake;
   SayWarnings(rules_path, *built->schedule);
   const std::vector<std::uint8_t> bytes = CompileSchedule(*built->schedule);
-  if (!Write(file_path, bytes, {rules_path})) return kExitFailed;
-  std::printf("%s\n", Say(ScheduleText::kSunCompiled,
-                         {file_path, std::to_string(year),
-                          std::to_string(built->schedule->entries.size()),
-                          std::to_string(bytes.size())})
-                         .c_str());
-  if (!picture_path) return kExitDone;
-  const PlotSun sun = SunOfPlot(*parsed.rules, year);
-  const PlotLabels labels{file_path + " (" + rules_path + ")",
-                          SunPlotSubtitle(*parsed.rules, year)};
+  if (!Write(file_path, bytes, {rules_path})) return toran::schedule::kExitFailed;
+  std::printf("%s\n",
+              Say(toran::schedule::ScheduleText::kSunCompiled,
+                  {file_path, std::to_string(year), std::to_string(built->schedule->entries.size()),
+                   std::to_string(bytes.size())})
+                  .c_str());
+  if (!picture_path) return toran::schedule::kExitDone;
+  const toran::schedule::PlotSun sun = SunOfPlot(*parsed.rules, year);
+  const toran::schedule::PlotLabels labels{file_path + " (" + rules_path + ")",
+                                           SunPlotSubtitle(*parsed.rules, year)};
   if (!WriteText(*picture_path, SchedulePlotSvg(*built->schedule, labels, &sun),
                  {rules_path, file_path}))
-    return kExitFailed;
-  std::printf("%s\n", Say(ScheduleText::kPicture, {*picture_path, file_path}).c_str());
-  return kExitDone;
+    return toran::schedule::kExitFailed;
+  std::printf("%s\n",
+              Say(toran::schedule::ScheduleText::kPicture, {*picture_path, file_path}).c_str());
+  return toran::schedule::kExitDone;
 }
 
 int Moment(const std::vector<long long>& offsets) {
   const auto now = toran::platform::LocalStandardNow();
   for (const long long s : offsets)
     std::printf("%s\n", MomentText(NowUnits(now + std::chrono::seconds{s}) * 2).c_str());
-  return kExitDone;
+  return toran::schedule::kExitDone;
 }
 
 int Run(const std::vector<std::string>& args) {
-  const ParsedScheduleCommand parsed = ParseScheduleCommand(args);
+  const toran::schedule::ParsedScheduleCommand parsed = toran::schedule::ParseScheduleCommand(args);
   if (!parsed.error.empty()) {
-    Tell("toran_schedule: " + parsed.error + "\n" + Say(ScheduleText::kSeeHelp));
-    return kExitMistake;
+    Tell("toran_schedule: " + parsed.error + "\n" + Say(toran::schedule::ScheduleText::kSeeHelp));
+    return toran::schedule::kExitMistake;
   }
-  const ScheduleCommand& c = parsed.command;
+  const toran::schedule::ScheduleCommand& c = parsed.command;
   switch (c.job) {
     case Job::kHelp:
-      std::fputs(ScheduleUsage().c_str(), stdout);
-      return kExitDone;
+      std::fputs(toran::schedule::ScheduleUsage().c_str(), stdout);
+      return toran::schedule::kExitDone;
     case Job::kCompile:
       return Compile(c.files[0], c.files[1]);
     case Job::kPrint:
@@ -228,12 +246,12 @@ int Run(const std::vector<std::string>& args) {
     case Job::kMoment:
       return Moment(c.offsets);
   }
-  return kExitMistake;
+  return toran::schedule::kExitMistake;
 }
 
 template <typename Char>
 int Main(int argc, Char** argv) {
-  const toran::tools::Utf8Console console;  // Russian readable in a Windows console
+  const toran::host::Utf8Console console;  // Russian readable in a Windows console
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
@@ -249,9 +267,9 @@ int Main(int argc, Char** argv) {
   } catch (const std::exception& e) {
     Tell(std::string("toran_schedule: ") + e.what());
   } catch (...) {
-    Tell("toran_schedule: " + Say(ScheduleText::kUnexpectedFailure));
+    Tell("toran_schedule: " + Say(toran::schedule::ScheduleText::kUnexpectedFailure));
   }
-  return kExitFailed;
+  return toran::schedule::kExitFailed;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "exchange/device_year_moment.h"
 #include "tools/schedule/year_from_noon.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 namespace {
 
 constexpr int kNights = 366;
@@ -42,7 +42,7 @@ std::string Number(double v) {
 
 // Whether a night's evening is the first of a month.
 bool FirstOfMonth(int night) {
-  return MomentText(static_cast<std::uint32_t>(night) * 86400).starts_with("01.");
+  return exchange::MomentText(static_cast<std::uint32_t>(night) * 86400).starts_with("01.");
 }
 
 std::string Escaped(std::string_view text) {
@@ -79,7 +79,7 @@ double NightY(int output, double second_of_night) {
 
 // "01:00", or "01:00:30" with seconds.
 std::string ClockText(std::uint32_t second_of_day) {
-  const std::string text = MomentText(second_of_day % 86400).substr(6);
+  const std::string text = exchange::MomentText(second_of_day % 86400).substr(6);
   return second_of_day % 60 == 0 ? text.substr(0, 5) : text;
 }
 
@@ -106,7 +106,7 @@ std::string LitPath(const YearFromNoon& year, int output) {
     if (on) span(since, c.second);
     since = c.second, on = !on;
   }
-  if (on) span(since, kYearSeconds + std::uint64_t{kNoonSecond});
+  if (on) span(since, exchange::kYearSeconds + std::uint64_t{kNoonSecond});
   return d.str();
 }
 
@@ -215,7 +215,7 @@ void Legend(std::ostringstream& out, const PlotSun& sun) {
 
 }  // namespace
 
-std::string SchedulePlotSvg(const YearSchedule& schedule, const PlotLabels& labels,
+std::string SchedulePlotSvg(const exchange::YearSchedule& schedule, const PlotLabels& labels,
                             const PlotSun* sun) {
   const YearFromNoon year = FromNoon(schedule);
   std::ostringstream out;
@@ -234,7 +234,8 @@ std::string SchedulePlotSvg(const YearSchedule& schedule, const PlotLabels& labe
   for (int night = 0; night < kNights; ++night)
     if (FirstOfMonth(night))
       out << "<text x=\"" << NightX(night) << "\" y=\"" << kPlotBottom + 20 << "\">"
-          << MomentText(static_cast<std::uint32_t>(night) * 86400).substr(0, 5) << "</text>\n";
+          << exchange::MomentText(static_cast<std::uint32_t>(night) * 86400).substr(0, 5)
+          << "</text>\n";
   if (sun != nullptr) Legend(out, *sun);
   out << "<text x=\"" << kPlotLeft << "\" y=\"" << kHeight - 12 << "\" font-size=\"11\">"
       << kCaption << "</text>\n"
@@ -242,4 +243,4 @@ std::string SchedulePlotSvg(const YearSchedule& schedule, const PlotLabels& labe
   return out.str();
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -19,7 +19,7 @@
 
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
 inline constexpr int kPlotLeft = 64, kNightWidth = 3, kPanelHeight = 240;
 inline constexpr int PlotPanelTop(int output) {
@@ -41,7 +41,7 @@ struct PlotLabels {
   std::string subtitle;  // may be empty
 };
 
-std::string SchedulePlotSvg(const YearSchedule& schedule, const PlotLabels& labels,
+std::string SchedulePlotSvg(const exchange::YearSchedule& schedule, const PlotLabels& labels,
                             const PlotSun* sun = nullptr);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

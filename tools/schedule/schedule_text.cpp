@@ -6,14 +6,14 @@
 #include "host/text_words.h"
 #include "tools/schedule/schedule_texts.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 namespace {
 
 // Three words, each 0 or 1.
-std::optional<OutputStates> ParseStates(const std::vector<std::string_view>& words,
-                                        std::size_t first) {
+std::optional<exchange::OutputStates> ParseStates(const std::vector<std::string_view>& words,
+                                                  std::size_t first) {
   if (words.size() != first + 3) return std::nullopt;
-  OutputStates out{};
+  exchange::OutputStates out{};
   for (int k = 0; k < 3; ++k) {
     const std::string_view w = words[first + k];
     if (w != "0" && w != "1") return std::nullopt;
@@ -22,23 +22,23 @@ std::optional<OutputStates> ParseStates(const std::vector<std::string_view>& wor
   return out;
 }
 
-std::string StatesText(const OutputStates& s) {
+std::string StatesText(const exchange::OutputStates& s) {
   return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
 }
 
 // Why a text is no moment, in the user's language.
-std::string MomentProblemText(MomentProblem problem) {
+std::string MomentProblemText(exchange::MomentProblem problem) {
   switch (problem) {
-    case MomentProblem::kNoSuchMonth:
+    case exchange::MomentProblem::kNoSuchMonth:
       return Say(ScheduleText::kMomentNoSuchMonth);
-    case MomentProblem::kNoSuchDay:
+    case exchange::MomentProblem::kNoSuchDay:
       return Say(ScheduleText::kMomentNoSuchDay);
-    case MomentProblem::kNoSuchTime:
+    case exchange::MomentProblem::kNoSuchTime:
       return Say(ScheduleText::kMomentNoSuchTime);
-    case MomentProblem::kOddSecond:
+    case exchange::MomentProblem::kOddSecond:
       return Say(ScheduleText::kMomentOddSecond);
-    case MomentProblem::kNone:
-    case MomentProblem::kForm:
+    case exchange::MomentProblem::kNone:
+    case exchange::MomentProblem::kForm:
       break;
   }
   return Say(ScheduleText::kMomentForm);
@@ -48,7 +48,7 @@ std::string MomentProblemText(MomentProblem problem) {
 
 ParsedSchedule ParseScheduleText(std::string_view text) {
   ParsedSchedule result;
-  YearSchedule schedule;
+  exchange::YearSchedule schedule;
   bool have_before = false;
   int number = 0;
   std::size_t pos = 0;
@@ -57,12 +57,12 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++number;
-    line = Trim(line.substr(0, line.find('#')));
+    line = host::Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     const auto error = [&](std::string message) {
       result.errors.push_back({number, std::move(message)});
     };
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = host::Words(line);
     if (words[0] == "before") {
       const auto states = ParseStates(words, 1);
       if (!states)
@@ -75,7 +75,7 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     }
     std::string moment(words[0]);
     if (words.size() > 1) moment.append(" ").append(words[1]);
-    MomentProblem why = MomentProblem::kNone;
+    exchange::MomentProblem why = exchange::MomentProblem::kNone;
     const auto second = ReadMoment(moment, &why);
     if (!second) {
       error(Say(ScheduleText::kTextBadMoment, {moment, MomentProblemText(why)}));
@@ -97,7 +97,8 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
   return result;
 }
 
-std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::uint32_t> now) {
+std::string FormatScheduleText(const exchange::YearSchedule& schedule,
+                               std::optional<std::uint32_t> now) {
   const std::optional<std::size_t> current =
       now ? EntryInForce(schedule, *now) : std::optional<std::size_t>{};
   // The comments in the user's language: the text still compiles as it is.
@@ -107,17 +108,17 @@ std::string FormatScheduleText(const YearSchedule& schedule, std::optional<std::
   out << Say(ScheduleText::kTextHeading);
   out << "before " << StatesText(schedule.before) << (now && !current ? kNow : "") << "\n";
   for (std::size_t i = 0; i < schedule.entries.size(); ++i) {
-    const ScheduleEntry& e = schedule.entries[i];
-    out << MomentText(e.start * 2) << "  " << StatesText(e.outputs) << (current == i ? kNow : "")
-        << "\n";
+    const exchange::ScheduleEntry& e = schedule.entries[i];
+    out << exchange::MomentText(e.start * 2) << "  " << StatesText(e.outputs)
+        << (current == i ? kNow : "") << "\n";
   }
   return out.str();
 }
 
-std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
-  const auto any_on = [](const OutputStates& s) { return s[0] || s[1] || s[2]; };
+std::vector<std::string> ScheduleWarnings(const exchange::YearSchedule& schedule) {
+  const auto any_on = [](const exchange::OutputStates& s) { return s[0] || s[1] || s[2]; };
   bool ever_on = any_on(schedule.before);
-  for (const ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
+  for (const exchange::ScheduleEntry& e : schedule.entries) ever_on = ever_on || any_on(e.outputs);
   if (schedule.entries.empty() && !ever_on) return {Say(ScheduleText::kWarnNoMomentAllOff)};
   if (schedule.entries.empty())
     return {Say(ScheduleText::kWarnNoMomentStay, {StatesText(schedule.before)})};
@@ -125,4 +126,4 @@ std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule) {
   return {};
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -15,7 +15,7 @@
 
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
 struct LineError {
   int line = 0;  // 1-based
@@ -23,7 +23,7 @@ struct LineError {
 };
 
 struct ParsedSchedule {
-  std::optional<YearSchedule> schedule;  // only when there are no errors
+  std::optional<exchange::YearSchedule> schedule;  // only when there are no errors
   std::vector<LineError> errors;
 };
 
@@ -31,12 +31,12 @@ ParsedSchedule ParseScheduleText(std::string_view text);
 
 // The text form. With now (2-second units), the item that applies then carries the comment
 // "# applies now".
-std::string FormatScheduleText(const YearSchedule& schedule,
+std::string FormatScheduleText(const exchange::YearSchedule& schedule,
                                std::optional<std::uint32_t> now = std::nullopt);
 
 // What a valid schedule does that its writer hardly meant: no switching moment at all (an
 // empty text: the outputs stay as "before" says all year), or no output ever on. Empty when
 // there is nothing to say.
-std::vector<std::string> ScheduleWarnings(const YearSchedule& schedule);
+std::vector<std::string> ScheduleWarnings(const exchange::YearSchedule& schedule);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -9,7 +9,7 @@
 
 #include "host/texts.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
 enum class ScheduleText {
   kUsage,
@@ -85,4 +85,4 @@ enum class ScheduleText {
 
 TORAN_TEXT_CATALOGUE(ScheduleText, kScheduleTextsEnglish, kScheduleTextsRussian, kScheduleCatalogue)
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

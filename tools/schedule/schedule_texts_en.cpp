@@ -1,11 +1,11 @@
 // The schedule tool's texts in English (schedule_texts.h).
 #include "tools/schedule/schedule_texts.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
 using enum ScheduleText;
 
-const TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_t>(kCount)] = {
+const host::TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_t>(kCount)] = {
     {kUsage,
      "toran_schedule: the year schedule files of coordinated mode\n"
      "usage: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
@@ -96,4 +96,4 @@ const TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_t>(kCo
     {kRuleRangeForward, "a date range runs forward within the year"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

@@ -1,11 +1,11 @@
 // The schedule tool's texts in Russian (schedule_texts.h).
 #include "tools/schedule/schedule_texts.h"
 
-namespace toran::tools {
+namespace toran::schedule {
 
 using enum ScheduleText;
 
-const TextEntry<ScheduleText> kScheduleTextsRussian[static_cast<std::size_t>(kCount)] = {
+const host::TextEntry<ScheduleText> kScheduleTextsRussian[static_cast<std::size_t>(kCount)] = {
     {kUsage,
      "toran_schedule: файлы годового расписания координированного режима\n"
      "вызов: toran_schedule compile SCHEDULE.txt SCHEDULE.bin\n"
@@ -96,4 +96,4 @@ const TextEntry<ScheduleText> kScheduleTextsRussian[static_cast<std::size_t>(kCo
     {kRuleRangeForward, "диапазон дат должен идти вперёд в пределах года"},
 };
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

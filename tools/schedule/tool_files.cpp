@@ -5,7 +5,7 @@
 #include <memory>
 #include <system_error>
 
-namespace toran::tools {
+namespace toran::schedule {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> by
   return true;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

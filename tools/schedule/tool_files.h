@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace toran::tools {
+namespace toran::schedule {
 
 // The path that UTF-8 text names (the tool takes its arguments as UTF-8): on Windows its wide
 // form, never made through the system's ANSI code page, so that any Unicode name is kept.
@@ -31,4 +31,4 @@ bool WriteFileReplacing(const std::filesystem::path& target, std::span<const std
 // Whether two paths name one file: the same path, or one existing file by two names.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule

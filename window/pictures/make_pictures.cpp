@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_pictures <folder>\n");
     return 2;
   }
-  using namespace toran::pictures;
+  using namespace toran::window::pictures;
   const std::string folder = argv[1];
   const bool ok = Write(folder + "/mimic_background.bmp", BmpFile(MimicBackground())) &&
                   Write(folder + "/switch_images.bmp", BmpFile(SwitchStrip())) &&

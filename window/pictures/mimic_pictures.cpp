@@ -5,7 +5,7 @@
 
 #include "window/pictures/stroke_letters.h"
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 namespace {
 
 // ---- the background ----
@@ -268,4 +268,4 @@ Picture PalmTreeIcon() {
   return p;
 }
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -4,7 +4,7 @@
 // Everything but the icon is opaque on the lavender ground.
 #include "window/pictures/picture.h"
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 
 inline constexpr Colour kLavender = 0xDCC8C8;
 inline constexpr Colour kBlack = 0x000000;
@@ -31,4 +31,4 @@ Picture InstrumentStrip();
 // A palm tree with green fronds and a brown trunk over green shrubs, on a transparent ground.
 Picture PalmTreeIcon();
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

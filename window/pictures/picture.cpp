@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 namespace {
 
 int Channel(Colour c, int shift) {
@@ -115,4 +115,4 @@ void Blit(Picture& dst, const Picture& src, int x, int y) {
     }
 }
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 
 using Colour = std::uint32_t;  // 0x00BBGGRR
 
@@ -41,4 +41,4 @@ void Glow(Picture& p, double cx, double cy, double radius, double strength, Colo
 // Copies src whole (colour and alpha) with its top-left corner at (x, y).
 void Blit(Picture& dst, const Picture& src, int x, int y);
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -1,6 +1,6 @@
 #include "window/pictures/picture_files.h"
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 namespace {
 
 void U16(std::vector<std::uint8_t>& out, unsigned v) {
@@ -92,4 +92,4 @@ std::vector<std::uint8_t> IcoFile(const Picture& p) {
   return out;
 }
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -6,9 +6,9 @@
 
 #include "window/pictures/picture.h"
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 
 std::vector<std::uint8_t> BmpFile(const Picture& p);
 std::vector<std::uint8_t> IcoFile(const Picture& p);
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 namespace {
 
 struct P {
@@ -98,4 +98,4 @@ double DrawLetters(Picture& p, double left, double top, std::string_view text,
   return x - left - (text.empty() ? 0.0 : kGap * inner);
 }
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -5,7 +5,7 @@
 
 #include "window/pictures/picture.h"
 
-namespace toran::pictures {
+namespace toran::window::pictures {
 
 struct LetterStyle {
   double height;  // from the top of a capital to its base line, in pixels
@@ -22,4 +22,4 @@ double DrawLetters(Picture& p, double left, double top, std::string_view text,
 // The width DrawLetters would take.
 double LettersWidth(std::string_view text, const LetterStyle& style);
 
-}  // namespace toran::pictures
+}  // namespace toran::window::pictures

@@ -410,10 +410,12 @@ void TMyForm::RefreshParams() {
   if (ObjectRec == nullptr || life_ != Life::Open) return;
   TObjectRec& object = *ObjectRec;
   ApplyTenSecondRule(object, ToDateTime(platform::LocalNow()));
-  const double clock = Param(object, piTime).Value;
+  const double clock = Param(object, device::piTime).Value;
   SetLabel(Label17, ClockCaption(platform::LongTimeText(clock), platform::ShortDateText(clock)));
-  SetLabel(Label16, FaultCaption(FaultText(Param(object, piFault).Value)));
-  SetLabel(Label20, ModeCaption(ModeText(Param(object, piMode).Value)));
+  SetLabel(Label16,
+           FaultCaption(toran::presentation::FaultText(Param(object, device::piFault).Value)));
+  SetLabel(Label20,
+           ModeCaption(toran::presentation::ModeText(Param(object, device::piMode).Value)));
   DrawMimic();
   // while its list is open the dispatcher is choosing: the selection is left alone
   const bool dropped = SendMessageW(ComboBox1, CB_GETDROPPEDSTATE, 0, 0) != 0;

@@ -9,6 +9,7 @@
 namespace robustness {
 
 using namespace toran;
+using namespace toran::device;
 using wine_host::Word;
 
 void RobustnessRun::CallConvertToOut(Random& random) {

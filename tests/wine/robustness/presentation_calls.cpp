@@ -7,6 +7,7 @@
 namespace robustness {
 
 using namespace toran;
+using namespace toran::device;
 using wine_host::DoubleWords;
 using wine_host::Word;
 

@@ -13,6 +13,7 @@ namespace robustness {
 namespace {
 
 using namespace toran;
+using namespace toran::device;
 
 // Closing a control window costs about 2 s under Wine on an X server with no window manager
 // (hiding a top-level window waits that long for the manager's answer), so only every 16384th

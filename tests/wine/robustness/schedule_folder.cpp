@@ -11,7 +11,7 @@
 namespace robustness {
 namespace {
 
-constexpr auto kCyrillicName = toran::win1251(u8"\\расписание.bin");
+constexpr auto kCyrillicName = toran::device::win1251(u8"\\расписание.bin");
 constexpr wchar_t kCyrillicWide[] =
     L"\\\u0440\u0430\u0441\u043F\u0438\u0441\u0430\u043D\u0438\u0435.bin";
 

@@ -8,6 +8,7 @@
 namespace robustness {
 
 using namespace toran;
+using namespace toran::device;
 using wine_host::Word;
 
 void RobustnessRun::CallShowModalForm(Random& random) {

@@ -87,7 +87,7 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
       if (self->done_) return;
       if (ec) {
         return self->End(ec == asio::error::eof ? "disconnected"
-                                                 : "gone: " + tools::SystemReason(ec));
+                                                : "gone: " + host::SystemReason(ec));
       }
       self->pending_.insert(self->pending_.end(), self->chunk_.begin(),
                             self->chunk_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -117,13 +117,13 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     // request waits for it.
     asio::error_code ec;
     const std::size_t written = socket_.write_some(asio::buffer(out_), ec);
-    if (ec && ec != asio::error::would_block) return End("gone: " + tools::SystemReason(ec));
+    if (ec && ec != asio::error::would_block) return End("gone: " + host::SystemReason(ec));
     if (!ec && written == out_.size()) return Process();
     asio::async_write(socket_, asio::buffer(out_.data() + (ec ? 0 : written),
                                             out_.size() - (ec ? 0 : written)),
                       [self = shared_from_this()](const asio::error_code& e, std::size_t) {
                         if (self->done_) return;
-                        if (e) return self->End("gone: " + tools::SystemReason(e));
+                        if (e) return self->End("gone: " + host::SystemReason(e));
                         self->Process();
                       });
   }
@@ -162,7 +162,7 @@ bool ModbusServer::Start() {
   if (!ec) acceptor_->bind(at, ec);
   if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    log_("modbus: cannot listen at " + where + ": " + tools::SystemReason(ec));
+    log_("modbus: cannot listen at " + where + ": " + host::SystemReason(ec));
     acceptor_.reset();
     return false;
   }
@@ -192,7 +192,7 @@ void ModbusServer::Accept() {
     if (!acceptor_ || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors or the like: said once, tried again shortly, the loop not held.
-      const std::string what = tools::SystemReason(ec);
+      const std::string what = host::SystemReason(ec);
       if (what != last_accept_failure_) log_("modbus: cannot accept a client: " + what);
       last_accept_failure_ = what;
       retry_.expires_after(std::chrono::milliseconds(100));

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-namespace toran::gateway {
-struct SettingLine;  // one line of [gateway]: its line number, key and value
-}
+#include "host/setting_line.h"
 
 namespace toran::gateway::mqtt {
+
+using host::SettingLine;  // one line of [gateway]: its line number, key and value
 
 inline constexpr int kDefaultPort = 1883;
 inline constexpr int kDefaultTlsPort = 8883;

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 namespace {
 
 constexpr double kJ2000 = 2451545.0;
@@ -93,4 +93,4 @@ SunDay SunDayAt(double midnight_julian_day, double latitude, double longitude, d
   return day;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

@@ -8,7 +8,7 @@
 // and longitude east are positive.
 #include <chrono>
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 
 // The altitudes of the sun's centre that mean "the sun is on the horizon".
 inline constexpr double kSunriseAltitude = -0.833;  // upper limb on the horizon, refraction 34'
@@ -44,4 +44,4 @@ struct SunDay {
 SunDay SunDayAt(double midnight_julian_day, double latitude, double longitude, double rise_altitude,
                 double set_altitude);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

@@ -5,7 +5,7 @@
 
 #include "tools/schedule/sun/sun_schedule.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 namespace {
 
 std::string Degrees(double v) {
@@ -50,4 +50,4 @@ std::string SunPlotSubtitle(const SunRules& rules, int year) {
          UtcOffsetText(rules.utc_offset_minutes) + ", the sun of " + std::to_string(year);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

@@ -7,11 +7,11 @@
 #include "tools/schedule/schedule_plot.h"
 #include "tools/schedule/sun/sun_rules.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 
 PlotSun SunOfPlot(const SunRules& rules, int year);
 
 // "place 55.75 37.62, utc_offset +3, the sun of 2027": the rules' own words.
 std::string SunPlotSubtitle(const SunRules& rules, int year);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

@@ -12,7 +12,7 @@
 #include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/sun/solar_position.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 namespace {
 
 constexpr int kMaxOffsetMinutes = 240;
@@ -55,21 +55,21 @@ std::optional<int> UtcOffset(std::string_view w) {
 
 // "HH:MM" or "HH:MM:SS": seconds of the day.
 std::optional<std::uint32_t> ClockTime(std::string_view w) {
-  const auto second = ParseMoment(std::string("01.01 ").append(w), nullptr);
+  const auto second = exchange::ParseMoment(std::string("01.01 ").append(w), nullptr);
   if (!second) return std::nullopt;
   return *second;
 }
 
 // "DD.MM": the day of the device year.
 std::optional<std::uint32_t> DayOfYear(std::string_view w) {
-  const auto second = ParseMoment(std::string(w).append(" 00:00"), nullptr);
+  const auto second = exchange::ParseMoment(std::string(w).append(" 00:00"), nullptr);
   if (!second) return std::nullopt;
   return *second / 86400;
 }
 
-std::optional<OutputStates> States(const WordList& words, std::size_t first) {
+std::optional<exchange::OutputStates> States(const WordList& words, std::size_t first) {
   if (words.size() != first + 3) return std::nullopt;
-  OutputStates out{};
+  exchange::OutputStates out{};
   for (int k = 0; k < 3; ++k) {
     if (words[first + k] != "0" && words[first + k] != "1") return std::nullopt;
     out[k] = words[first + k] == "1";
@@ -84,11 +84,11 @@ class Parser {
     while (pos <= text.size()) {
       const std::size_t end = std::min(text.find('\n', pos), text.size());
       std::string_view line = text.substr(pos, end - pos);
-      line = Trim(line.substr(0, line.find('#')));
+      line = host::Trim(line.substr(0, line.find('#')));
       pos = end + 1;
       ++line_;
       if (line.empty()) continue;
-      Rule(Words(line));
+      Rule(host::Words(line));
       last_rule_line_ = line_;
     }
     // What is missing is reported at the last rule.
@@ -200,7 +200,7 @@ class Parser {
     const auto states = w.size() == 6 && w[2] == "night" ? States(w, 3) : std::nullopt;
     if (!first || !last || (!off && !states)) return Error(Say(ScheduleText::kRuleExceptForm));
     if (*last < *first) return Error(Say(ScheduleText::kRuleRangeForward));
-    rules_.exceptions.push_back({*first, *last, !off, states.value_or(OutputStates{})});
+    rules_.exceptions.push_back({*first, *last, !off, states.value_or(exchange::OutputStates{})});
   }
 
   SunRules rules_;
@@ -216,4 +216,4 @@ ParsedSunRules ParseSunRules(std::string_view text) {
   return Parser().Run(text);
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

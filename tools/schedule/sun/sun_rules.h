@@ -21,7 +21,7 @@
 
 #include "tools/schedule/schedule_text.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 
 // Dusk or dawn: the sun's centre at an altitude, moved by an offset.
 struct SunMoment {
@@ -32,13 +32,13 @@ struct SunMoment {
 
 struct EconomyWindow {
   std::uint32_t from = 0, to = 0;  // seconds of the day; to < from crosses midnight
-  OutputStates outputs{};
+  exchange::OutputStates outputs{};
 };
 
 struct NightException {
   std::uint32_t first_day = 0, last_day = 0;  // days of the device year, 0 is 1 January
   bool lit = false;                           // false: no lights that night
-  OutputStates outputs{};                     // when lit, from dusk to dawn
+  exchange::OutputStates outputs{};           // when lit, from dusk to dawn
 };
 
 struct SunRules {
@@ -46,7 +46,7 @@ struct SunRules {
   int utc_offset_minutes = 0;
   std::optional<int> year;  // nothing: the coming calendar year
   SunMoment dusk, dawn;
-  OutputStates night{true, true, true};
+  exchange::OutputStates night{true, true, true};
   std::vector<EconomyWindow> economy;      // a later window wins where two overlap
   std::vector<NightException> exceptions;  // a later exception wins where two overlap
 };
@@ -58,4 +58,4 @@ struct ParsedSunRules {
 
 ParsedSunRules ParseSunRules(std::string_view text);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

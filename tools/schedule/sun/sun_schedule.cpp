@@ -7,7 +7,7 @@
 
 #include "exchange/device_year_moment.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 namespace {
 
 using namespace std::chrono;
@@ -60,7 +60,7 @@ const NightException* ExceptionFor(const SunRules& r, int day) {
   return found;
 }
 
-using Changes = std::vector<std::pair<double, OutputStates>>;
+using Changes = std::vector<std::pair<double, exchange::OutputStates>>;
 
 // The outputs through a lit stretch: the night's, or an economy window's where one covers it.
 void Light(const SunRules& r, int day, double start, double end, Changes& changes) {
@@ -77,7 +77,7 @@ void Light(const SunRules& r, int day, double start, double end, Changes& change
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     const double middle = (cuts[i] + cuts[i + 1]) / 2;
     const double time_of_day = middle - std::floor(middle / kDay) * kDay;
-    OutputStates outputs = r.night;
+    exchange::OutputStates outputs = r.night;
     for (const EconomyWindow& w : r.economy) {
       const bool inside = w.from < w.to ? w.from <= time_of_day && time_of_day < w.to
                                         : w.from <= time_of_day || time_of_day < w.to;
@@ -90,20 +90,20 @@ void Light(const SunRules& r, int day, double start, double end, Changes& change
 // The changes rounded to the file's 2-second units: what stands at 0 becomes the state before
 // the first entry, two changes in one unit give one entry (the later), and an entry that
 // changes nothing is left out.
-YearSchedule Rounded(const Changes& changes) {
-  YearSchedule schedule;
-  std::vector<ScheduleEntry> entries;
+exchange::YearSchedule Rounded(const Changes& changes) {
+  exchange::YearSchedule schedule;
+  std::vector<exchange::ScheduleEntry> entries;
   for (const auto& [second, outputs] : changes) {
     const auto unit = static_cast<std::int64_t>(std::floor(second / 2 + 0.5));
     if (unit <= 0)
       schedule.before = outputs;
-    else if (unit < kYearUnits && !entries.empty() && entries.back().start == unit)
+    else if (unit < exchange::kYearUnits && !entries.empty() && entries.back().start == unit)
       entries.back().outputs = outputs;
-    else if (unit < kYearUnits)
+    else if (unit < exchange::kYearUnits)
       entries.push_back({static_cast<std::uint32_t>(unit), outputs});
   }
-  OutputStates previous = schedule.before;
-  for (const ScheduleEntry& e : entries)
+  exchange::OutputStates previous = schedule.before;
+  for (const exchange::ScheduleEntry& e : entries)
     if (e.outputs != std::exchange(previous, e.outputs)) schedule.entries.push_back(e);
   return schedule;
 }
@@ -148,7 +148,8 @@ SunSchedule BuildSunSchedule(const SunRules& r, int y) {
       Light(r, day, night->start, night->end, changes);
     else if (exception->lit)
       changes.push_back({night->start, exception->outputs});
-    if (exception == nullptr || exception->lit) changes.push_back({night->end, OutputStates{}});
+    if (exception == nullptr || exception->lit)
+      changes.push_back({night->end, exchange::OutputStates{}});
   }
   SunSchedule result;
   if (regular > 0 && closed == regular) {
@@ -164,4 +165,4 @@ int ComingYear(sys_seconds local_standard_now) {
   return static_cast<int>(year_month_day{floor<days>(local_standard_now)}.year()) + 1;
 }
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun

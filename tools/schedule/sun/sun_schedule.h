@@ -12,7 +12,7 @@
 #include "tools/schedule/sun/sun_rules.h"
 #include "exchange/year_schedule.h"
 
-namespace toran::tools {
+namespace toran::schedule::sun {
 
 // The sun of one day: its transit and its crossings of the dusk and dawn altitudes, before the
 // rules' offsets; a crossing that does not happen stands at the transit.
@@ -37,7 +37,7 @@ double JulianDayOf(double device_second, int day, std::chrono::sys_days date,
                    int utc_offset_minutes);
 
 struct SunSchedule {
-  std::optional<YearSchedule> schedule;  // only when there are no errors
+  std::optional<exchange::YearSchedule> schedule;  // only when there are no errors
   std::vector<LineError> errors;         // rules that the year's sun cannot satisfy
 };
 
@@ -47,4 +47,4 @@ SunSchedule BuildSunSchedule(const SunRules& rules, int year);
 // calendar year after the current one.
 int ComingYear(std::chrono::sys_seconds local_standard_now);
 
-}  // namespace toran::tools
+}  // namespace toran::schedule::sun
