@@ -29,7 +29,7 @@ std::string_view CheckName(int bit) {
 
 std::uint16_t HealthyCheckWord(const Outputs& outputs) {
   std::uint16_t word = 0;
-  for (int phase = 0; phase < 3; ++phase) {
+  for (std::size_t phase = 0; phase < 3; ++phase) {
     const unsigned group = outputs[phase] ? 0xF : 0x1;  // the input signal is always there
     word = static_cast<std::uint16_t>(word | group << (4 * phase));
   }
@@ -60,8 +60,8 @@ Answer CabinetModel::Take(std::span<const std::uint8_t> frame) {
   state_.year_offset = r.year_offset;
   state_.mode = r.Mode();
   const bool own_program = state_.mode == 0 && behaviour_.own_outputs.has_value();
-  for (int i = 0; i < 3; ++i)
-    state_.outputs[i] = own_program ? (*behaviour_.own_outputs)[i] : r.Output(i);
+  for (std::size_t i = 0; i < 3; ++i)
+    state_.outputs[i] = own_program ? (*behaviour_.own_outputs)[i] : r.Output(static_cast<int>(i));
 
   Frame reply = NextReply(r.number);
   if (held_) {

@@ -1,4 +1,39 @@
 # Warnings on, in every build, for the project's own targets.
+#
+# The product's code (every folder but tests/ and bench/) compiles under the stricter set and
+# with -Werror in both configurations, so a narrowing, a sign change or a shadowed name stops
+# the build (and with it ./project test). The tests and the benchmarks keep -Wall -Wextra: they
+# are full of deliberate hostile values and literal tables.
+set(TORAN_WARNINGS -Wall -Wextra)
+set(TORAN_PRODUCT_WARNINGS ${TORAN_WARNINGS} -Wshadow -Wconversion -Wsign-conversion)
+option(TORAN_WERROR "The product's warnings are errors" ON)
+
+# Product files that keep the stricter set as plain warnings for now (source paths): files
+# being rewritten elsewhere, until that work lands.
+set(TORAN_WARNINGS_NOT_ERRORS
+    host/site_config.cpp
+    tools/gateway/gateway_config.cpp
+    tools/gateway/site_file.cpp
+    tools/gateway/mqtt/mqtt_settings.cpp
+    tools/host_simulator/simulator.cpp
+    tools/cabinet_emulator/main.cpp)
+
 function(toran_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE ${TORAN_WARNINGS})
+endfunction()
+
+function(toran_product_warnings target)
+  target_compile_options(${target} PRIVATE ${TORAN_PRODUCT_WARNINGS})
+  if(NOT TORAN_WERROR)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Werror)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
+    if(path IN_LIST TORAN_WARNINGS_NOT_ERRORS)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Wno-error)
+    endif()
+  endforeach()
 endfunction()

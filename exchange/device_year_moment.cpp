@@ -61,7 +61,7 @@ std::optional<std::uint32_t> ReadMoment(std::string_view text, MomentProblem* pr
   if (*hour > 23 || *minute > 59 || *second > 59) return fail(MomentProblem::kNoSuchTime);
   if (*second % 2 != 0) return fail(MomentProblem::kOddSecond);
   std::uint32_t days = static_cast<std::uint32_t>(*day - 1);
-  for (int m = 0; m < *month - 1; ++m) days += kMonthDays[m];
+  for (int m = 0; m < *month - 1; ++m) days += static_cast<std::uint32_t>(kMonthDays[m]);
   return days * 86400u + static_cast<std::uint32_t>(*hour * 3600 + *minute * 60 + *second);
 }
 
@@ -70,7 +70,7 @@ std::string MomentText(std::uint32_t seconds) {
   const std::uint32_t in_day = seconds % 86400;
   int month = 0;
   while (month < 11 && days >= static_cast<std::uint32_t>(kMonthDays[month]))
-    days -= kMonthDays[month++];
+    days -= static_cast<std::uint32_t>(kMonthDays[month++]);
   char text[32];
   std::snprintf(text, sizeof text, "%02u.%02d %02u:%02u:%02u", days + 1, month + 1, in_day / 3600,
                 in_day / 60 % 60, in_day % 60);

@@ -105,7 +105,7 @@ std::optional<std::uint8_t> FindStateValue(std::span<const std::uint8_t> file, s
     // The state byte is let go; n says how many bytes follow it and the length byte.
     const auto length = u8(file, at + 1);
     if (!length) return std::nullopt;
-    at += 2 + *length;
+    at += 2u + *length;
   }
   const auto state = u8(file, at);
   if (!state) return std::nullopt;

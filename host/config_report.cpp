@@ -50,7 +50,8 @@ std::string SettingsText(const ObjectConfig& o, const std::string& schedule_show
     put("schedule", schedule_shown);
   put("poll", Number(o.poll_seconds));
   put("failure_limit", Number(o.failure_limit));
-  for (int i = 0; i < 12; ++i) put(std::string("check.") + kChecks[i], Number(o.check_settings[i]));
+  for (std::size_t i = 0; i < 12; ++i)
+    put(std::string("check.") + kChecks[i], Number(o.check_settings[i]));
   put("tamper", Number(o.tamper_setting));
   put("command", o.command == -1.0 ? "none" : Number(o.command));
   put("link", o.link.Text());

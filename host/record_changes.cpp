@@ -53,9 +53,10 @@ void Add(std::string& out, const std::string& field, const std::string& from,
 
 RecordSnapshot TakeSnapshot(const TObjectRec& record) {
   RecordSnapshot s;
-  for (int i = 0; i < device::kParamCount; ++i) {
-    s.values[i] = Param(record, i).Value;
-    s.alarms[i] = Param(record, i).Alarm;
+  for (std::size_t i = 0; i < s.values.size(); ++i) {
+    const TParamRec& p = Param(record, static_cast<int>(i));
+    s.values[i] = p.Value;
+    s.alarms[i] = p.Alarm;
   }
   s.last_exchange = Pack0(record).LastExchange;
   s.mode_color = record.ModeColor;
@@ -86,7 +87,7 @@ std::string DateTimeText(double v) {
 
 std::string DescribeChanges(const RecordSnapshot& before, const RecordSnapshot& after) {
   std::string out;
-  for (int i = 0; i < device::kParamCount; ++i) {
+  for (std::size_t i = 0; i < before.values.size(); ++i) {
     if (!SameBits(before.values[i], after.values[i])) {
       const auto text = i == device::piTime ? ClockValueText : Number;
       Add(out, kParamNames[i], text(before.values[i]), text(after.values[i]));

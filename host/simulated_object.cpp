@@ -42,10 +42,12 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
   params_[device::piFault].Value = 0.0;
   params_[device::piLinkFailures].Value = 0.0;
   params_[device::piLinkFailures].Setting = config.failure_limit;
-  for (int i = 0; i < 12; ++i) params_[device::piInA + i].Setting = config.check_settings[i];
+  for (std::size_t i = 0; i < config.check_settings.size(); ++i)
+    params_[device::piInA + i].Setting = config.check_settings[i];
   params_[device::piTamper].Setting = config.tamper_setting;
   params_[device::piSetMode].Value = config.mode;
-  for (int i = 0; i < 3; ++i) params_[device::piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
+  for (std::size_t i = 0; i < config.outputs.size(); ++i)
+    params_[device::piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
   external_.Value = config.command;
   logged_ = TakeSnapshot(object_);
 }

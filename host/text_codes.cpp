@@ -9,7 +9,7 @@ std::wstring ToWide(UINT code_page, std::string_view text) {
   if (text.empty()) return {};
   const int n =
       MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n > 0 ? n : 0, L'\0');
+  std::wstring out(n > 0 ? static_cast<std::size_t>(n) : 0, L'\0');
   if (n > 0)
     MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -28,7 +28,7 @@ std::string WideToUtf8(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                     0, nullptr, nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
   if (n > 0)
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                         nullptr, nullptr);
@@ -46,7 +46,7 @@ std::optional<std::string> Utf8ToWin1251(std::string_view utf8) {
   const int n = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(),
                                     static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
   if (n <= 0 || lossy) return std::nullopt;
-  std::string out(n, '\0');
+  std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
                       out.data(), n, nullptr, &lossy);
   return out;

@@ -61,7 +61,7 @@ inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) 
   // one side of its characters only: beside each Latin letter, digit and space.
   const bool utf16_mark = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   std::size_t zeros[2] = {0, 0};  // at even and at odd offsets
-  for (std::size_t i = 0; i < bytes.size(); ++i) zeros[i % 2] += bytes[i] == '\0' ? 1 : 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) zeros[i % 2] += bytes[i] == '\0' ? 1u : 0u;
   const bool one_sided = bytes.size() % 2 == 0 && std::min(zeros[0], zeros[1]) == 0 &&
                          std::max(zeros[0], zeros[1]) > 0 &&
                          std::max(zeros[0], zeros[1]) * 8 >= bytes.size();

@@ -99,7 +99,7 @@ void DrawTile(const TObjectRec& object, bool flag, std::optional<Colour> ground,
   char number[8];
   const std::int16_t object_number = object.Number;
   const auto end = std::to_chars(number, number + sizeof number, object_number).ptr;
-  canvas.Text(kNumberX, kNumberY, std::string_view(number, end - number), TileFont::Number,
+  canvas.Text(kNumberX, kNumberY, std::string_view(number, static_cast<std::size_t>(end - number)), TileFont::Number,
               InkOn(fill), fill);
 
   canvas.Rectangle(kOutputStrip, tile::kBlack, tile::kBlack);

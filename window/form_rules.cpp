@@ -33,7 +33,7 @@ bool OutputTickedOf(double set_out) {
 ControlStates ControlStatesOf(const TObjectRec& object) {
   ControlStates states;
   states.mode_index = ModeItemOf(Param(object, device::piSetMode).Value);
-  for (int n = 0; n < 3; ++n)
+  for (std::size_t n = 0; n < 3; ++n)
     states.outputs[n] = OutputTickedOf(Param(object, device::kSetOutParams[n]).Value);
   return states;
 }
@@ -44,7 +44,7 @@ bool OutputBoxesEnabledAtOpening(const ControlStates& opening) {
 
 void ApplyControls(TObjectRec& object, const ControlStates& controls) {
   Param(object, device::piSetMode).Value = static_cast<double>(controls.mode_index);
-  for (int n = 0; n < 3; ++n)
+  for (std::size_t n = 0; n < 3; ++n)
     Param(object, device::kSetOutParams[n]).Value = controls.outputs[n] ? 1.0 : 0.0;
   Pack0(object).LastExchange = 0.0;
 }

@@ -37,7 +37,7 @@ int InstrumentImageOf(double setting, double value, std::uint8_t alarm) {
 
 std::array<ImagePlacement, 15> MimicPlacements(const TObjectRec& object) {
   std::array<ImagePlacement, 15> placements{};
-  int k = 0;
+  std::size_t k = 0;
   for (const Spot& spot : kOutputSpots) {
     const int image = SwitchImageOf(Param(object, spot.param).Value);
     // output 1's open switch stands one pixel further right

@@ -192,7 +192,7 @@ bool Site::Refresh(Cabinet& c) {
   // the other fields a text reads are the host's settings and captions, which stay.
   const bool first = c.requests_seen < 0;
   bool text_due[24];
-  for (int i = 0; i < device::kParamCount; ++i)
+  for (std::size_t i = 0; i < now.values.size(); ++i)
     text_due[i] = first || std::memcmp(&now.values[i], &c.seen.values[i], sizeof(double)) != 0;
   c.seen = now;
   c.requests_seen = counts.requests;
@@ -200,11 +200,12 @@ bool Site::Refresh(Cabinet& c) {
   s.number = c.object->config().number;
   s.name = c.name;
   s.unit = c.unit;
-  for (int i = 0; i < device::kParamCount; ++i) {
+  for (std::size_t i = 0; i < now.values.size(); ++i) {
     s.values[i] = now.values[i];
     s.alarms[i] = now.alarms[i] != 0;
     if (text_due[i] && plugin_.GetParam != nullptr)
-      s.texts[i] = host::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, i));
+      s.texts[i] =
+          host::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, static_cast<int>(i)));
   }
   s.mode_color = now.mode_color;
   const TParamRec& failures = Param(record, device::piLinkFailures);
@@ -259,7 +260,8 @@ CommandRefusal Site::Command(int number, const CabinetCommand& command) {
     record.ExchangeEnabled = *command.mode == 3 ? 0 : 255;
   }
   if (command.outputs)
-    for (int i = 0; i < 3; ++i) Param(record, device::piSetOut1 + i).Value = (*command.outputs)[i];
+    for (std::size_t i = 0; i < 3; ++i)
+      Param(record, device::piSetOut1 + static_cast<int>(i)).Value = (*command.outputs)[i];
   Pack0(record).LastExchange = 0.0;
   round_->LogConclusion(*c->object, "Modbus write", "taken", true);
   // The listeners hear of it at once, not at the next tick: a client reads back what it wrote.

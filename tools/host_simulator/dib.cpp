@@ -44,13 +44,14 @@ bool Dib::SaveBmp(const std::wstring& path) const {
   if (!out) return false;
   bool written = std::fwrite(&file, sizeof file, 1, out.get()) == 1 &&
                  std::fwrite(&header, sizeof header, 1, out.get()) == 1;
-  std::vector<std::uint8_t> line(row, 0);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(row), 0);
   for (int y = height_ - 1; y >= 0 && written; --y) {
     for (int x = 0; x < width_; ++x) {
       const std::uint32_t p = bits_[y * width_ + x];
-      line[3 * x] = static_cast<std::uint8_t>(p);
-      line[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
-      line[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
+      const auto at = static_cast<std::size_t>(3 * x);
+      line[at] = static_cast<std::uint8_t>(p);
+      line[at + 1] = static_cast<std::uint8_t>(p >> 8);
+      line[at + 2] = static_cast<std::uint8_t>(p >> 16);
     }
     written = std::fwrite(line.data(), line.size(), 1, out.get()) == 1;
   }

@@ -234,7 +234,7 @@ void Select(HWND window, WindowState& state, int index) {
   if (s.size() == 0) return;
   state.selected = (index % static_cast<int>(s.size()) + static_cast<int>(s.size())) %
                    static_cast<int>(s.size());
-  SetStatus(window, state, Say(SimText::kSelected, {s.object(state.selected).label()}));
+  SetStatus(window, state, Say(SimText::kSelected, {s.object(static_cast<std::size_t>(state.selected)).label()}));
 }
 
 void OpenWindow(HWND window, WindowState& state, std::size_t index) {
@@ -330,7 +330,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       HDC dc = BeginPaint(window, &paint);
       BitBlt(dc, 0, 0, state.map->width(), state.map->height(), state.map->dc(), 0, 0, SRCCOPY);
       if (s.size() > 0) {
-        RECT r = s.TileRect(state.selected);
+        RECT r = s.TileRect(static_cast<std::size_t>(state.selected));
         InflateRect(&r, 2, 2);
         DrawFocusRect(dc, &r);
       }

@@ -196,7 +196,7 @@ class Reader {
       if (v->size() != 3 || v->find_first_not_of("01") != std::string::npos)
         error_ = Say(SimText::kOutputsNotForm, {*v});
       else
-        for (int k = 0; k < 3; ++k) line_.outputs[k] = (*v)[k] == '1';
+        for (std::size_t k = 0; k < 3; ++k) line_.outputs[k] = (*v)[k] == '1';
     } else if (a.starts_with("--")) {
       error_ = Say(SimText::kUnknownDecodeOption, {a});
     } else {

@@ -335,8 +335,9 @@ void Simulator::ControlWindowClosed(HWND window) {
     LogEvent("host", "WM_FORM_CLOSED from a window the host did not open");
     return;
   }
-  const std::size_t object = control_window_objects_[it - control_windows_.begin()];
-  control_window_objects_.erase(control_window_objects_.begin() + (it - control_windows_.begin()));
+  const auto at = it - control_windows_.begin();
+  const std::size_t object = control_window_objects_[static_cast<std::size_t>(at)];
+  control_window_objects_.erase(control_window_objects_.begin() + at);
   control_windows_.erase(it);
   LogEvent(objects_[object]->label(), "control window closed (WM_FORM_CLOSED)");
 }

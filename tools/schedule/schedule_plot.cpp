@@ -98,7 +98,7 @@ std::string LitPath(const YearFromNoon& year, int output) {
       from = end;
     }
   };
-  const int k = output - 1;
+  const auto k = static_cast<std::size_t>(output - 1);
   bool on = year.at_start[k];
   std::uint64_t since = kNoonSecond;
   for (const YearFromNoon::Change& c : year.changes) {
@@ -123,8 +123,8 @@ std::string CurvePolylines(const std::vector<std::optional<double>>& moments, in
     points.clear();
   };
   for (int night = 0; night < kNights && night < static_cast<int>(moments.size()); ++night) {
-    const double second =
-        moments[night].has_value() ? *moments[night] - (night * 86400.0 + kNoonSecond) : -1;
+    const std::optional<double>& moment = moments[static_cast<std::size_t>(night)];
+    const double second = moment ? *moment - (night * 86400.0 + kNoonSecond) : -1;
     if (!std::isfinite(second) || second < 0 || second > 86400) {
       flush();
       continue;
@@ -178,7 +178,7 @@ void Panel(std::ostringstream& out, const YearFromNoon& year, int output, const 
   out << "<rect x=\"" << kPlotLeft << "\" y=\"" << top << "\" width=\"" << kPlotWidth
       << "\" height=\"" << kPanelHeight << "\" fill=\"none\" stroke=\"#757575\"/>\n";
   // The hours: noon at both edges, midnight in the middle.
-  for (int hour = 0; hour <= 24; hour += 6)
+  for (std::uint32_t hour = 0; hour <= 24; hour += 6)
     out << "<text x=\"" << kPlotLeft - 6 << "\" y=\"" << Number(NightY(output, hour * 3600.0) + 4)
         << "\" text-anchor=\"end\">" << ClockText((hour * 3600 + kNoonSecond) % 86400)
         << "</text>\n";

@@ -14,7 +14,7 @@ std::optional<exchange::OutputStates> ParseStates(const std::vector<std::string_
                                                   std::size_t first) {
   if (words.size() != first + 3) return std::nullopt;
   exchange::OutputStates out{};
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     const std::string_view w = words[first + k];
     if (w != "0" && w != "1") return std::nullopt;
     out[k] = w == "1";

@@ -428,14 +428,14 @@ ControlStates TMyForm::ReadControls() const {
   ControlStates states;
   const LRESULT selected = SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0);
   states.mode_index = selected == CB_ERR ? -1 : static_cast<int>(selected);
-  for (int n = 0; n < 3; ++n)
+  for (std::size_t n = 0; n < 3; ++n)
     states.outputs[n] = SendMessageW(CheckBoxes[n], BM_GETCHECK, 0, 0) == BST_CHECKED;
   return states;
 }
 
 void TMyForm::ShowControls(const ControlStates& states, bool set_mode) {
   if (set_mode) SendMessageW(ComboBox1, CB_SETCURSEL, static_cast<WPARAM>(states.mode_index), 0);
-  for (int n = 0; n < 3; ++n)
+  for (std::size_t n = 0; n < 3; ++n)
     SendMessageW(CheckBoxes[n], BM_SETCHECK, states.outputs[n] ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

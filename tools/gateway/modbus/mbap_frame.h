@@ -21,8 +21,8 @@ struct FrameCheck {
 
 inline FrameCheck CheckFrame(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMbapHeader) return {};
-  const unsigned protocol = bytes[2] << 8 | bytes[3];
-  const unsigned length = bytes[4] << 8 | bytes[5];  // the unit and the PDU
+  const unsigned protocol = static_cast<unsigned>(bytes[2] << 8 | bytes[3]);
+  const unsigned length = static_cast<unsigned>(bytes[4] << 8 | bytes[5]);  // the unit and the PDU
   if (protocol != 0 || length < 2 || length > 254) return {FrameStatus::kGarbage, 0};
   const std::size_t whole = 6 + length;
   if (bytes.size() < whole) return {};

@@ -52,7 +52,7 @@ constexpr Parameter kParameters[24] = {
 
 // The names of the entries built from the parameters, kept for as long as the map.
 struct Names {
-  std::array<std::string, 24> value, code, alarm, value_meaning, alarm_meaning;
+  std::string value[24], code[24], alarm[24], value_meaning[24], alarm_meaning[24];
   Names() {
     for (int i = 0; i < 24; ++i) {
       value[i] = std::string(kParameters[i].name) + ".Value";

@@ -136,7 +136,7 @@ Answer RequestHandler::Write(std::span<const std::uint8_t> adu, std::vector<std:
   const Table table = coils ? Table::kCoil : Table::kHoldingRegister;
   CabinetCommand command;
   std::array<int, 3> outputs{};
-  for (int i = 0; i < 3; ++i) outputs[i] = scratch_->tab_bits[i];  // the unwritten as they are
+  for (std::size_t i = 0; i < 3; ++i) outputs[i] = scratch_->tab_bits[i];  // the unwritten as they are
   bool output_written = false;
   std::string what;
   for (int address = first; address < first + count; ++address) {
@@ -151,7 +151,7 @@ Answer RequestHandler::Write(std::span<const std::uint8_t> adu, std::vector<std:
     if (entry->source == Source::kSetMode) {
       command.mode = value;
     } else {
-      outputs[entry->index] = value;
+      outputs[static_cast<std::size_t>(entry->index)] = value;
       output_written = true;
     }
   }

@@ -52,17 +52,18 @@ float Float(double v) {
 void FillImage(const CabinetSnapshot& c, double now, modbus_mapping_t* m) {
   for (const Entry& e : Map()) {
     std::uint32_t v = 0;
+    const auto index = static_cast<std::size_t>(e.index);  // of the entries that have one
     switch (e.source) {
       case Source::kValue: {
-        const float f = Float(c.values[e.index]);
+        const float f = Float(c.values[index]);
         std::memcpy(&v, &f, sizeof v);
         break;
       }
       case Source::kValueCode:
-        v = static_cast<std::uint16_t>(Code(c.values[e.index]));
+        v = static_cast<std::uint16_t>(Code(c.values[index]));
         break;
       case Source::kAlarm:
-        v = c.alarms[e.index] ? 1 : 0;
+        v = c.alarms[index] ? 1 : 0;
         break;
       case Source::kNoLink:
         v = c.online ? 0 : 1;
@@ -95,7 +96,7 @@ void FillImage(const CabinetSnapshot& c, double now, modbus_mapping_t* m) {
         if (c.values[19] != std::nearbyint(c.values[19])) v = 65535;
         break;
       case Source::kSetOutput: {
-        const double out = c.values[20 + e.index];
+        const double out = c.values[20 + index];
         v = out == 1.0 ? 1 : out == 0.0 || e.table == Table::kCoil ? 0 : 65535;
         break;
       }

@@ -59,7 +59,7 @@ std::string ColourText(std::uint32_t colour) {
 
 std::string StateMessage(const CabinetSnapshot& c, const LocalOffset& offset) {
   nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-  for (int i = 0; i < 24; ++i) {
+  for (std::size_t i = 0; i < c.values.size(); ++i) {
     parameters[kParamKeys[i]] = {
         {"value", Value(c.values[i])}, {"alarm", c.alarms[i]}, {"text", c.texts[i]}};
   }

@@ -65,7 +65,7 @@ SunEvent Crossing(double midnight, double transit, double latitude, double longi
 }  // namespace
 
 double JulianDayAtMidnight(std::chrono::sys_days date) {
-  return 2440587.5 + date.time_since_epoch().count();  // 1 January 1970 0h UT is JD 2440587.5
+  return 2440587.5 + static_cast<double>(date.time_since_epoch().count());  // 1 January 1970 0h UT is JD 2440587.5
 }
 
 SolarPosition SunAt(double julian_day) {

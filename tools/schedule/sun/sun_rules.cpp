@@ -70,7 +70,7 @@ std::optional<std::uint32_t> DayOfYear(std::string_view w) {
 std::optional<exchange::OutputStates> States(const WordList& words, std::size_t first) {
   if (words.size() != first + 3) return std::nullopt;
   exchange::OutputStates out{};
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     if (words[first + k] != "0" && words[first + k] != "1") return std::nullopt;
     out[k] = words[first + k] == "1";
   }

@@ -139,7 +139,8 @@ SunSchedule BuildSunSchedule(const SunRules& r, int y) {
   Changes changes;
   int regular = 0, closed = 0;
   for (int day = -1; day < kDeviceDays; ++day) {
-    const auto night = NightAfter(sun[day + 1], sun[day + 2], r);
+    const auto at = static_cast<std::size_t>(day + 1);  // sun[0] is day -1's
+    const auto night = NightAfter(sun[at], sun[at + 1], r);
     if (!night) continue;
     if (night->regular && day >= 0) ++regular, closed += night->closed ? 1 : 0;
     if (night->closed) continue;
