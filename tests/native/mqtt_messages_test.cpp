@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -133,6 +134,77 @@ TEST(MqttMessages, WhatJsonCannotHoldIsMadeSafe) {
   EXPECT_EQ(state["name"], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
   EXPECT_EQ(state["parameters"]["out3"]["text"], std::string("a\0b", 3));
   EXPECT_TRUE(state["last_exchange"].is_null());
+}
+
+// The state as nlohmann-json builds and dumps it: the bytes the writer must give, so that a
+// subscriber sees the same messages as before the writer wrote them itself.
+std::string ByTheJsonLibrary(const CabinetSnapshot& c, const LocalOffset& offset) {
+  using Ordered = nlohmann::ordered_json;
+  const auto value = [](double v) -> Ordered {
+    if (!std::isfinite(v)) return nullptr;
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+      return static_cast<std::int64_t>(v);
+    return v;
+  };
+  Ordered parameters = Ordered::object();
+  for (int i = 0; i < 24; ++i)
+    parameters[ParamKey(i)] = {
+        {"value", value(c.values[i])}, {"alarm", c.alarms[i]}, {"text", c.texts[i]}};
+  Ordered state = {{"number", c.number},
+                   {"name", c.name},
+                   {"online", c.online},
+                   {"mode_color", ColourText(c.mode_color)}};
+  const auto last = IsoLocalTime(c.last_exchange, offset);
+  state["last_exchange"] = last ? Ordered(*last) : Ordered(nullptr);
+  state["requests"] = c.requests;
+  state["replies"] = c.replies;
+  state["parameters"] = std::move(parameters);
+  return state.dump(-1, ' ', false, Ordered::error_handler_t::replace);
+}
+
+// Texts and values at the edges of what JSON holds: every escape, UTF-8 of every length, the
+// broken kinds of UTF-8 (which nlohmann-json replaces), numbers whole and not, huge and tiny.
+TEST(MqttMessages, TheWriterGivesTheJsonLibrarysBytes) {
+  const std::string texts[] = {
+      "",
+      "plain",
+      "Нет связи!",
+      "quote \" backslash \\ slash /",
+      "\b\f\n\r\t",
+      std::string("nul \0 x01 \x01 x1f \x1f x7f \x7f", 23),
+      "€ 😀 \xF4\x8F\xBF\xBF",
+      "overlong \xC0\x80 \xE0\x80\x80",
+      "surrogate \xED\xA0\x80",
+      "past U+10FFFF \xF4\x90\x80\x80 \xF5\x80",
+      "cut short \xE2\x82",
+      "\xD0",
+      "lone continuation \x80\xBF",
+  };
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 2.5, 0.1, 1e-7, 1e300, -1e300, 123456789.125,
+                           9007199254740992.0, -9007199254740991.0, 4.9e-324, June15(),
+                           std::nan(""), -std::numeric_limits<double>::infinity()};
+  int row = 0;
+  std::string written;
+  for (const std::string& text : texts) {
+    for (double v : values) {
+      SCOPED_TRACE(::testing::Message() << "text " << row << ", value " << v);
+      CabinetSnapshot c = Cabinet();
+      c.name = text;
+      c.texts[row % 24] = text;
+      c.texts[(row + 7) % 24] = text + text;
+      c.values[row % 24] = v;
+      c.values[(row + 5) % 24] = -v;
+      c.alarms[row % 24] = !c.alarms[row % 24];
+      c.online = row % 2 == 0;
+      c.last_exchange = row % 3 == 0 ? 0.0 : June15();
+      c.requests = row * 1000003;
+      c.replies = -row;
+      WriteState(c, Fixed(180), &written);
+      ASSERT_EQ(written, ByTheJsonLibrary(c, Fixed(180)));
+      EXPECT_EQ(StateMessage(c, Fixed(180)), written);
+    }
+    ++row;
+  }
 }
 
 TEST(MqttMessages, ColoursAndStatus) {

@@ -22,11 +22,8 @@
 #include <vector>
 
 #include "host/config_report.h"
-#include "tools/gateway/modbus/modbus_server.h"
+#include "tools/gateway/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
-#include "tools/gateway/mqtt/cabinet_source.h"
-#include "tools/gateway/mqtt/local_zone.h"
-#include "tools/gateway/mqtt/mqtt_client.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/site_file.h"
 
@@ -125,29 +122,13 @@ int Run(const Options& o, SiteFile file) {
   }
   RaiseDescriptorLimit();
   std::signal(SIGPIPE, SIG_IGN);
-  asio::io_context context;
-  Site site(context, std::move(file), &Log, exchange_log.get());
-  toran::gateway::modbus::ModbusServer server(site, &Log);
-  if (!server.Start()) return 1;
-  site.Start();
-  // The MQTT client, when configured, beside the Modbus server on the same loop.
-  toran::gateway::mqtt::SiteCabinets<Site> cabinets(site);
-  std::unique_ptr<toran::gateway::mqtt::MqttClient> mqtt;
-  if (const auto& settings = site.config().mqtt_settings) {
-    mqtt = std::make_unique<toran::gateway::mqtt::MqttClient>(
-        *settings, cabinets, &Log, &toran::gateway::mqtt::SystemLocalOffset);
-    if (const std::string error = mqtt->Start(); !error.empty()) {
-      Log("mqtt: " + error);
-      server.Stop();
-      site.Stop();
-      return 1;
-    }
-  }
+  // The gateway's parts and threads, and the order in which they stop (gateway.h).
+  Gateway gateway(std::move(file), &Log, exchange_log.get());
+  if (!gateway.Start()) return 1;
+  asio::io_context& context = gateway.context();
   const auto stop = [&](const std::string& why) {
     Log("gateway: " + why + ", stopping");
-    server.Stop();
-    site.Stop();
-    context.stop();
+    gateway.Stop();
   };
   asio::signal_set signals(context, SIGINT, SIGTERM);
   signals.async_wait([&](const asio::error_code& ec, int number) {
@@ -160,9 +141,7 @@ int Run(const Options& o, SiteFile file) {
       if (!ec) stop("the run time is over");
     });
   }
-  context.run();
-  // After the loop: the gateway's offline published and acknowledged, then the exit.
-  if (mqtt) mqtt->Stop();
+  gateway.Run();
   Log("gateway: stopped");
   return 0;
 }

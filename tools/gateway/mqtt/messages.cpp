@@ -1,6 +1,8 @@
 #include "tools/gateway/mqtt/messages.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -15,12 +17,97 @@ constexpr const char* kParamKeys[24] = {
     "in_c",   "mid_a",  "mid_b",         "mid_c",    "out_a1",   "out_a2",   "out_b1",   "out_b2",
     "out_c1", "out_c2", "link_failures", "set_mode", "set_out1", "set_out2", "set_out3", "tamper"};
 
-// A record's value: whole values as integers (2, not 2.0), others as they are, null for NaN
-// and infinities, which JSON cannot hold.
-nlohmann::ordered_json Value(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
-  return v;
+// Whether text is UTF-8 as RFC 3629 has it (no overlong forms, no surrogates, nothing past
+// U+10FFFF): what nlohmann-json's serializer takes as it is.
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int more = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= more) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (int i = 2; i <= more; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += more + 1;
+  }
+  return true;
+}
+
+// A text as JSON, escaped as nlohmann-json escapes it: the quote, the backslash, \b \f \n \r
+// \t, other control characters as \u00xx; UTF-8 kept. A text that is not UTF-8 (rare) is left
+// to nlohmann-json's replacement, so that the bytes stay what it gives.
+void AppendText(std::string_view text, std::string* out) {
+  if (!IsUtf8(text)) {
+    *out += nlohmann::ordered_json(std::string(text))
+                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return;
+  }
+  out->push_back('"');
+  std::size_t plain = 0;  // the start of the run of bytes copied as they are
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out->append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\b': *out += "\\b"; break;
+      case '\f': *out += "\\f"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      case '\t': *out += "\\t"; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out->append(u, sizeof u);
+      }
+    }
+  }
+  out->append(text.data() + plain, text.size() - plain);
+  out->push_back('"');
+}
+
+template <class Integer>
+void AppendInteger(Integer v, std::string* out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out->append(digits, end);
+}
+
+// A record's value: whole values as integers (2, not 2.0), others as nlohmann-json writes a
+// number, null for NaN and infinities, which JSON cannot hold.
+void AppendValue(double v, std::string* out) {
+  if (!std::isfinite(v)) {
+    *out += "null";
+  } else if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+    AppendInteger(static_cast<std::int64_t>(v), out);
+  } else {
+    *out += nlohmann::ordered_json(v).dump();
+  }
+}
+
+void AppendBool(bool v, std::string* out) {
+  *out += v ? "true" : "false";
 }
 
 }  // namespace
@@ -57,23 +144,45 @@ std::string ColourText(std::uint32_t colour) {
   return text;
 }
 
-std::string StateMessage(const CabinetSnapshot& c, const LocalOffset& offset) {
-  nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+void WriteState(const CabinetSnapshot& c, const LocalOffset& offset, std::string* out) {
+  out->clear();
+  *out += "{\"number\":";
+  AppendInteger(c.number, out);
+  *out += ",\"name\":";
+  AppendText(c.name, out);
+  *out += ",\"online\":";
+  AppendBool(c.online, out);
+  *out += ",\"mode_color\":";
+  AppendText(ColourText(c.mode_color), out);
+  *out += ",\"last_exchange\":";
+  if (const auto last = IsoLocalTime(c.last_exchange, offset))
+    AppendText(*last, out);
+  else
+    *out += "null";
+  *out += ",\"requests\":";
+  AppendInteger(c.requests, out);
+  *out += ",\"replies\":";
+  AppendInteger(c.replies, out);
+  *out += ",\"parameters\":{";
   for (std::size_t i = 0; i < c.values.size(); ++i) {
-    parameters[kParamKeys[i]] = {
-        {"value", Value(c.values[i])}, {"alarm", c.alarms[i]}, {"text", c.texts[i]}};
+    if (i > 0) out->push_back(',');
+    out->push_back('"');
+    *out += kParamKeys[i];
+    *out += "\":{\"value\":";
+    AppendValue(c.values[i], out);
+    *out += ",\"alarm\":";
+    AppendBool(c.alarms[i], out);
+    *out += ",\"text\":";
+    AppendText(c.texts[i], out);
+    out->push_back('}');
   }
-  nlohmann::ordered_json state = {{"number", c.number},
-                                  {"name", c.name},
-                                  {"online", c.online},
-                                  {"mode_color", ColourText(c.mode_color)}};
-  const auto last = IsoLocalTime(c.last_exchange, offset);
-  state["last_exchange"] = last ? nlohmann::ordered_json(*last) : nlohmann::ordered_json(nullptr);
-  state["requests"] = c.requests;
-  state["replies"] = c.replies;
-  state["parameters"] = std::move(parameters);
-  // A text that is not UTF-8 gets U+FFFD where it breaks, never an exception.
-  return state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  *out += "}}";
+}
+
+std::string StateMessage(const CabinetSnapshot& cabinet, const LocalOffset& offset) {
+  std::string out;
+  WriteState(cabinet, offset, &out);
+  return out;
 }
 
 const char* StatusMessage(bool online) {

@@ -31,7 +31,10 @@ std::optional<std::string> IsoLocalTime(double date_time, const LocalOffset& off
 // The host's colour 0x00BBGGRR as "#RRGGBB".
 std::string ColourText(std::uint32_t colour);
 
-// The retained state of a cabinet; last_exchange null when IsoLocalTime gives nothing.
+// The retained state of a cabinet; last_exchange null when IsoLocalTime gives nothing. The
+// bytes nlohmann-json's dump gives (UTF-8 kept, a text that is not UTF-8 with U+FFFD where it
+// breaks), written straight into out, whose memory is kept from state to state.
+void WriteState(const CabinetSnapshot& cabinet, const LocalOffset& offset, std::string* out);
 std::string StateMessage(const CabinetSnapshot& cabinet, const LocalOffset& offset);
 
 // "online" or "offline".

@@ -1,50 +1,24 @@
 #include "tools/gateway/mqtt/mqtt_client.h"
 
-#include <asio/post.hpp>
-#include <mutex>
+#include <charconv>
 
 namespace toran::gateway::mqtt {
-
-namespace {
-
-// The log is written from the loop thread and the network thread: one line at a time.
-LogLine OneAtATime(LogLine log) {
-  if (!log) return log;
-  auto mutex = std::make_shared<std::mutex>();
-  return [mutex, log = std::move(log)](const std::string& line) {
-    std::lock_guard lock(*mutex);
-    log(line);
-  };
-}
-
-}  // namespace
 
 MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log,
                        LocalOffset offset)
     : site_(site),
       topics_(settings.topic_prefix, settings.client_id),
-      log_(OneAtATime(std::move(log))),
+      log_(std::move(log)),
       offset_(std::move(offset)),
       commands_(topics_, site),
-      connection_(
-          settings, topics_,
-          ConnectionEvents{[this] { OnLoop([this] { Connected(); }); },
-                           [this] { OnLoop([this] { Lost(); }); },
-                           [this](std::string topic, std::string payload, bool retained) {
-                             OnLoop([this, topic = std::move(topic), payload = std::move(payload),
-                                     retained] { Command(topic, payload, retained); });
-                           }},
-          log_) {}
+      connection_(site.context(), settings, topics_,
+                  ConnectionEvents{[this] { Connected(); }, [this] { Lost(); },
+                                   [this](std::string_view topic, std::string_view payload,
+                                          bool retained) { Command(topic, payload, retained); }},
+                  log_) {}
 
 MqttClient::~MqttClient() {
   Stop();
-}
-
-template <class F>
-void MqttClient::OnLoop(F f) {
-  asio::post(site_.context(), [alive = std::weak_ptr<int>(alive_), f = std::move(f)] {
-    if (alive.lock()) f();
-  });
 }
 
 std::string MqttClient::Start() {
@@ -53,9 +27,9 @@ std::string MqttClient::Start() {
 }
 
 void MqttClient::Stop() {
-  if (!alive_) return;
+  if (stopped_) return;
+  stopped_ = true;
   connection_.Stop();
-  alive_.reset();
   if (log_)
     log_("mqtt: published " + std::to_string(states_) + " states, " + std::to_string(statuses_) +
          " statuses and " + std::to_string(answers_) + " answers");
@@ -73,22 +47,34 @@ void MqttClient::Lost() {
 }
 
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
-  if (connected_) PublishCabinet(cabinet);
+  if (connected_ && !stopped_) PublishCabinet(cabinet);
+}
+
+const std::string& MqttClient::Topic(int number, const char* leaf) {
+  topic_.assign(topics_.prefix());
+  topic_ += '/';
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  topic_.append(digits, end);
+  topic_ += '/';
+  topic_ += leaf;
+  return topic_;
 }
 
 void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
   try {
     const auto online = online_sent_.find(cabinet.number);
     if (online == online_sent_.end() || online->second != cabinet.online) {
-      if (connection_.Publish(topics_.Status(cabinet.number), StatusMessage(cabinet.online), true))
+      if (connection_.Publish(Topic(cabinet.number, "status"), StatusMessage(cabinet.online),
+                              true))
         ++statuses_;
       online_sent_[cabinet.number] = cabinet.online;
     }
-    std::string state = StateMessage(cabinet, offset_);
+    WriteState(cabinet, offset_, &state_);
     std::string& sent = state_sent_[cabinet.number];
-    if (state != sent) {
-      if (connection_.Publish(topics_.State(cabinet.number), state, true)) ++states_;
-      sent = std::move(state);
+    if (state_ != sent) {
+      if (connection_.Publish(Topic(cabinet.number, "state"), state_, true)) ++states_;
+      sent.assign(state_);
     }
   } catch (const std::exception& e) {
     if (log_)
@@ -97,7 +83,7 @@ void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
   }
 }
 
-void MqttClient::Command(const std::string& topic, const std::string& payload, bool retained) {
+void MqttClient::Command(std::string_view topic, std::string_view payload, bool retained) {
   try {
     const CommandOutcome outcome =
         commands_.Handle(topic, payload, retained, RecentIds::Clock::now());
@@ -106,7 +92,7 @@ void MqttClient::Command(const std::string& topic, const std::string& payload, b
     if (log_ && !outcome.log.empty()) log_(outcome.log);
   } catch (const std::exception& e) {
     if (log_)
-      log_(std::string("mqtt: a command on ") + topic.substr(0, 200) +
+      log_(std::string("mqtt: a command on ") + std::string(topic.substr(0, 200)) +
            " is not handled: " + e.what());
   }
 }

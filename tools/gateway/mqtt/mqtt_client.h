@@ -1,16 +1,19 @@
 #pragma once
 // The gateway's MQTT client: every cabinet of the site published, and commands taken, through
-// one broker. On the loop thread, beside the host loop and the Modbus server:
+// one broker. On the loop thread, beside the host loop and the Modbus server, the connection
+// driven there too:
 //   - at each connection every cabinet's state and status are published (retained), and after
 //     that each change the host loop reports, when the message differs from the one published;
 //   - while the broker is away nothing is queued for it: the next connection publishes the
 //     state as it is then;
+//   - a state is written into one buffer kept from message to message, and goes to the socket
+//     in the call that publishes it;
 //   - each message of the command subscription goes through the CommandHandler; its answer is
 //     published and its log line logged.
-// Start after the host loop; Stop after the loop thread has ended, before the host loop is
-// destroyed (it publishes the gateway's offline and disconnects).
-#include <memory>
+// Start after the host loop; Stop before the host loop stops (it publishes the gateway's
+// offline and disconnects, within a bound, whether the loop still runs or not).
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "tools/gateway/mqtt/cabinet_source.h"
@@ -33,13 +36,12 @@ class MqttClient {
   void Stop();
 
  private:
-  template <class F>
-  void OnLoop(F f);  // runs f on the loop thread, unless the client is gone by then
   void Connected();
   void Lost();
   void Changed(const CabinetSnapshot& cabinet);
   void PublishCabinet(const CabinetSnapshot& cabinet);
-  void Command(const std::string& topic, const std::string& payload, bool retained);
+  void Command(std::string_view topic, std::string_view payload, bool retained);
+  const std::string& Topic(int number, const char* leaf);  // <prefix>/<number>/<leaf>
 
   CabinetSource& site_;
   Topics topics_;
@@ -51,9 +53,10 @@ class MqttClient {
   // What the broker holds retained for each cabinet, as this connection published it.
   std::unordered_map<int, std::string> state_sent_;
   std::unordered_map<int, bool> online_sent_;
+  std::string state_, topic_;  // kept from message to message: no allocation per state
   // Published in this run, for the log line at Stop.
   long long states_ = 0, statuses_ = 0, answers_ = 0;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  bool stopped_ = false;
 };
 
 }  // namespace toran::gateway::mqtt

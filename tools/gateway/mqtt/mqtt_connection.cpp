@@ -1,13 +1,19 @@
 #include "tools/gateway/mqtt/mqtt_connection.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <asio/post.hpp>
 #include <cstring>
 #include <utility>
 
+#include "tools/gateway/mqtt/broker_failure.h"
 #include "tools/gateway/mqtt/messages.h"
-#include "tools/gateway/mqtt/reconnect_delay.h"
 
 namespace toran::gateway::mqtt {
 
@@ -15,14 +21,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A connection closed by the broker sooner than this after it accepted it counts toward the
+// pattern of a client id taken over by another client (they take turns about once a second).
+constexpr auto kSoon = 10s;
+
 // The library's global state, set up once for the process and kept to its end.
 void InitLibraryOnce() {
   static const int once = mosquitto_lib_init();
   (void)once;
 }
 
-// A library result as words; errno read at once for the system's failures.
-std::string Reason(int rc, int saved_errno) {
+std::string LibraryReason(int rc, int saved_errno) {
   if (rc == MOSQ_ERR_ERRNO) return std::strerror(saved_errno);
   return mosquitto_strerror(rc);
 }
@@ -42,21 +51,27 @@ void MqttConnection::Destroy::operator()(mosquitto* m) const {
   mosquitto_destroy(m);
 }
 
-MqttConnection::MqttConnection(MqttSettings settings, Topics topics, ConnectionEvents events,
-                               LogLine log)
-    : settings_(std::move(settings)),
+MqttConnection::MqttConnection(asio::io_context& loop, MqttSettings settings, Topics topics,
+                               ConnectionEvents events, LogLine log)
+    : loop_(loop),
+      settings_(std::move(settings)),
       topics_(std::move(topics)),
       events_(std::move(events)),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      resolver_(loop),
+      watch_(loop),
+      retry_(loop),
+      keep_alive_(loop) {}
 
 MqttConnection::~MqttConnection() {
   Stop();
 }
 
-void MqttConnection::Log(const std::string& line) {
-  if (!log_) return;
-  std::lock_guard lock(log_mutex_);
-  log_(line);
+template <class Handler>
+auto MqttConnection::Guarded(Handler handler) {
+  return [this, alive = std::weak_ptr<int>(alive_), handler = std::move(handler)](auto&&... args) {
+    if (alive.lock() && !stopped_) handler(std::forward<decltype(args)>(args)...);
+  };
 }
 
 std::string MqttConnection::Start() {
@@ -65,8 +80,7 @@ std::string MqttConnection::Start() {
   mosq_.reset(mosquitto_new(settings_.client_id.c_str(), false, this));
   if (!mosq_) return std::string("the MQTT library cannot start: ") + std::strerror(errno);
   mosquitto* m = mosq_.get();
-  // This program runs the library's loop on a thread of its own and publishes from another.
-  mosquitto_threaded_set(m, true);
+  // Not threaded: only the loop thread calls the library, so a publish writes at once.
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
   mosquitto_connect_with_flags_callback_set(m, &MqttConnection::OnConnect);
@@ -78,12 +92,12 @@ std::string MqttConnection::Start() {
   const std::string offline = StatusMessage(false);
   int rc = mosquitto_will_set(m, topics_.GatewayStatus().c_str(), static_cast<int>(offline.size()),
                               offline.data(), settings_.qos, true);
-  if (rc != MOSQ_ERR_SUCCESS) return "the last will: " + Reason(rc, errno);
+  if (rc != MOSQ_ERR_SUCCESS) return "the last will: " + LibraryReason(rc, errno);
   if (!settings_.user.empty()) {
     rc = mosquitto_username_pw_set(
         m, settings_.user.c_str(),
         settings_.password.empty() ? nullptr : settings_.password.c_str());
-    if (rc != MOSQ_ERR_SUCCESS) return "the user name: " + Reason(rc, errno);
+    if (rc != MOSQ_ERR_SUCCESS) return "the user name: " + LibraryReason(rc, errno);
   }
   if (settings_.tls) {
     const auto file = [](const MqttSettings::File& f) {
@@ -92,190 +106,345 @@ std::string MqttConnection::Start() {
     rc = mosquitto_tls_set(m, file(settings_.ca_file),
                            settings_.ca_file.path.empty() ? kSystemCaFolder : nullptr,
                            file(settings_.cert_file), file(settings_.key_file), &NoPassPhrase);
-    if (rc != MOSQ_ERR_SUCCESS) return "TLS: " + Reason(rc, errno);
+    if (rc != MOSQ_ERR_SUCCESS) return "TLS: " + LibraryReason(rc, errno);
   }
-  thread_ = std::thread([this] { Run(); });
+  Attempt();
   return "";
 }
 
-bool MqttConnection::Publish(const std::string& topic, const std::string& payload, bool retain) {
+// The broker's address looked up off the loop; libmosquitto then connects without blocking.
+// With TLS the library is given the name, which it checks the certificate against (its own
+// look-up follows the one that has just answered).
+void MqttConnection::Attempt() {
+  refusal_.clear();
+  library_error_.clear();
+  tls_verify_.clear();
+  resolver_.async_resolve(
+      settings_.host, std::to_string(settings_.port),
+      Guarded([this](const asio::error_code& ec, asio::ip::tcp::resolver::results_type found) {
+        if (ec || found.empty()) {
+          Failed("the broker's host " + settings_.host + " is not found: " + ec.message());
+          return;
+        }
+        Connect(settings_.tls ? settings_.host : found.begin()->endpoint().address().to_string());
+      }));
+}
+
+void MqttConnection::Connect(const std::string& address) {
+  CloseWatch();
+  const auto [rc, saved_errno] = Call([&](mosquitto* m) {
+    return mosquitto_connect_async(m, address.c_str(), settings_.port, settings_.keep_alive);
+  });
+  if (rc != MOSQ_ERR_SUCCESS) {
+    Ended(rc, saved_errno);
+    return;
+  }
+  Watch();
+  Follow(rc, saved_errno);
+  KeepAlive();
+}
+
+template <class F>
+std::pair<int, int> MqttConnection::Call(F f) {
+  in_library_ = true;
+  errno = 0;
+  const int rc = f(mosq_.get());
+  const int saved_errno = errno;
+  in_library_ = false;
+  return {rc, saved_errno};
+}
+
+void MqttConnection::Watch() {
+  const int fd = mosquitto_socket(mosq_.get());
+  if (fd < 0) return;
+  const int copy = ::dup(fd);
+  if (copy < 0) return;
+  asio::error_code ec;
+  watch_.assign(copy, ec);
+  if (ec) {
+    ::close(copy);
+    return;
+  }
+  ++watch_generation_;
+  WaitRead();
+}
+
+void MqttConnection::CloseWatch() {
+  ++watch_generation_;
+  write_waiting_ = false;
+  asio::error_code ec;
+  watch_.close(ec);
+}
+
+// asio's reactor reports a socket's change of readiness, not its readiness: the library reads
+// one packet at a time, so what the socket still holds is read before the next wait.
+bool MqttConnection::Readable() const {
+  pollfd p{mosquitto_socket(mosq_.get()), POLLIN, 0};
+  return p.fd >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
+void MqttConnection::WaitRead() {
+  watch_.async_wait(asio::posix::stream_descriptor::wait_read,
+                    Guarded([this, generation = watch_generation_](const asio::error_code& ec) {
+                      if (!ec && generation == watch_generation_) ReadAll();
+                    }));
+}
+
+void MqttConnection::ReadAll() {
+  const unsigned generation = watch_generation_;
+  for (int i = 0; i < 64; ++i) {
+    const auto [rc, saved_errno] = Call([](mosquitto* m) { return mosquitto_loop_read(m, 1); });
+    Follow(rc, saved_errno);
+    if (generation != watch_generation_) return;
+    if (!Readable()) {
+      WaitRead();
+      return;
+    }
+  }
+  // A broker that sends without pause: the rest after what else waits on the loop.
+  asio::post(loop_, Guarded([this, generation] {
+    if (generation == watch_generation_) ReadAll();
+  }));
+}
+
+void MqttConnection::WaitWrite() {
+  write_waiting_ = true;
+  watch_.async_wait(asio::posix::stream_descriptor::wait_write,
+                    Guarded([this, generation = watch_generation_](const asio::error_code& ec) {
+                      if (ec || generation != watch_generation_) return;
+                      write_waiting_ = false;
+                      // A TLS handshake that waits for the socket goes on in loop_read.
+                      if (settings_.tls && !accepted_) {
+                        const auto [rc, saved_errno] =
+                            Call([](mosquitto* m) { return mosquitto_loop_read(m, 1); });
+                        Follow(rc, saved_errno);
+                        if (generation != watch_generation_) return;
+                      }
+                      Flush();
+                    }));
+}
+
+// What the library has queued is written now; a wait only for what the socket did not take
+// (the reactor tells a socket that becomes writable, not one that is).
+void MqttConnection::Flush() {
+  if (in_library_ || stopped_ || mosquitto_socket(mosq_.get()) < 0) return;
+  if (!mosquitto_want_write(mosq_.get())) return;
+  const unsigned generation = watch_generation_;
+  const auto [rc, saved_errno] = Call([](mosquitto* m) { return mosquitto_loop_write(m, 1); });
+  if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(mosq_.get()) < 0) {
+    Ended(rc, saved_errno);
+    return;
+  }
+  if (generation == watch_generation_ && !write_waiting_ && mosquitto_want_write(mosq_.get()))
+    WaitWrite();
+}
+
+void MqttConnection::Follow(int rc, int saved_errno) {
+  if (stopped_) return;
+  if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(mosq_.get()) < 0) {
+    Ended(rc, saved_errno);
+    return;
+  }
+  Flush();
+}
+
+// The keep-alive's PINGREQ, and the end of a connection whose broker stopped answering.
+void MqttConnection::KeepAlive() {
+  keep_alive_.expires_after(1s);
+  keep_alive_.async_wait(Guarded([this](const asio::error_code& ec) {
+    if (ec || mosquitto_socket(mosq_.get()) < 0) return;
+    const auto [rc, saved_errno] = Call([](mosquitto* m) { return mosquitto_loop_misc(m); });
+    Follow(rc, saved_errno);
+    if (mosquitto_socket(mosq_.get()) >= 0) KeepAlive();
+  }));
+}
+
+void MqttConnection::Ended(int rc, int saved_errno) {
+  CloseWatch();
+  keep_alive_.cancel();
+  const bool was_accepted = std::exchange(accepted_, false);
+  if (was_accepted && ClosedByBroker(rc, saved_errno) &&
+      std::chrono::steady_clock::now() - accepted_at_ < kSoon) {
+    ++closed_soon_in_a_row_;
+  } else {
+    closed_soon_in_a_row_ = 0;
+  }
+  BrokerFailure f;
+  f.rc = rc;
+  f.saved_errno = saved_errno;
+  f.accepted = was_accepted;
+  f.keep_alive = settings_.keep_alive;
+  f.refusal = refusal_;
+  f.tls_verify = tls_verify_;
+  f.library_error = library_error_;
+  f.closed_soon_in_a_row = closed_soon_in_a_row_;
+  f.client_id = settings_.client_id;
+  const std::string why = FailureReason(f);
+  if (was_accepted && events_.lost) events_.lost();
+  if (was_accepted) {
+    const auto pause = delay_.Next();
+    if (log_)
+      log_("mqtt: the connection to " + settings_.url + " is lost (" + why + "); next try in " +
+           Seconds(pause));
+    retry_.expires_after(pause);
+    retry_.async_wait(Guarded([this](const asio::error_code& ec) {
+      if (!ec) Attempt();
+    }));
+    return;
+  }
+  Failed(why);
+}
+
+void MqttConnection::Failed(const std::string& why) {
+  const auto pause = delay_.Next();
+  if (log_)
+    log_("mqtt: cannot connect to " + settings_.url + " (" + why + "); next try in " +
+         Seconds(pause));
+  retry_.expires_after(pause);
+  retry_.async_wait(Guarded([this](const asio::error_code& ec) {
+    if (!ec) Attempt();
+  }));
+}
+
+bool MqttConnection::Publish(const std::string& topic, std::string_view payload, bool retain) {
   if (!mosq_) return false;
+  // Outside the library's calls the library writes at once what the socket takes.
+  errno = 0;
   const int rc =
       mosquitto_publish(mosq_.get(), nullptr, topic.c_str(), static_cast<int>(payload.size()),
                         payload.data(), settings_.qos, retain);
+  const int saved_errno = errno;
+  if (rc == MOSQ_ERR_SUCCESS) {
+    Flush();
+    return true;
+  }
   // Not connected at QoS 0: nothing is queued, and the state is sent again at the connection.
-  if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) return rc == MOSQ_ERR_SUCCESS;
-  Log("mqtt: cannot publish on " + topic + ": " + Reason(rc, errno));
+  // A socket that broke under the write: the read that follows tells the loss, once.
+  if (rc == MOSQ_ERR_NO_CONN || ClosedByBroker(rc, saved_errno)) return false;
+  if (log_) log_("mqtt: cannot publish on " + topic + ": " + LibraryReason(rc, saved_errno));
   return false;
 }
 
-void MqttConnection::Pause(std::chrono::milliseconds how_long) {
-  std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, how_long, [this] { return stopping_; });
-}
-
-void MqttConnection::Run() {
+// One turn of Stop's own loop on the library's socket; false when there is no socket.
+bool MqttConnection::Pump(std::chrono::steady_clock::time_point deadline) {
   mosquitto* m = mosq_.get();
-  ReconnectDelay delay;
-  bool configured = false;  // the broker's address is stored in the library
-  while (!stop_requested_) {
-    int rc = configured ? mosquitto_reconnect(m)
-                        : mosquitto_connect(m, settings_.host.c_str(), settings_.port,
-                                            settings_.keep_alive);
-    int saved_errno = errno;
-    if (rc != MOSQ_ERR_INVAL && rc != MOSQ_ERR_NOMEM) configured = true;
-    if (rc == MOSQ_ERR_SUCCESS) {
-      // The CONNECT is on its way; the loop takes the CONNACK, the commands, the acknowledgements.
-      refusal_.clear();
-      while (!stop_requested_ && (rc = mosquitto_loop(m, 200, 1)) == MOSQ_ERR_SUCCESS) {
-      }
-      saved_errno = errno;
-      if (stop_requested_) break;
-    }
-    if (reset_delay_.exchange(false)) delay.Reset();
-    const bool was_up = session_up_.exchange(false);
-    std::string why = !refusal_.empty() ? refusal_ : Reason(rc, saved_errno);
-    if (const std::string detail = TakeLibraryError(); !detail.empty()) why += ": " + detail;
-    const auto pause = delay.Next();
-    if (was_up) {
-      if (events_.lost) events_.lost();
-      Log("mqtt: the connection to " + settings_.url + " is lost (" + why + "); next try in " +
-          Seconds(pause));
-    } else {
-      Log("mqtt: cannot connect to " + settings_.url + " (" + why + "); next try in " +
-          Seconds(pause));
-    }
-    Pause(pause);
+  const int fd = mosquitto_socket(m);
+  if (fd < 0) return false;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  pollfd p{fd, static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0};
+  if (::poll(&p, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 100))) > 0) {
+    if (p.revents & (POLLIN | POLLERR | POLLHUP))
+      Call([](mosquitto* l) { return mosquitto_loop_read(l, 1); });
+    if (mosquitto_socket(m) >= 0 && mosquitto_want_write(m))
+      Call([](mosquitto* l) { return mosquitto_loop_write(l, 1); });
   }
-  std::chrono::steady_clock::time_point deadline;
-  {
-    std::lock_guard lock(mutex_);
-    deadline = stop_deadline_;
-  }
-  if (session_up_) SayGoodbye(deadline);
-  std::lock_guard lock(mutex_);
-  finished_ = true;
-  wake_.notify_all();
+  return mosquitto_socket(m) >= 0;
 }
 
-// "offline" on the gateway's status topic, acknowledged (or written out, at QoS 0), then the
-// DISCONNECT, after which the broker drops the last will.
-void MqttConnection::SayGoodbye(std::chrono::steady_clock::time_point deadline) {
+void MqttConnection::Stop(std::chrono::milliseconds bound) {
+  if (!mosq_ || stopped_) return;
+  stopped_ = true;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  resolver_.cancel();
+  retry_.cancel();
+  keep_alive_.cancel();
+  CloseWatch();
+  if (!accepted_) return;
+  // "offline" on the gateway's status topic, acknowledged (or written out, at QoS 0), then the
+  // DISCONNECT, after which the broker drops the last will.
   mosquitto* m = mosq_.get();
   const std::string offline = StatusMessage(false);
   int mid = 0;
   goodbye_acknowledged_ = false;
-  int rc = mosquitto_publish(m, &mid, topics_.GatewayStatus().c_str(),
-                             static_cast<int>(offline.size()), offline.data(), settings_.qos, true);
+  const int rc = mosquitto_publish(m, &mid, topics_.GatewayStatus().c_str(),
+                                   static_cast<int>(offline.size()), offline.data(), settings_.qos,
+                                   true);
   goodbye_mid_ = mid;
   while (rc == MOSQ_ERR_SUCCESS && !goodbye_acknowledged_ &&
-         std::chrono::steady_clock::now() < deadline) {
-    rc = mosquitto_loop(m, 50, 1);
+         std::chrono::steady_clock::now() < deadline && Pump(deadline)) {
   }
   if (!goodbye_acknowledged_) {
-    Log("mqtt: the gateway's offline was not acknowledged before the exit (" + Reason(rc, errno) +
-        "); the broker publishes the last will");
+    if (log_)
+      log_("mqtt: the gateway's offline was not acknowledged before the exit; the broker "
+           "publishes the last will");
     return;
   }
-  disconnected_ = false;
-  rc = mosquitto_disconnect(m);
-  while (rc == MOSQ_ERR_SUCCESS && !disconnected_ && std::chrono::steady_clock::now() < deadline)
-    rc = mosquitto_loop(m, 50, 1);
-  Log("mqtt: disconnected from " + settings_.url + ", the gateway's status offline");
-}
-
-void MqttConnection::Stop(std::chrono::milliseconds bound) {
-  if (!thread_.joinable()) return;
-  {
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    stop_deadline_ = std::chrono::steady_clock::now() + bound - std::min(bound / 4, 500ms);
-    stop_requested_ = true;
-    wake_.notify_all();
-    if (!wake_.wait_for(lock, bound, [this] { return finished_; })) {
-      lock.unlock();
-      Log("mqtt: the network thread is held up (a connection attempt that gets no answer); "
-          "leaving it to the exit");
-      thread_.detach();
-      // The thread still uses the library's instance: it goes with the process.
-      (void)mosq_.release();
-      return;
-    }
+  mosquitto_disconnect(m);
+  while (std::chrono::steady_clock::now() < deadline && Pump(deadline)) {
   }
-  thread_.join();
+  if (log_) log_("mqtt: disconnected from " + settings_.url + ", the gateway's status offline");
 }
 
 void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (rc != 0) {
-      c->refusal_ = std::string("the broker refused: ") + mosquitto_connack_string(rc);
+      c->refusal_ = mosquitto_connack_string(rc);
       return;
     }
-    c->session_up_ = true;
-    c->reset_delay_ = true;
+    c->accepted_ = true;
+    c->accepted_at_ = std::chrono::steady_clock::now();
+    c->delay_.Reset();
     const std::string online = StatusMessage(true);
     mosquitto_publish(m, nullptr, c->topics_.GatewayStatus().c_str(),
                       static_cast<int>(online.size()), online.data(), c->settings_.qos, true);
     // Renewed at every connection: a broker that lost the session (no persistence, or a
     // restart that dropped it) has forgotten it.
     mosquitto_subscribe(m, nullptr, c->topics_.CommandFilter().c_str(), c->settings_.qos);
-    c->Log("mqtt: connected to " + c->settings_.url + " as " + c->settings_.client_id +
-           ((flags & 1) ? " (the broker kept the session)" : " (a new session)"));
+    if (c->log_)
+      c->log_("mqtt: connected to " + c->settings_.url + " as " + c->settings_.client_id +
+              ((flags & 1) ? " (the broker kept the session)" : " (a new session)"));
     if (c->events_.connected) c->events_.connected();
   } catch (...) {
     // Nothing may unwind into the library.
   }
 }
 
-void MqttConnection::OnDisconnect(mosquitto*, void* self, int) {
-  static_cast<MqttConnection*>(self)->disconnected_ = true;
-}
+void MqttConnection::OnDisconnect(mosquitto*, void*, int) {}
 
 void MqttConnection::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (!c->events_.message || !message || !message->topic) return;
-    std::string payload;
-    if (message->payload && message->payloadlen > 0)
-      payload.assign(static_cast<const char*>(message->payload),
-                     static_cast<std::size_t>(message->payloadlen));
-    c->events_.message(message->topic, std::move(payload), message->retain);
+    const std::string_view payload =
+        message->payload && message->payloadlen > 0
+            ? std::string_view(static_cast<const char*>(message->payload),
+                               static_cast<std::size_t>(message->payloadlen))
+            : std::string_view();
+    c->events_.message(message->topic, payload, message->retain);
   } catch (...) {
   }
 }
 
 void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
   auto* c = static_cast<MqttConnection*>(self);
-  try {
-    if (mid == c->goodbye_mid_) c->goodbye_acknowledged_ = true;
-  } catch (...) {
-  }
+  if (mid == c->goodbye_mid_) c->goodbye_acknowledged_ = true;
 }
 
-// Only the library's errors are kept, to say why a connection failed (a TLS handshake's
-// reason); its other levels are chatter, and none of them holds the password.
-void MqttConnection::OnLibraryLog(mosquitto*, void* self, int level, const char* text) {
+// Only the library's errors are kept, to say why a connection failed; its other levels are
+// chatter, and none of them holds the password. While a TLS handshake fails, the library's
+// SSL object still holds OpenSSL's verify result: a wrong name and an expired certificate
+// both end in "certificate verify failed", and only that result tells them apart.
+void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const char* text) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (level != MOSQ_LOG_ERR || !text) return;
-    std::lock_guard lock(c->library_error_mutex_);
     c->library_error_ = text;
+    if (const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(m))) {
+      const long result = SSL_get_verify_result(ssl);
+      if (result != X509_V_OK) c->tls_verify_ = X509_verify_cert_error_string(result);
+    }
   } catch (...) {
   }
-}
-
-std::string MqttConnection::TakeLibraryError() {
-  std::lock_guard lock(library_error_mutex_);
-  return std::exchange(library_error_, std::string());
 }
 
 void MqttConnection::OnSubscribe(mosquitto*, void* self, int, int count, const int* granted) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
-    if (count >= 1 && granted && granted[0] > 2)
-      c->Log("mqtt: the broker refused the subscription to " + c->topics_.CommandFilter() +
-             ": no command reaches this gateway (the broker's ACL?)");
+    if (count >= 1 && granted && granted[0] > 2 && c->log_)
+      c->log_("mqtt: the broker refused the subscription to " + c->topics_.CommandFilter() +
+              ": no command reaches this gateway (the broker's ACL?)");
   } catch (...) {
   }
 }

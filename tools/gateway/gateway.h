@@ -1,0 +1,52 @@
+#pragma once
+// The running gateway: its parts, its threads and their order, in one place.
+//   - the loop thread, the caller's (Run): the host loop's ticks, the Modbus server, the MQTT
+//     client and its connection to the broker, all on one asio::io_context;
+//   - the lines' I/O thread, owned by the Site (host::Lines): started by Start, joined by Stop.
+// Stop's order: the Modbus clients disconnected and no more taken; the MQTT client's goodbye
+// (the gateway's offline published and acknowledged, at most 3 s) while the cabinets can
+// still take a command; the Site (every line closed, the lines' thread joined); the loop
+// last. No thread is detached: each ends before what it uses goes.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <asio/io_context.hpp>
+
+#include "tools/gateway/modbus/modbus_server.h"
+#include "tools/gateway/mqtt/cabinet_source.h"
+#include "tools/gateway/mqtt/mqtt_client.h"
+#include "tools/gateway/site.h"
+#include "tools/gateway/site_file.h"
+
+namespace toran::gateway {
+
+class Gateway {
+ public:
+  // log: one line an event, from the loop thread; exchange_log: null for none.
+  Gateway(SiteFile file, std::function<void(const std::string&)> log, std::FILE* exchange_log);
+  ~Gateway();
+  Gateway(const Gateway&) = delete;
+  Gateway& operator=(const Gateway&) = delete;
+
+  // The Modbus port listening, the lines opened, the MQTT client started; false (the reason
+  // logged, everything stopped again) when one of them cannot start.
+  bool Start();
+  // The loop, on this thread, until Stop.
+  void Run();
+  // In the order above; on the loop thread (a signal's handler), or before or after Run.
+  void Stop();
+  asio::io_context& context() { return context_; }
+
+ private:
+  std::function<void(const std::string&)> log_;
+  asio::io_context context_;
+  Site site_;
+  modbus::ModbusServer server_;
+  mqtt::SiteCabinets<Site> cabinets_;
+  std::unique_ptr<mqtt::MqttClient> mqtt_;
+  bool stopped_ = false;
+};
+
+}  // namespace toran::gateway
