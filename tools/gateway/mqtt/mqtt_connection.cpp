@@ -423,15 +423,19 @@ void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
 }
 
 // Only the library's errors are kept, to say why a connection failed; its other levels are
-// chatter, and none of them holds the password. While a TLS handshake fails, the library's
-// SSL object still holds OpenSSL's verify result: a wrong name and an expired certificate
-// both end in "certificate verify failed", and only that result tells them apart.
+// chatter, and none of them holds the password. A wrong name and an expired certificate both
+// end in OpenSSL's "certificate verify failed": the library's own line tells the first (it
+// checks the name itself), and the verify result that its SSL object still holds while the
+// handshake fails tells the others.
 void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const char* text) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (level != MOSQ_LOG_ERR || !text) return;
     c->library_error_ = text;
-    if (const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(m))) {
+    if (!c->tls_verify_.empty()) return;
+    if (std::strstr(text, "host name verification failed")) {
+      c->tls_verify_ = "it is not made out to " + c->settings_.host;
+    } else if (const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(m))) {
       const long result = SSL_get_verify_result(ssl);
       if (result != X509_V_OK) c->tls_verify_ = X509_verify_cert_error_string(result);
     }
