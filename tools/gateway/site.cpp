@@ -5,6 +5,7 @@
 #include <asio/post.hpp>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "device/catalogue.h"
 #include "host/text_codes.h"
@@ -77,6 +78,7 @@ Site::Site(asio::io_context& context, SiteFile site,
     };
   round_ = std::make_unique<host::ExchangeRound>(plugin_, &TimeText, std::move(log), Errno());
   const Captions captions(plugin_);
+  std::unordered_map<std::string, int> line_of;  // a line's name -> its index in lines_
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
     SiteObject& o = site.objects[i];
     auto c = std::make_unique<Cabinet>();
@@ -90,9 +92,13 @@ Site::Site(asio::io_context& context, SiteFile site,
         // A finished exchange is handed to ConvertToIn at once, not at the next tick.
         lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
       }
-      c->line = static_cast<int>(lines_->Add(o.config.link));
+      // Added once a line: Add looks for the line among those it has.
+      const auto [at, added] = line_of.try_emplace(o.config.link.Name(), 0);
+      if (added) at->second = static_cast<int>(lines_->Add(o.config.link));
+      c->line = at->second;
     }
     Refresh(*c);
+    by_number_.emplace(c->object->config().number, cabinets_.size());
     cabinets_.push_back(std::move(c));
   }
 }
@@ -137,11 +143,13 @@ void Site::ScheduleTick() {
 void Site::HandleReports() {
   if (!running_) return;
   TakeLineReports();
-  for (const auto& c : cabinets_) {
-    if (c->dirty && Refresh(*c))
-      for (const auto& listener : listeners_) listener(c->snapshot);
-    c->dirty = false;
+  for (const std::size_t i : reported_) {
+    Cabinet& c = *cabinets_[i];
+    if (c.dirty && Refresh(c))
+      for (const auto& listener : listeners_) listener(c.snapshot);
+    c.dirty = false;
   }
+  reported_.clear();
 }
 
 void Site::Tick() {
@@ -159,6 +167,7 @@ void Site::Tick() {
       for (const auto& listener : listeners_) listener(c.snapshot);
     c.dirty = false;
   }
+  reported_.clear();  // every cabinet was looked at
 }
 
 void Site::TakeLineReports() {
@@ -176,6 +185,7 @@ void Site::TakeLineReports() {
     Cabinet& c = *cabinets_[static_cast<std::size_t>(r.object)];
     round_->Take(*c.object, r);
     c.dirty = true;
+    reported_.push_back(static_cast<std::size_t>(r.object));
   }
 }
 
@@ -220,20 +230,19 @@ bool Site::Refresh(Cabinet& c) {
 
 std::vector<int> Site::Numbers() const {
   std::vector<int> out;
+  out.reserve(cabinets_.size());
   for (const auto& c : cabinets_) out.push_back(c->object->config().number);
   return out;
 }
 
 Site::Cabinet* Site::Find(int number) {
-  for (const auto& c : cabinets_)
-    if (c->object->config().number == number) return c.get();
-  return nullptr;
+  const auto it = by_number_.find(number);
+  return it == by_number_.end() ? nullptr : cabinets_[it->second].get();
 }
 
 const Site::Cabinet* Site::Find(int number) const {
-  for (const auto& c : cabinets_)
-    if (c->object->config().number == number) return c.get();
-  return nullptr;
+  const auto it = by_number_.find(number);
+  return it == by_number_.end() ? nullptr : cabinets_[it->second].get();
 }
 
 CabinetSnapshot Site::Snapshot(int number) const {

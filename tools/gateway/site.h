@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/exchange_round.h"
@@ -81,7 +82,7 @@ class Site {
   struct Cabinet;
   void ScheduleTick();
   void TakeLineReports();
-  // The lines' reports taken as soon as they come, and the cabinets they changed looked at.
+  // The lines' reports taken as soon as they come, and only the cabinets they changed looked at.
   void HandleReports();
   // Rebuilds the object's snapshot when its records or counts changed; true when they had.
   bool Refresh(Cabinet& cabinet);
@@ -95,6 +96,9 @@ class Site {
   host::PluginTable plugin_;
   std::unique_ptr<host::ExchangeRound> round_;
   std::vector<std::unique_ptr<Cabinet>> cabinets_;
+  std::unordered_map<int, std::size_t> by_number_;  // object number -> its place in cabinets_
+  // The cabinets whose reports were taken since they were last looked at (a place may repeat).
+  std::vector<std::size_t> reported_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   asio::steady_timer tick_;
   bool running_ = false;
