@@ -115,26 +115,47 @@ class Parser {
     errors_.push_back({std::string(file_), line_, std::move(message)});
   }
   // Objects on one port must agree on its baud rate and format, and two cabinets on one real
-  // line cannot have one address: both would answer.
+  // line cannot have one address: both would answer. Each object is held against the first
+  // earlier one on its line that it clashes with, found in a table of each line's addresses and
+  // settings: a site of many lines is read in a time that grows with its objects, not their
+  // square.
   void CheckSharedLines() {
-    for (std::size_t i = 0; i < objects_.size(); ++i)
-      for (std::size_t j = 0; j < i; ++j) {
-        const LineConfig &a = objects_[i].link, &b = objects_[j].link;
-        if (a.kind != LineKind::kEmulator && a.Name() == b.Name() &&
-            objects_[i].address == objects_[j].address) {
-          errors_.push_back(
-              {std::string(file_), objects_[i].link_line,
-               Say(HostText::kAddressTaken,
-                   {objects_[i].address, std::to_string(objects_[j].line), a.Name()})});
-          break;
+    struct SharedLine {
+      std::map<std::string, std::size_t> addresses;  // address -> the first object with it
+      std::vector<std::size_t> settings;  // the first object of each baud rate and format seen
+    };
+    std::map<std::string, SharedLine> lines;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+      const LineConfig& a = objects_[i].link;
+      if (a.kind == LineKind::kEmulator) continue;
+      const std::string name = a.Name();
+      SharedLine& line = lines[name];
+      const auto same_address = line.addresses.find(objects_[i].address);
+      std::optional<std::size_t> disagrees;
+      bool settings_seen = false;
+      if (a.kind == LineKind::kSerial)
+        for (const std::size_t j : line.settings) {
+          if (a.SameSettings(objects_[j].link))
+            settings_seen = true;
+          else if (!disagrees || j < *disagrees)
+            disagrees = j;
         }
-        if (a.kind == LineKind::kSerial && a.Name() == b.Name() && !a.SameSettings(b)) {
-          errors_.push_back({std::string(file_), objects_[i].link_line,
-                             Say(HostText::kPortSettingsDisagree,
-                                 {std::to_string(objects_[j].link_line), a.Text(), b.Text()})});
-          break;
-        }
+      if (same_address != line.addresses.end() &&
+          (!disagrees || same_address->second <= *disagrees)) {
+        const std::size_t j = same_address->second;
+        errors_.push_back({std::string(file_), objects_[i].link_line,
+                           Say(HostText::kAddressTaken,
+                               {objects_[i].address, std::to_string(objects_[j].line), name})});
+      } else if (disagrees) {
+        const std::size_t j = *disagrees;
+        errors_.push_back({std::string(file_), objects_[i].link_line,
+                           Say(HostText::kPortSettingsDisagree,
+                               {std::to_string(objects_[j].link_line), a.Text(),
+                                objects_[j].link.Text()})});
       }
+      line.addresses.try_emplace(objects_[i].address, i);
+      if (a.kind == LineKind::kSerial && !settings_seen) line.settings.push_back(i);
+    }
   }
   void Bad(const std::string& key, std::string_view value, std::string_view expected) {
     Error(Say(HostText::kBadValue, {value, key, expected}));

@@ -133,6 +133,12 @@ TEST(LineConfig, NamesEachMistakeOfALineWithItsPlace) {
        head + "link = serial COM10 9600\n[object]\nname = B\nnumber = 2\naddress = 1\n"
               "link = serial \\\\.\\COM10 9600\n",
        "f.conf:10: address \"1\" is already that of the object at line 1 on serial COM10"},
+      // The clash is with the earlier object on the same line, not with one on another line.
+      {"one address on two lines, then twice on the second",
+       head + "link = tcp 10.0.0.1:4001\n[object]\nname = B\nnumber = 2\naddress = 1\n"
+              "link = tcp 10.0.0.2:4001\n[object]\nname = C\nnumber = 3\naddress = 1\n"
+              "link = tcp 10.0.0.2:4001\n",
+       "f.conf:15: address \"1\" is already that of the object at line 6 on tcp 10.0.0.2:4001"},
       {"one port in two cases, two baud rates",
        head + "link = serial COM3 9600\n[object]\nname = B\nnumber = 2\naddress = 2\n"
               "link = serial Com3 19200\n",
