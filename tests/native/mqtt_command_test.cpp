@@ -35,6 +35,11 @@ TEST(MqttCommand, EachPayloadIsTakenOrRefusedWithItsReason) {
       {"truncated", R"({"mode": 2)", {}, {}, Refusal::kBadJson, "not JSON", {}},
       {"trailing bytes", R"({"mode": 2} x)", {}, {}, Refusal::kBadJson, "not JSON", {}},
       {"not UTF-8", "{\"id\": \"\xFF\"}", {}, {}, Refusal::kBadJson, "not JSON", {}},
+      // The JSON reader stops at a NUL byte: what comes before it is no command either.
+      {"a NUL and more bytes", std::string("{\"mode\":0,\"id\":\"x\"}\0junk", 24), {}, {},
+       Refusal::kBadJson, "a NUL byte at byte 20", {}},
+      {"a NUL at the end", std::string("{\"mode\": 0}\0", 12), {}, {}, Refusal::kBadJson,
+       "a NUL byte at byte 12", {}},
       {"an array", "[2]", {}, {}, Refusal::kBadJson, "expected an object", {}},
       {"a number", "2", {}, {}, Refusal::kBadJson, "expected an object", {}},
       {"nothing to command",

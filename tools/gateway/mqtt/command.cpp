@@ -60,6 +60,10 @@ const char* RefusalCode(Refusal refusal) {
 ParsedCommand ParseCommand(std::string_view payload) {
   if (payload.size() > kMaxCommandBytes)
     return Refused(Refusal::kBadJson, "longer than " + std::to_string(kMaxCommandBytes) + " bytes");
+  // The JSON reader takes a NUL byte for the end of its input and would take the command
+  // before it, whatever follows: no JSON text holds a raw NUL, so the payload is none.
+  if (const auto nul = payload.find('\0'); nul != std::string_view::npos)
+    return Refused(Refusal::kBadJson, "not JSON: a NUL byte at byte " + std::to_string(nul + 1));
   // Keys of the outer object seen twice: JSON lets a parser keep either, so neither is taken.
   std::set<std::string> keys;
   std::string twice;
