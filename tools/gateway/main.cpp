@@ -7,7 +7,8 @@
 //   toran_gateway --map-csv             the register map as CSV on standard output
 //   toran_gateway --map-markdown        the register map as the README's table
 //   toran_gateway --help
-// SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0.
+// SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0; SIGHUP,
+// SIGUSR1, SIGUSR2 and SIGALRM are logged and never end it (process_signals.h).
 #include <sys/resource.h>
 
 #include <asio/io_context.hpp>
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "host/config_report.h"
+#include "host/log_file.h"
 #include "tools/gateway/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
+#include "tools/gateway/process_signals.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/site_file.h"
 
@@ -115,17 +118,20 @@ int Check(const SiteFile& site) {
 }
 
 int Run(const Options& o, SiteFile file) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> exchange_log(nullptr, &std::fclose);
+  toran::host::UniqueFile exchange_log;
   if (!o.exchange_log.empty()) {
-    exchange_log.reset(std::fopen(o.exchange_log.c_str(), "w"));
-    if (!exchange_log) return Usage(o.exchange_log + ": cannot write the exchange log");
+    toran::host::OpenedLog opened = toran::host::OpenLogForWriting(o.exchange_log);
+    if (!opened.file)
+      return Usage(o.exchange_log + ": cannot write the exchange log: " + opened.error);
+    exchange_log = std::move(opened.file);
   }
   RaiseDescriptorLimit();
   std::signal(SIGPIPE, SIG_IGN);
   // The gateway's parts and threads, and the order in which they stop (gateway.h).
   Gateway gateway(std::move(file), &Log, exchange_log.get());
-  if (!gateway.Start()) return 1;
   asio::io_context& context = gateway.context();
+  ProcessSignals process_signals(context, &Log);  // SIGHUP and the like: never fatal
+  if (!gateway.Start()) return 1;
   const auto stop = [&](const std::string& why) {
     Log("gateway: " + why + ", stopping");
     gateway.Stop();
