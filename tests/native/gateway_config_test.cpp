@@ -37,6 +37,7 @@ TEST(GatewayConfig, Defaults) {
   EXPECT_FALSE(p.config.read_only);
   EXPECT_TRUE(p.config.writers.empty());
   EXPECT_EQ(p.config.max_clients, 64);
+  EXPECT_EQ(p.config.max_clients_per_address, 8);
   EXPECT_EQ(p.config.idle_seconds, 60);
   EXPECT_EQ(p.config.units, (std::vector<int>{1, 2}));  // each object's position
 }
@@ -45,13 +46,15 @@ TEST(GatewayConfig, SettingsBesideTheObjects) {
   const Parsed p = Parse(kObjects +
                          "[gateway]  # after the objects, too\nlisten = [::1]:5020\nunit.9 = 1\n"
                          "unit.7 = 247\nread_only = yes\nwriters = 10.0.0.0/24 ::1\n"
-                         "max_clients = 1000\nidle_timeout = 5\nmqtt_host = broker\n");
+                         "max_clients = 1000\nidle_timeout = 5\nmqtt_host = broker\n"
+                         "max_clients_per_address = 2\n");
   ASSERT_TRUE(p.errors.empty()) << p.errors[0];
   EXPECT_EQ(p.config.listen_host, "::1");
   EXPECT_EQ(p.config.listen_port, 5020u);
   EXPECT_EQ(p.config.units, (std::vector<int>{247, 1}));
   EXPECT_TRUE(p.config.read_only);
   EXPECT_EQ(p.config.max_clients, 1000);
+  EXPECT_EQ(p.config.max_clients_per_address, 2);
   EXPECT_EQ(p.config.idle_seconds, 5);
   ASSERT_EQ(p.config.mqtt.size(), 1u);  // handed on to the MQTT client, not judged here
   EXPECT_EQ(p.config.mqtt[0].key, "mqtt_host");
@@ -82,6 +85,9 @@ TEST(GatewayConfig, EachMistakeAtItsLine) {
        "or fd00::/8)"},
       {"max_clients", "max_clients = 0",
        "s.conf:2: bad value \"0\" for max_clients (a number of clients from 1 to 4096)"},
+      {"max_clients_per_address", "max_clients_per_address = 4097",
+       "s.conf:2: bad value \"4097\" for max_clients_per_address (a number of clients from 1 to "
+       "4096)"},
       {"idle_timeout", "idle_timeout = x",
        "s.conf:2: bad value \"x\" for idle_timeout (seconds from 1 to 86400)"},
       {"unknown key", "port = 502", "s.conf:2: unknown key \"port\" in [gateway]"},

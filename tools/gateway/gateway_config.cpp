@@ -135,6 +135,10 @@ class Parser {
       const auto n = Integer(value);
       if (!n || *n < 1 || *n > 4096) return Bad(key, value, "a number of clients from 1 to 4096");
       c.max_clients = static_cast<int>(*n);
+    } else if (key == "max_clients_per_address") {
+      const auto n = Integer(value);
+      if (!n || *n < 1 || *n > 4096) return Bad(key, value, "a number of clients from 1 to 4096");
+      c.max_clients_per_address = static_cast<int>(*n);
     } else if (key == "idle_timeout") {
       const auto n = Integer(value);
       if (!n || *n < 1 || *n > 86400) return Bad(key, value, "seconds from 1 to 86400");
@@ -257,6 +261,7 @@ std::string GatewayText(const GatewayConfig& c, const std::vector<host::ObjectCo
   for (const WriterRange& w : c.writers) writers += (writers.empty() ? "" : " ") + w.text;
   out += "writers = " + (writers.empty() ? std::string("any") : writers) + "\n";
   out += "max_clients = " + std::to_string(c.max_clients) + "\n";
+  out += "max_clients_per_address = " + std::to_string(c.max_clients_per_address) + "\n";
   out += "idle_timeout = " + std::to_string(c.idle_seconds) + "\n";
   // The MQTT client's settings as it read them: its password never shown.
   if (c.mqtt_settings)

@@ -11,7 +11,11 @@
 //                              object is polled but no Modbus unit (a site of more than 247)
 //   read_only = yes            no client may write (default no)
 //   writers = 127.0.0.1 10.0.0.0/24   the client addresses allowed to write (default any)
-//   max_clients = 64           clients at once; one more is refused (default 64, up to 4096)
+//   max_clients = 64           clients at once (default 64, up to 4096); one more closes the
+//                              client silent the longest, one that never sent a whole request
+//                              first
+//   max_clients_per_address = 8   clients at once from one address (default 8); one more closes
+//                              that address's client silent the longest, as above
 //   idle_timeout = 60          seconds without a byte after which a client is closed
 //   mqtt... = ...              the MQTT client's settings: handed on, not judged here
 #include <map>
@@ -40,6 +44,7 @@ struct GatewayConfig {
   bool read_only = false;
   std::vector<WriterRange> writers;  // empty: every client may write
   int max_clients = 64;
+  int max_clients_per_address = 8;
   int idle_seconds = 60;
   std::vector<int> units;            // per object, in configuration order; 0: none
   std::vector<SettingLine> mqtt;     // the mqtt* lines, for the MQTT client's own parser

@@ -40,10 +40,10 @@ constexpr const char* kUsage =
     "       toran_gateway --map-csv           (the Modbus register map as CSV)\n"
     "       toran_gateway --map-markdown      (the same as a Markdown table)\n"
     "SITE.conf: the host simulator's [object] sections and a [gateway] section\n"
-    "(listen, unit.NUMBER, read_only, writers, max_clients, idle_timeout, and the MQTT\n"
-    "client's mqtt = mqtt://HOST:PORT, mqtt.client_id, mqtt.topic_prefix, mqtt.qos,\n"
-    "mqtt.keep_alive, mqtt.user, mqtt.password or mqtt.password_file, mqtt.ca_file,\n"
-    "mqtt.cert_file, mqtt.key_file).\n";
+    "(listen, unit.NUMBER, read_only, writers, max_clients, max_clients_per_address,\n"
+    "idle_timeout, and the MQTT client's mqtt = mqtt://HOST:PORT, mqtt.client_id,\n"
+    "mqtt.topic_prefix, mqtt.qos, mqtt.keep_alive, mqtt.user, mqtt.password or\n"
+    "mqtt.password_file, mqtt.ca_file, mqtt.cert_file, mqtt.key_file).\n";
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "toran_gateway: %s\n%s", error.c_str(), kUsage);
