@@ -39,59 +39,93 @@ class ModbusServer::Directory final : public UnitDirectory {
 
 class ModbusServer::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(ModbusServer& server, asio::ip::tcp::socket socket, std::string name, bool may_write)
+  using Clock = std::chrono::steady_clock;
+
+  Connection(ModbusServer& server, asio::ip::tcp::socket socket, std::string address,
+             std::string name, bool may_write)
       : server_(server),
         socket_(std::move(socket)),
+        address_(std::move(address)),
         name_(std::move(name)),
         may_write_(may_write),
-        idle_(socket_.get_executor()) {}
+        timer_(socket_.get_executor()),
+        heard_(Clock::now()) {}
 
+  const std::string& address() const { return address_; }
   const std::string& name() const { return name_; }
+  // Whether the client ever sent a whole request, and when its last bytes came (or it
+  // connected): which client makes room for a new one.
+  bool served() const { return served_; }
+  Clock::time_point heard() const { return heard_; }
 
   void Start() {
     asio::error_code ignored;
     socket_.non_blocking(true, ignored);  // write_some below never waits
-    Touch();
     Process();
   }
 
   void Close() {
     done_ = true;
     asio::error_code ignored;
-    idle_.cancel();
+    timer_.cancel();
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
   }
 
+  // Closed, and the log told why; kind: the reason's kind, for the log's bound.
+  void End(const char* kind, const std::string& why) {
+    if (done_) return;
+    Close();
+    server_.Closed(this, kind, why);
+  }
+
  private:
-  // The idle limit runs from the last bytes received: a client that neither sends nor reads
-  // its replies is closed when it runs out.
-  void Touch() {
-    idle_.expires_after(std::chrono::seconds(server_.site_.config().idle_seconds));
-    idle_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+  // The one deadline that stands: while a request is begun and the rest is awaited, the frame
+  // limit from when the waiting began (a client that trickles its bytes holds no place for
+  // long); otherwise the idle limit from the last bytes received (a client that neither sends
+  // nor reads its replies is closed when it runs out). A wait that has come due is checked
+  // against the deadline that stands then, which later bytes may have moved.
+  void Arm() {
+    const GatewayConfig& c = server_.site_.config();
+    deadline_ = heard_ + std::chrono::seconds(c.idle_seconds);
+    frame_due_ = false;
+    if (frame_started_ && !writing_ && *frame_started_ + server_.frame_limit_ < deadline_) {
+      deadline_ = *frame_started_ + server_.frame_limit_;
+      frame_due_ = true;
+    }
+    timer_.expires_at(deadline_);
+    timer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
       if (ec || self->done_) return;
-      self->End("idle for " + std::to_string(self->server_.site_.config().idle_seconds) +
-                " s: closed");
+      if (Clock::now() < self->deadline_) return self->Arm();
+      self->TimedOut();
     });
   }
 
-  void End(const std::string& why) {
-    if (done_) return;
-    Close();
-    server_.Closed(this, why);
+  void TimedOut() {
+    const GatewayConfig& c = server_.site_.config();
+    if (frame_due_) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(server_.frame_limit_);
+      return End("closed with a request not whole in time",
+                 "sent " + std::to_string(pending_.size()) + " byte(s) of a request and not the " +
+                 "rest within " + std::to_string(ms.count()) + " ms: closed");
+    }
+    End(writing_ ? "closed with its replies unread" : "closed idle",
+        std::string(writing_ ? "left its replies unread for " : "idle for ") +
+        std::to_string(c.idle_seconds) + " s: closed");
   }
 
   void Read() {
+    Arm();
     socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](
                                                       const asio::error_code& ec, std::size_t n) {
       if (self->done_) return;
       if (ec) {
-        return self->End(ec == asio::error::eof ? "disconnected"
-                                                : "gone: " + host::SystemReason(ec));
+        if (ec == asio::error::eof) return self->End("disconnected", "disconnected");
+        return self->End("gone", "gone: " + host::SystemReason(ec));
       }
       self->pending_.insert(self->pending_.end(), self->chunk_.begin(),
                             self->chunk_.begin() + static_cast<std::ptrdiff_t>(n));
-      self->Touch();
+      self->heard_ = Clock::now();
       self->Process();
     });
   }
@@ -99,11 +133,22 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
   // Answers the whole requests received, one at a time; reads on when none is left.
   void Process() {
     const FrameCheck check = CheckFrame(pending_);
-    if (check.status == FrameStatus::kNeedMore) return Read();
+    if (check.status == FrameStatus::kNeedMore) {
+      // The frame limit runs from its first byte, or from when the server came back to
+      // reading if that byte came while a reply was still going out.
+      if (pending_.empty())
+        frame_started_.reset();
+      else if (!frame_started_)
+        frame_started_ = Clock::now();
+      return Read();
+    }
     if (check.status == FrameStatus::kGarbage)
-      return End("sent bytes that are no Modbus TCP request (protocol " +
+      return End("closed for bytes that are no Modbus TCP",
+                 "sent bytes that are no Modbus TCP request (protocol " +
                  std::to_string(pending_[2] << 8 | pending_[3]) + ", length " +
                  std::to_string(pending_[4] << 8 | pending_[5]) + "): closed");
+    served_ = true;
+    frame_started_.reset();
     const std::span<const std::uint8_t> request(pending_.data(), check.length);
     Answer answer = server_.handler_->Handle(request, may_write_);
     if (answer.write)
@@ -117,22 +162,32 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     // request waits for it.
     asio::error_code ec;
     const std::size_t written = socket_.write_some(asio::buffer(out_), ec);
-    if (ec && ec != asio::error::would_block) return End("gone: " + host::SystemReason(ec));
+    if (ec && ec != asio::error::would_block) return End("gone", "gone: " + host::SystemReason(ec));
     if (!ec && written == out_.size()) return Process();
+    writing_ = true;
+    Arm();
     asio::async_write(socket_, asio::buffer(out_.data() + (ec ? 0 : written),
                                             out_.size() - (ec ? 0 : written)),
                       [self = shared_from_this()](const asio::error_code& e, std::size_t) {
                         if (self->done_) return;
-                        if (e) return self->End("gone: " + host::SystemReason(e));
+                        if (e) return self->End("gone", "gone: " + host::SystemReason(e));
+                        self->writing_ = false;
                         self->Process();
                       });
   }
 
   ModbusServer& server_;
   asio::ip::tcp::socket socket_;
-  std::string name_;
+  std::string address_;  // the client's address alone, for the limit per address
+  std::string name_;     // address:port, for the log
   bool may_write_;
-  asio::steady_timer idle_;
+  asio::steady_timer timer_;
+  Clock::time_point deadline_;
+  bool frame_due_ = false;  // the deadline is the frame limit's
+  Clock::time_point heard_;
+  std::optional<Clock::time_point> frame_started_;  // a request begun and its rest awaited
+  bool served_ = false;
+  bool writing_ = false;  // a reply is going out: nothing is read meanwhile
   std::array<std::uint8_t, 512> chunk_{};
   std::vector<std::uint8_t> pending_;  // at most a request's head start and one chunk
   std::vector<std::uint8_t> out_;
@@ -142,6 +197,9 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
 ModbusServer::ModbusServer(Site& site, std::function<void(const std::string&)> log)
     : site_(site),
       log_(std::move(log)),
+      connection_log_(site.context().get_executor(), log_),
+      frame_limit_(std::min<std::chrono::steady_clock::duration>(
+          kFrameLimit, std::chrono::seconds(site.config().idle_seconds))),
       directory_(std::make_unique<Directory>(site)),
       handler_(std::make_unique<RequestHandler>(*directory_)),
       retry_(site.context()) {}
@@ -166,8 +224,11 @@ bool ModbusServer::Start() {
     acceptor_.reset();
     return false;
   }
+  const auto frame_ms = std::chrono::duration_cast<std::chrono::milliseconds>(frame_limit_);
   log_("modbus: listening at " + where + " (at most " + std::to_string(c.max_clients) +
-       " clients, idle limit " + std::to_string(c.idle_seconds) + " s" +
+       " clients, " + std::to_string(c.max_clients_per_address) + " from one address, idle limit " +
+       std::to_string(c.idle_seconds) + " s, a request whole within " +
+       std::to_string(frame_ms.count()) + " ms of its first byte" +
        (c.read_only ? ", read-only" : "") + ")");
   Accept();
   return true;
@@ -182,6 +243,7 @@ void ModbusServer::Stop() {
     const std::size_t n = connections_.size();
     for (const auto& c : connections_) c->Close();
     connections_.clear();
+    connection_log_.Flush();
     log_("modbus: stopped, " + std::to_string(n) + " client(s) disconnected");
   }
 }
@@ -202,31 +264,60 @@ void ModbusServer::Accept() {
       return;
     }
     last_accept_failure_.clear();
-    asio::error_code e;
-    const auto peer = socket.remote_endpoint(e);
-    const std::string address = e ? std::string("?") : peer.address().to_string();
-    const std::string name = e ? std::string("?") : address + ":" + std::to_string(peer.port());
-    const GatewayConfig& c = site_.config();
-    if (connections_.size() >= static_cast<std::size_t>(c.max_clients)) {
-      socket.close(e);
-      log_("client " + name + " refused: " + std::to_string(connections_.size()) +
-           " clients already, the limit");
-    } else {
-      socket.set_option(asio::ip::tcp::no_delay(true), e);
-      const bool may_write = MayWrite(c, address);
-      auto connection =
-          std::make_shared<Connection>(*this, std::move(socket), name, may_write);
-      connections_.insert(connection);
-      log_("client " + name + " connected (" + std::to_string(connections_.size()) + " of " +
-           std::to_string(c.max_clients) + (may_write ? ")" : ", may not write)"));
-      connection->Start();
-    }
+    Admit(std::move(socket));
     Accept();
   });
 }
 
-void ModbusServer::Closed(Connection* connection, const std::string& why) {
-  log_("client " + connection->name() + " " + why);
+// A client past a limit is let in, and the one that has held its place to least use makes
+// room, as many Modbus devices do: so that silent or trickling connections, however many,
+// cannot lock the real clients out.
+void ModbusServer::Admit(asio::ip::tcp::socket socket) {
+  asio::error_code e;
+  const auto peer = socket.remote_endpoint(e);
+  const std::string address = e ? std::string("?") : peer.address().to_string();
+  const std::string name = e ? std::string("?") : address + ":" + std::to_string(peer.port());
+  const GatewayConfig& c = site_.config();
+  std::size_t same = 0;
+  for (const auto& connection : connections_) same += connection->address() == address ? 1 : 0;
+  if (same >= static_cast<std::size_t>(c.max_clients_per_address))
+    MakeRoom(address, name, "closed to admit another (the limit per address)",
+             std::to_string(same) + " clients from " + address + ", the limit per address");
+  else if (connections_.size() >= static_cast<std::size_t>(c.max_clients))
+    MakeRoom("", name, "closed to admit another (the limit)",
+             std::to_string(connections_.size()) + " clients, the limit");
+  socket.set_option(asio::ip::tcp::no_delay(true), e);
+  const bool may_write = MayWrite(c, address);
+  auto connection =
+      std::make_shared<Connection>(*this, std::move(socket), address, name, may_write);
+  connections_.insert(connection);
+  connection_log_.Line("connected", "client " + name + " connected (" + std::to_string(connections_.size()) +
+                       " of " + std::to_string(c.max_clients) +
+                       (may_write ? ")" : ", may not write)"));
+  connection->Start();
+}
+
+// Among the clients (of one address, when it is given): those that never sent a whole request
+// go first, and of them the one silent the longest.
+void ModbusServer::MakeRoom(const std::string& address, const std::string& newcomer,
+                            const char* kind, const std::string& limit) {
+  std::shared_ptr<Connection> victim;
+  for (const auto& c : connections_) {
+    if (!address.empty() && c->address() != address) continue;
+    if (!victim || std::pair(c->served(), c->heard()) < std::pair(victim->served(), victim->heard()))
+      victim = c;
+  }
+  if (!victim) return;
+  const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      Connection::Clock::now() - victim->heard());
+  victim->End(kind, "closed to admit " + newcomer + ": " +
+              (victim->served() ? "silent for " : "no whole request in ") +
+              std::to_string(silent.count() / 1000) + "." +
+              std::to_string(silent.count() % 1000 / 100) + " s, " + limit);
+}
+
+void ModbusServer::Closed(Connection* connection, const char* kind, const std::string& why) {
+  connection_log_.Line(kind, "client " + connection->name() + " " + why);
   for (auto it = connections_.begin(); it != connections_.end(); ++it)
     if (it->get() == connection) {
       connections_.erase(it);
