@@ -439,7 +439,8 @@ try:
     r = subprocess.run([GATEWAY, "--check", site], capture_output=True, text=True)
     expect("--check of the site: exit code", r.returncode, 0)
     for line in ["listen = 127.0.0.1:%d" % gateway_port, "unit.1 = 1", "unit.2 = 2", "unit.3 = 10",
-                 "writers = 127.0.0.1", "link = serial %s 9600 8N1" % host_tty, "3 object(s), no errors"]:
+                 "writers = 127.0.0.1", "# writers: Modbus writes only",
+                 "link = serial %s 9600 8N1" % host_tty, "3 object(s), no errors"]:
         if line not in r.stdout:
             fail("--check of the site does not print \"%s\"" % line)
     r = subprocess.run([GATEWAY, site, "--seconds", "abc"], capture_output=True, text=True)

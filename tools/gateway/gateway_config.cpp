@@ -260,6 +260,9 @@ std::string GatewayText(const GatewayConfig& c, const std::vector<host::ObjectCo
   std::string writers;
   for (const WriterRange& w : c.writers) writers += (writers.empty() ? "" : " ") + w.text;
   out += "writers = " + (writers.empty() ? std::string("any") : writers) + "\n";
+  // An MQTT command comes through the broker, which does not tell who published it.
+  out += "# writers: Modbus writes only; an MQTT command is taken from any client that the\n"
+         "# broker's ACL lets publish it (its address cannot be known through a broker)\n";
   out += "max_clients = " + std::to_string(c.max_clients) + "\n";
   out += "max_clients_per_address = " + std::to_string(c.max_clients_per_address) + "\n";
   out += "idle_timeout = " + std::to_string(c.idle_seconds) + "\n";
