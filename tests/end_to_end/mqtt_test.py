@@ -182,6 +182,20 @@ if re.search(r'<- request .*address "02" .* outputs 1 1', run.log("emulator_1"))
 run.expect("cabinet 2's commanded outputs after the refusals",
            [state(2)["parameters"][k]["value"] for k in ("set_out1", "set_out2", "set_out3")],
            [0, 0, 0])
+# A command with a NUL and more bytes after it (from a file: no argument holds a NUL): the JSON
+# reader would stop at the NUL and take what comes before it. Refused as bad_json, nothing sent.
+t_nul = time.time()
+nul = run.write("nul_command.bin", '{"outputs": [1, 1, 1], "id": "nul"}\0junk')
+subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(broker_port), "-q", "1", "-u",
+                "dispatcher", "-P", SECRETS["dispatcher"], "-t", PREFIX + "/2/set", "-f", nul],
+               capture_output=True)
+run.wait_for("the answer to the command with a NUL", lambda: len(results(2, t_nul)) >= 1, 10)
+run.expect("the answer to the command with a NUL", [r.get("reason") for r in results(2, t_nul)],
+           ["bad_json"])
+time.sleep(1.5)
+run.expect("cabinet 2's commanded outputs after the command with a NUL",
+           [state(2)["parameters"][k]["value"] for k in ("set_out1", "set_out2", "set_out3")],
+           [0, 0, 0])
 # A command published retained: the live delivery is a command like any other (the broker
 # clears the flag for established subscriptions), but the broker keeps it and gives it to every
 # new subscription with the flag set: then it is not taken again. Cleared after the restart.
