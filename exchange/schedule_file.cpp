@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "exchange/byte_order.h"
 #include "exchange/schedule.h"
@@ -59,11 +60,17 @@ std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule) {
 ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
   ReadSchedule result;
   const auto table = exchange::u32le(b, 0);
-  if (!table) return result.error = "shorter than its 4-byte table offset", result;
+  const auto refuse = [&result](ScheduleFileProblem problem, std::string error) {
+    result.problem = problem;
+    result.error = std::move(error);
+    return result;
+  };
+  if (!table) return refuse(ScheduleFileProblem::kShorterThanOffset, "shorter than its 4-byte table offset");
   const auto count_word = exchange::u32le(b, *table);
-  if (!count_word) return result.error = "the table offset lies beyond the end of the file", result;
+  if (!count_word)
+    return refuse(ScheduleFileProblem::kOffsetBeyond, "the table offset lies beyond the end of the file");
   const auto before = exchange::FindStateValue(b, 0);
-  if (!before) return result.error = "no state record 0", result;
+  if (!before) return refuse(ScheduleFileProblem::kNoRecord0, "no state record 0");
   result.schedule.before = StatesOfValue(*before);
 
   const auto count = static_cast<std::int32_t>(*count_word);
@@ -72,18 +79,22 @@ ReadSchedule ReadScheduleFile(std::span<const std::uint8_t> b) {
     const std::uint64_t at = *table + 4 + 4ull * static_cast<std::uint32_t>(i);
     const auto entry =
         at < b.size() ? exchange::u32le(b, static_cast<std::size_t>(at)) : std::nullopt;
-    if (!entry) return result.error = "the table ends beyond the end of the file", result;
+    if (!entry)
+      return refuse(ScheduleFileProblem::kTableBeyond, "the table ends beyond the end of the file");
     const std::uint32_t start = exchange::EntryStart(*entry);
     const std::uint8_t record = exchange::EntryRecord(*entry);
     const auto state = exchange::FindStateValue(b, record);
-    if (!state)
-      return result.error = "entry " + std::to_string(i) + " names record " +
-                            std::to_string(record) + " beyond the end of the file",
-             result;
+    if (!state) {
+      result.problem_entry = static_cast<std::uint32_t>(i), result.problem_record = record;
+      return refuse(ScheduleFileProblem::kRecordBeyond,
+                    "entry " + std::to_string(i) + " names record " + std::to_string(record) +
+                        " beyond the end of the file");
+    }
     if (start >= kYearUnits) {
       result.notes.push_back("entry " + std::to_string(i) +
                              " starts after the end of the year "
                              "and never applies");
+      result.never_apply.push_back(static_cast<std::uint32_t>(i));
       continue;
     }
     by_start[start] = StatesOfValue(*state);

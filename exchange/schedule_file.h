@@ -27,10 +27,24 @@ std::vector<std::uint8_t> EncodeScheduleFile(std::span<const StateRecord> record
 // of first use, each with n = 0; the entries follow in the schedule's order.
 std::vector<std::uint8_t> CompileSchedule(const YearSchedule& schedule);
 
+// Why a file cannot be read as a schedule, named so that a program can say it in its user's
+// language.
+enum class ScheduleFileProblem {
+  kNone,
+  kShorterThanOffset,  // shorter than its 4-byte table offset
+  kOffsetBeyond,       // the table offset lies beyond the end of the file
+  kNoRecord0,          // no state record 0
+  kTableBeyond,        // the table ends beyond the end of the file
+  kRecordBeyond,       // entry problem_entry names record problem_record beyond the end
+};
+
 struct ReadSchedule {
   YearSchedule schedule;           // the entries as they act: by start, one per start
   std::vector<std::string> notes;  // entries that can never apply, and why
+  std::vector<std::uint32_t> never_apply;  // the same entries by their number in the table
   std::string error;               // not empty when the file cannot be read as a schedule
+  ScheduleFileProblem problem = ScheduleFileProblem::kNone;  // error, named
+  std::uint32_t problem_entry = 0, problem_record = 0;       // of kRecordBeyond
 };
 
 // Reads any schedule file, whatever its table order: among entries with the same start the

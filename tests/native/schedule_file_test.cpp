@@ -236,25 +236,31 @@ TEST(ScheduleFile, ReadsFilesOfOtherMakers) {
   const ReadSchedule read = ReadScheduleFile(file);
   ASSERT_TRUE(read.error.empty()) << read.error;
   ASSERT_EQ(read.notes.size(), 1u);
+  EXPECT_EQ(read.never_apply, std::vector<std::uint32_t>{3});
   const YearSchedule expected{{false, false, false},
                               {{0, {true, false, false}}, {0x6DC0E0, {false, false, false}}}};
   EXPECT_EQ(read.schedule, expected);
 }
 
 TEST(ScheduleFile, RefusesFilesThatEndTooSoon) {
+  // The problem is named as well, so that a tool says it in its user's language.
+  using P = toran::exchange::ScheduleFileProblem;
   struct Row {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    P problem;
   } rows[] = {
-      {"empty", {}},
-      {"table beyond the end", {0x40, 0, 0, 0, 0, 0, 0}},
-      {"no record 0", {0, 0, 0, 0, 0}},
-      {"entries beyond the end", {0x07, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}},
-      {"record beyond the end", {0x07, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5}},
+      {"empty", {}, P::kShorterThanOffset},
+      {"table beyond the end", {0x40, 0, 0, 0, 0, 0, 0}, P::kOffsetBeyond},
+      {"no record 0", {0, 0, 0, 0, 0}, P::kNoRecord0},
+      {"entries beyond the end", {0x07, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}, P::kTableBeyond},
+      {"record beyond the end", {0x07, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5}, P::kRecordBeyond},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_FALSE(ReadScheduleFile(row.bytes).error.empty());
+    const ReadSchedule read = ReadScheduleFile(row.bytes);
+    EXPECT_FALSE(read.error.empty());
+    EXPECT_EQ(read.problem, row.problem);
   }
 }
 

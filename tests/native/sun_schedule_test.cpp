@@ -53,6 +53,18 @@ std::string WithoutComments(const std::string& text) {
   return out;
 }
 
+// The nights with lights: the listing without its heading and its "unlit" lines.
+std::string LitNights(const std::string& nights) {
+  std::string out;
+  for (std::size_t pos = 0; pos < nights.size();) {
+    const std::size_t end = std::min(nights.find('\n', pos), nights.size() - 1);
+    const std::string line = nights.substr(pos, end - pos + 1);
+    if (line[0] != '#' && !line.ends_with("  unlit\n")) out += line;
+    pos = end + 1;
+  }
+  return out;
+}
+
 std::string WithYear(const char* rules, int year) {
   return std::string(rules) + "year " + std::to_string(year) + "\n";
 }
@@ -216,8 +228,24 @@ TEST(SunSchedule, RefusesRulesItCannotSatisfy) {
       {"exception backwards", place + "except 03.05-01.05 off\n", 3,
        "a date range runs forward within the year"},
       {"exception on 30 February", place + "except 30.02 off\n", 3,
+       "no such date \"30.02\": no such day in that month"},
+      {"exception in a 13th month", place + "except 01.12-01.13 off\n", 3,
+       "no such date \"01.12-01.13\": no such month"},
+      {"exception with no date", place + "except xmas off\n", 3,
        "expected \"except DD.MM[-DD.MM]\" and \"off\" or \"night\" with three states"},
-      {"unknown rule", place + "lights on\n", 3, "unknown rule \"lights\""},
+      // An unknown rule names the rules, or the one it is a letter or two from.
+      {"unknown rule", place + "lights on\n", 3,
+       "unknown rule \"lights\" (the rules: place, utc_offset, year, dusk, dawn, night, economy, "
+       "except)"},
+      {"mistyped rule", place + "dusc sunset +10\n", 3,
+       "unknown rule \"dusc\": did you mean \"dusk\"?"},
+      {"mistyped longer rule", place + "ecomony 01:00 05:00 1 0 1\n", 3,
+       "unknown rule \"ecomony\": did you mean \"economy\"?"},
+      // A decimal comma, natural in Russian, is named with the fix.
+      {"place with decimal commas", "place 55,75 37,62\nutc_offset +3\n", 1,
+       "decimal degrees are written with a point, not a comma: \"place 55.75 37.62\""},
+      {"altitude with a decimal comma", place + "dusk altitude -0,833\n", 3,
+       "decimal degrees are written with a point, not a comma: \"altitude -0.833\""},
       {"offsets that close every night",
        "place 0 0\nutc_offset 0\nyear 2027\ndusk altitude -30 +240\ndawn altitude -30 -240\n", 4,
        "the offsets move dusk past dawn on every night of the year"},
@@ -259,6 +287,7 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
                                {u(102, 10, 0), kOff},
                                {u(365, 16, 5), kAll}}};
   EXPECT_EQ(toran::schedule::ScheduleCsv(schedule),
+            "moment,output1,output2,output3\n"
             "01.01 00:00:00,1,1,1\n"
             "01.01 08:30:00,0,0,0\n"
             "01.01 16:00:00,1,1,1\n"
@@ -272,15 +301,28 @@ TEST(ScheduleListing, PrintsEntriesAndNights) {
             "12.04 10:00:00,0,0,0\n"
             "31.12 16:05:00,1,1,1\n");
   const std::string nights = toran::schedule::ScheduleNights(schedule);
-  EXPECT_EQ(WithoutComments(nights),
+  EXPECT_EQ(LitNights(nights),
             "01.01  on 16:00:00 1 1 1  economy 01:00:00 1 0 1  back 05:00:00 1 1 1  off 08:31:00\n"
             "29.02  on 18:00:00 0 1 0  change 23:00:00 1 0 0  off 07:00:00\n"
             "10.04  on 16:00:00 1 1 1\n"
             "11.04  lit 12:00:00 1 1 1  off 10:00:00\n"
             "31.12  on 16:05:00 1 1 1  off 08:30:00\n");
+  // Every night has its line, in order from 01.01 to 31.12: those without lights "unlit".
+  const std::string lines = WithoutComments(nights);
+  std::size_t pos = 0;
+  for (std::uint32_t night = 0; night < 366; ++night) {
+    const std::string date = toran::exchange::MomentText(night * 86400).substr(0, 5);
+    SCOPED_TRACE(date);
+    ASSERT_EQ(lines.compare(pos, 7, date + "  "), 0) << lines.substr(pos, 40);
+    const bool lit = night == 0 || night == 59 || night == 100 || night == 101 || night == 365;
+    const std::size_t end = lines.find('\n', pos);
+    EXPECT_EQ(lines.substr(pos, end - pos) == date + "  unlit", !lit);
+    pos = end + 1;
+  }
+  EXPECT_EQ(pos, lines.size());
   // The heading says what each kind of item means.
   for (const char* word : {"#   on ", "#   economy ", "#   back ", "#   change ", "#   off ",
-                           "#   lit "}) {
+                           "#   lit ", "#   unlit "}) {
     SCOPED_TRACE(word);
     EXPECT_NE(nights.find(word), std::string::npos);
   }
@@ -314,7 +356,7 @@ TEST(ScheduleListing, ListsAPolarNightFromTheFirstOfJanuary) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(WithoutComments(toran::schedule::ScheduleNights(row.schedule)), row.nights);
+    EXPECT_EQ(LitNights(toran::schedule::ScheduleNights(row.schedule)), row.nights);
   }
 }
 

@@ -1,23 +1,20 @@
 #include "tools/schedule/schedule_listing.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "exchange/device_year_moment.h"
+#include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/year_from_noon.h"
 
 namespace toran::schedule {
 namespace {
 
-constexpr const char* kNightsHeading =
-    "# One line per night, from noon to noon (12:00 of the clock), under the date of its\n"
-    "# evening. Each item is a change, its time and the states of outputs 1 2 3 from then on:\n"
-    "#   on       the lights go on\n"
-    "#   economy  outputs go off, none goes on\n"
-    "#   back     outputs go back on, none goes off\n"
-    "#   change   some outputs go off and others on\n"
-    "#   off      every output goes off (no states follow)\n"
-    "#   lit      still lit at 12:00:00 (a polar night): the night before goes on unbroken\n";
+// The CSV's column names: English, as programs read them.
+constexpr const char* kCsvHeader = "moment,output1,output2,output3\n";
+
+constexpr std::uint32_t kNights = 366;
 
 bool AnyOn(const exchange::OutputStates& s) {
   return s[0] || s[1] || s[2];
@@ -42,7 +39,7 @@ class NightLines {
   // The year's turn begins at 01.01 12:00:00: lights on then have been on since before that
   // noon (the polar night of 31 December).
   void Start(const exchange::OutputStates& outputs) {
-    if (AnyOn(outputs)) out_ << DateOf(0) << "  lit 12:00:00 " << States(outputs);
+    if (AnyOn(outputs)) out_ << DateOf(0) << "  lit 12:00:00 " << States(outputs), lines_ = 1;
     lit_ = AnyOn(outputs), outputs_ = outputs;
   }
 
@@ -52,12 +49,15 @@ class NightLines {
     while (lit_ && c.second > NextNoon()) {
       ++night_;
       out_ << '\n' << DateOf(night_) << "  lit 12:00:00 " << States(outputs_);
+      lines_ = night_ + 1;
     }
     if (!lit_ && AnyOn(c.outputs)) {
       // A night is named by its evening: lights that go on after midnight (near a polar day)
       // belong to the day before.
       night_ = NightOf(c.second);
+      UnlitUpTo(night_);
       out_ << DateOf(night_) << "  on " << Time(c.second) << ' ' << States(c.outputs);
+      lines_ = std::max(lines_, night_ + 1);
     } else if (lit_ && !AnyOn(c.outputs)) {
       out_ << "  off " << Time(c.second) << '\n';
     } else if (lit_ && c.outputs != outputs_) {
@@ -71,6 +71,7 @@ class NightLines {
 
   void Finish() {
     if (lit_) out_ << '\n';
+    UnlitUpTo(kNights);
   }
 
  private:
@@ -83,16 +84,23 @@ class NightLines {
         .substr(6);
   }
 
+  // A line for each night before `night` that has none yet: no lights that night.
+  void UnlitUpTo(std::uint32_t night) {
+    for (; lines_ < night; ++lines_) out_ << DateOf(lines_) << "  unlit\n";
+  }
+
   std::ostringstream& out_;
   bool lit_ = false;
   exchange::OutputStates outputs_{};
   std::uint32_t night_ = 0;
+  std::uint32_t lines_ = 0;  // the nights that have their line
 };
 
 }  // namespace
 
 std::string ScheduleCsv(const exchange::YearSchedule& schedule) {
   std::ostringstream out;
+  out << kCsvHeader;
   const auto line = [&](std::uint32_t start, const exchange::OutputStates& s) {
     out << exchange::MomentText(start * 2) << ',' << s[0] << ',' << s[1] << ',' << s[2] << '\n';
   };
@@ -104,7 +112,7 @@ std::string ScheduleCsv(const exchange::YearSchedule& schedule) {
 std::string ScheduleNights(const exchange::YearSchedule& schedule) {
   const YearFromNoon year = FromNoon(schedule);
   std::ostringstream out;
-  out << kNightsHeading;
+  out << Say(ScheduleText::kNightsHeading);
   NightLines nights(out);
   nights.Start(year.at_start);
   for (const Change& c : year.changes) nights.Add(c);

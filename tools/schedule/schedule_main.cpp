@@ -127,6 +127,27 @@ int Compile(const std::string& text_path, const std::string& file_path) {
   return toran::schedule::kExitDone;
 }
 
+// Why a file is no schedule file, in the user's language.
+std::string ProblemText(const ReadSchedule& read) {
+  using P = toran::exchange::ScheduleFileProblem;
+  switch (read.problem) {
+    case P::kShorterThanOffset:
+      return Say(ScheduleText::kFileShort);
+    case P::kOffsetBeyond:
+      return Say(ScheduleText::kFileTableBeyond);
+    case P::kNoRecord0:
+      return Say(ScheduleText::kFileNoRecord0);
+    case P::kTableBeyond:
+      return Say(ScheduleText::kFileTableEnds);
+    case P::kRecordBeyond:
+      return Say(ScheduleText::kFileRecordBeyond,
+                 {std::to_string(read.problem_entry), std::to_string(read.problem_record)});
+    case P::kNone:
+      break;
+  }
+  return read.error;
+}
+
 // The schedule file read, or the exit code of a file that cannot be read or is no schedule
 // file, said in one line.
 std::variant<ReadSchedule, int> ReadScheduleOrSay(const std::string& file_path) {
@@ -134,7 +155,7 @@ std::variant<ReadSchedule, int> ReadScheduleOrSay(const std::string& file_path) 
   if (!bytes) return toran::schedule::kExitFailed;
   ReadSchedule read = ReadScheduleFile(*bytes);
   if (!read.error.empty()) {
-    Tell(Say(toran::schedule::ScheduleText::kNotScheduleFile, {file_path, read.error}));
+    Tell(Say(toran::schedule::ScheduleText::kNotScheduleFile, {file_path, ProblemText(read)}));
     return toran::schedule::kExitMistake;
   }
   return read;
@@ -156,7 +177,8 @@ int Print(const std::string& file_path, Listing listing) {
   std::printf(
       "%s\n",
       Say(toran::schedule::ScheduleText::kReadAt, {file_path, MomentText(now * 2)}).c_str());
-  for (const std::string& note : read.notes) std::printf("# %s\n", note.c_str());
+  for (const std::uint32_t entry : read.never_apply)
+    std::printf("# %s\n", Say(ScheduleText::kFileNeverApplies, {std::to_string(entry)}).c_str());
   std::fputs(toran::schedule::FormatScheduleText(read.schedule, now).c_str(), stdout);
   return toran::schedule::kExitDone;
 }

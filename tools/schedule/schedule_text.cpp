@@ -4,6 +4,7 @@
 
 #include "exchange/device_year_moment.h"
 #include "host/text_words.h"
+#include "tools/schedule/near_word.h"
 #include "tools/schedule/schedule_texts.h"
 
 namespace toran::schedule {
@@ -26,7 +27,8 @@ std::string StatesText(const exchange::OutputStates& s) {
   return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
 }
 
-// Why a text is no moment, in the user's language.
+}  // namespace
+
 std::string MomentProblemText(exchange::MomentProblem problem) {
   switch (problem) {
     case exchange::MomentProblem::kNoSuchMonth:
@@ -43,8 +45,6 @@ std::string MomentProblemText(exchange::MomentProblem problem) {
   }
   return Say(ScheduleText::kMomentForm);
 }
-
-}  // namespace
 
 ParsedSchedule ParseScheduleText(std::string_view text) {
   ParsedSchedule result;
@@ -77,6 +77,11 @@ ParsedSchedule ParseScheduleText(std::string_view text) {
     if (words.size() > 1) moment.append(" ").append(words[1]);
     exchange::MomentProblem why = exchange::MomentProblem::kNone;
     const auto second = ReadMoment(moment, &why);
+    static constexpr std::string_view kBefore[] = {"before"};
+    if (const auto near = !second ? NearWord(words[0], kBefore) : std::nullopt) {
+      error(Say(ScheduleText::kTextDidYouMean, {words[0], *near}));
+      continue;
+    }
     if (!second) {
       error(Say(ScheduleText::kTextBadMoment, {moment, MomentProblemText(why)}));
       continue;

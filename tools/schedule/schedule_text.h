@@ -13,9 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/device_year_moment.h"
 #include "exchange/year_schedule.h"
 
 namespace toran::schedule {
+
+// Why a text is no moment, in the user's language ("no such day in that month").
+std::string MomentProblemText(exchange::MomentProblem problem);
 
 struct LineError {
   int line = 0;  // 1-based
@@ -30,7 +34,7 @@ struct ParsedSchedule {
 ParsedSchedule ParseScheduleText(std::string_view text);
 
 // The text form. With now (2-second units), the item that applies then carries the comment
-// "# applies now".
+// "# applies now" in the user's language.
 std::string FormatScheduleText(const exchange::YearSchedule& schedule,
                                std::optional<std::uint32_t> now = std::nullopt);
 

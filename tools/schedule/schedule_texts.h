@@ -80,6 +80,36 @@ enum class ScheduleText {
   kRuleEconomyEmpty,
   kRuleExceptForm,
   kRuleRangeForward,
+  kRuleUnknownNear,
+  kRuleDecimalComma,
+  kRuleNoSuchDate,
+  kTextDidYouMean,
+  // Why a file cannot be read or written (tool_files.cpp): ours, and the system's commonest
+  // reasons in the user's language (the English ones are the C library's own words).
+  kReasonFolder,
+  kReasonReadOnly,
+  kReasonNoEntry,
+  kReasonDenied,
+  kReasonReadOnlySystem,
+  kReasonNoSpace,
+  kReasonNotFolder,
+  kReasonBusy,
+  // Why a file is no schedule file, and its entries that never apply (print).
+  kFileShort,
+  kFileTableBeyond,
+  kFileNoRecord0,
+  kFileTableEnds,
+  kFileRecordBeyond,
+  kFileNeverApplies,
+  // The nights listing's heading, and the SVG pictures' words.
+  kNightsHeading,
+  kPlotOutput,
+  kPlotDusk,
+  kPlotDawn,
+  kPlotEconomy,
+  kPlotExceptions,
+  kPlotCaption,
+  kPlotSunSubtitle,
   kCount
 };
 

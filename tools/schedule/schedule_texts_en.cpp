@@ -74,7 +74,9 @@ const host::TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_
     {kRuleNoPlace, "no \"place LATITUDE LONGITUDE\" rule"},
     {kRuleNoOffset, "no \"utc_offset HOURS\" rule: the cabinet clock's local standard time"},
     {kRuleSecond, "a second \"{1}\" rule"},
-    {kRuleUnknown, "unknown rule \"{1}\""},
+    {kRuleUnknown,
+     "unknown rule \"{1}\" "
+     "(the rules: place, utc_offset, year, dusk, dawn, night, economy, except)"},
     {kRulePlaceForm, "expected \"place LATITUDE LONGITUDE\" in decimal degrees"},
     {kRuleLatitude, "a latitude lies within -90 to 90 degrees"},
     {kRuleLongitude, "a longitude lies within -180 to 180 degrees"},
@@ -94,6 +96,43 @@ const host::TextEntry<ScheduleText> kScheduleTextsEnglish[static_cast<std::size_
     {kRuleExceptForm,
      "expected \"except DD.MM[-DD.MM]\" and \"off\" or \"night\" with three states"},
     {kRuleRangeForward, "a date range runs forward within the year"},
+    {kRuleUnknownNear, "unknown rule \"{1}\": did you mean \"{2}\"?"},
+    {kRuleDecimalComma, "decimal degrees are written with a point, not a comma: \"{1}\""},
+    {kRuleNoSuchDate, "no such date \"{1}\": {2}"},
+    {kTextDidYouMean, "unknown word \"{1}\": did you mean \"{2}\"?"},
+    {kReasonFolder, "a folder, not a file"},
+    {kReasonReadOnly, "{1} (the file is read-only)"},
+    {kReasonNoEntry, "No such file or directory"},
+    {kReasonDenied, "Permission denied"},
+    {kReasonReadOnlySystem, "Read-only file system"},
+    {kReasonNoSpace, "No space left on device"},
+    {kReasonNotFolder, "Not a directory"},
+    {kReasonBusy, "Device or resource busy"},
+    {kFileShort, "shorter than its 4-byte table offset"},
+    {kFileTableBeyond, "the table offset lies beyond the end of the file"},
+    {kFileNoRecord0, "no state record 0"},
+    {kFileTableEnds, "the table ends beyond the end of the file"},
+    {kFileRecordBeyond, "entry {1} names record {2} beyond the end of the file"},
+    {kFileNeverApplies, "entry {1} starts after the end of the year and never applies"},
+    {kNightsHeading,
+     "# One line per night, from noon to noon (12:00 of the clock), under the date of its\n"
+     "# evening. Each item is a change, its time and the states of outputs 1 2 3 from then on:\n"
+     "#   on       the lights go on\n"
+     "#   economy  outputs go off, none goes on\n"
+     "#   back     outputs go back on, none goes off\n"
+     "#   change   some outputs go off and others on\n"
+     "#   off      every output goes off (no states follow)\n"
+     "#   lit      still lit at 12:00:00 (a polar night): the night before goes on unbroken\n"
+     "#   unlit    no lights this night (a white night, a polar day, an exception)\n"},
+    {kPlotOutput, "output"},
+    {kPlotDusk, "dusk"},
+    {kPlotDawn, "dawn"},
+    {kPlotEconomy, "economy"},
+    {kPlotExceptions, "exception nights"},
+    {kPlotCaption,
+     "One column per night of the device year (366 days): noon at the bottom, midnight in the "
+     "middle, the next noon at the top; shaded where the output is on. Local standard time."},
+    {kPlotSunSubtitle, "place {1} {2}, utc_offset {3}, the sun of {4}"},
 };
 
 }  // namespace toran::schedule

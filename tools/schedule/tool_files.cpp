@@ -5,13 +5,41 @@
 #include <memory>
 #include <system_error>
 
+#include "tools/schedule/schedule_texts.h"
+
 namespace toran::schedule {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The system's reason in the user's language where it is a common one; the C library's own
+// words (English on Windows whatever the user's language) otherwise.
 std::string SystemReason(int code) {
-  return std::generic_category().message(code);
+  switch (code) {
+    case ENOENT:
+      return Say(ScheduleText::kReasonNoEntry);
+    case EACCES:
+      return Say(ScheduleText::kReasonDenied);
+    case EROFS:
+      return Say(ScheduleText::kReasonReadOnlySystem);
+    case ENOSPC:
+      return Say(ScheduleText::kReasonNoSpace);
+    case ENOTDIR:
+      return Say(ScheduleText::kReasonNotFolder);
+    case EBUSY:
+      return Say(ScheduleText::kReasonBusy);
+    case EISDIR:
+      return Say(ScheduleText::kReasonFolder);
+    default:
+      return std::generic_category().message(code);
+  }
+}
+
+// A filesystem error's reason: the system's, in the user's language where it is a common one.
+std::string ReasonOf(const std::error_code& ec) {
+  const std::error_condition generic = ec.default_error_condition();
+  return generic.category() == std::generic_category() ? SystemReason(generic.value())
+                                                       : ec.message();
 }
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -43,7 +71,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::string* error) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    *error = "a folder, not a file";
+    *error = Say(ScheduleText::kReasonFolder);
     return std::nullopt;
   }
   errno = 0;
@@ -69,18 +97,18 @@ bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> by
   std::error_code ec;
   for (const fs::path& input : inputs)
     if (SameFile(target, input)) {
-      *error = "the same file as the input: it is not overwritten";
+      *error = Say(ScheduleText::kSameAsInput);
       return false;
     }
   if (fs::is_directory(target, ec)) {
-    *error = "a folder, not a file";
+    *error = Say(ScheduleText::kReasonFolder);
     return false;
   }
   const fs::file_status status = fs::status(target, ec);
   if (fs::exists(status) &&
       (status.permissions() & (fs::perms::owner_write | fs::perms::group_write |
                                fs::perms::others_write)) == fs::perms::none) {
-    *error = SystemReason(EACCES) + " (the file is read-only)";
+    *error = Say(ScheduleText::kReasonReadOnly, {SystemReason(EACCES)});
     return false;
   }
   fs::path temporary = target;
@@ -102,7 +130,7 @@ bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> by
   }
   fs::rename(temporary, target, ec);
   if (ec) {
-    *error = ec.message();
+    *error = ReasonOf(ec);
     std::error_code ignored;
     fs::remove(temporary, ignored);
     return false;

@@ -17,8 +17,8 @@ namespace toran::schedule {
 // form, never made through the system's ANSI code page, so that any Unicode name is kept.
 std::filesystem::path PathOfUtf8(std::string_view utf8);
 
-// The file's bytes; nothing, with the reason in *error ("a folder, not a file", or the
-// system's "No such file or directory"), when it cannot be read.
+// The file's bytes; nothing, with the reason in *error in the user's language ("a folder, not
+// a file", or the system's "No such file or directory"), when it cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::string* error);
 

@@ -9,6 +9,8 @@
 
 #include "exchange/device_year_moment.h"
 #include "host/text_words.h"
+#include "tools/schedule/near_word.h"
+#include "tools/schedule/schedule_text.h"
 #include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/sun/solar_position.h"
 
@@ -16,6 +18,9 @@ namespace toran::schedule::sun {
 namespace {
 
 constexpr int kMaxOffsetMinutes = 240;
+
+constexpr std::string_view kRuleNames[] = {"place", "utc_offset", "year",    "dusk",
+                                           "dawn",  "night",      "economy", "except"};
 
 using WordList = std::vector<std::string_view>;
 
@@ -60,11 +65,31 @@ std::optional<std::uint32_t> ClockTime(std::string_view w) {
   return *second;
 }
 
-// "DD.MM": the day of the device year.
-std::optional<std::uint32_t> DayOfYear(std::string_view w) {
-  const auto second = exchange::ParseMoment(std::string(w).append(" 00:00"), nullptr);
+// "DD.MM": the day of the device year; why it is none in *problem.
+std::optional<std::uint32_t> DayOfYear(std::string_view w,
+                                       exchange::MomentProblem* problem = nullptr) {
+  exchange::MomentProblem why = exchange::MomentProblem::kNone;
+  const auto second = exchange::ReadMoment(std::string(w).append(" 00:00"), &why);
+  if (problem != nullptr && why != exchange::MomentProblem::kNone) *problem = why;
   if (!second) return std::nullopt;
   return *second / 86400;
+}
+
+// The words from `first` on with every decimal comma a point, when that makes each a number:
+// "55,75 37,62" gives "55.75 37.62". Nothing when no word has a comma or the points do not help.
+std::optional<std::string> WithDecimalPoints(const std::vector<std::string_view>& words,
+                                             std::size_t first) {
+  std::string fixed;
+  bool comma = false;
+  for (std::size_t i = first; i < words.size(); ++i) {
+    std::string word(words[i]);
+    comma = comma || word.find(',') != std::string::npos;
+    std::replace(word.begin(), word.end(), ',', '.');
+    if (!Number(word)) return std::nullopt;
+    fixed += (i == first ? "" : " ") + word;
+  }
+  if (!comma) return std::nullopt;
+  return fixed;
 }
 
 std::optional<exchange::OutputStates> States(const WordList& words, std::size_t first) {
@@ -120,6 +145,8 @@ class Parser {
     if (name == "night") return Night(w);
     if (name == "economy") return Economy(w);
     if (name == "except") return Except(w);
+    if (const auto near = NearWord(name, kRuleNames))
+      return Error(Say(ScheduleText::kRuleUnknownNear, {name, *near}));
     Error(Say(ScheduleText::kRuleUnknown, {name}));
   }
 
@@ -127,6 +154,9 @@ class Parser {
     if (!Once(have_place_, "place")) return;
     const auto lat = w.size() == 3 ? Number(w[1]) : std::nullopt;
     const auto lon = w.size() == 3 ? Number(w[2]) : std::nullopt;
+    if (const auto fixed = !lat || !lon ? WithDecimalPoints(w, 1) : std::nullopt;
+        fixed && w.size() == 3)
+      return Error(Say(ScheduleText::kRuleDecimalComma, {"place " + *fixed}));
     if (!lat || !lon) return Error(Say(ScheduleText::kRulePlaceForm));
     if (std::fabs(*lat) > 90) return Error(Say(ScheduleText::kRuleLatitude));
     if (std::fabs(*lon) > 180) return Error(Say(ScheduleText::kRuleLongitude));
@@ -163,6 +193,10 @@ class Parser {
     if (w.size() >= 2 && w[1] == (dusk ? "sunset" : "sunrise")) altitude = kSunriseAltitude;
     if (w.size() >= 2 && w[1] == "civil") altitude = kCivilTwilightAltitude;
     if (w.size() >= 3 && w[1] == "altitude") altitude = Number(w[2]), next = 3;
+    if (const auto fixed = w.size() >= 3 && w[1] == "altitude" && !altitude
+                               ? WithDecimalPoints({w[2]}, 0)
+                               : std::nullopt)
+      return Error(Say(ScheduleText::kRuleDecimalComma, {"altitude " + *fixed}));
     if (!altitude || w.size() > next + 1)
       return Error(Say(ScheduleText::kRuleMomentForm, {w[0], dusk ? "sunset" : "sunrise"}));
     if (std::fabs(*altitude) > 30) return Error(Say(ScheduleText::kRuleAltitude));
@@ -194,8 +228,13 @@ class Parser {
   void Except(const WordList& w) {
     const std::string_view dates = w.size() >= 3 ? w[1] : std::string_view{};
     const std::size_t dash = dates.find('-');
-    const auto first = DayOfYear(dates.substr(0, dash));
-    const auto last = dash == std::string_view::npos ? first : DayOfYear(dates.substr(dash + 1));
+    exchange::MomentProblem why = exchange::MomentProblem::kNone;
+    const auto first = DayOfYear(dates.substr(0, dash), &why);
+    const auto last =
+        dash == std::string_view::npos ? first : DayOfYear(dates.substr(dash + 1), &why);
+    // A date of the right form that the year has not: named, with the reason.
+    if (why == exchange::MomentProblem::kNoSuchDay || why == exchange::MomentProblem::kNoSuchMonth)
+      return Error(Say(ScheduleText::kRuleNoSuchDate, {dates, MomentProblemText(why)}));
     const bool off = w.size() == 3 && w[2] == "off";
     const auto states = w.size() == 6 && w[2] == "night" ? States(w, 3) : std::nullopt;
     if (!first || !last || (!off && !states)) return Error(Say(ScheduleText::kRuleExceptForm));
