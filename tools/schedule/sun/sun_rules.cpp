@@ -154,10 +154,11 @@ class Parser {
     if (!Once(have_place_, "place")) return;
     const auto lat = w.size() == 3 ? Number(w[1]) : std::nullopt;
     const auto lon = w.size() == 3 ? Number(w[2]) : std::nullopt;
-    if (const auto fixed = !lat || !lon ? WithDecimalPoints(w, 1) : std::nullopt;
-        fixed && w.size() == 3)
-      return Error(Say(ScheduleText::kRuleDecimalComma, {"place " + *fixed}));
-    if (!lat || !lon) return Error(Say(ScheduleText::kRulePlaceForm));
+    if (!lat || !lon) {
+      if (const auto fixed = w.size() == 3 ? WithDecimalPoints(w, 1) : std::nullopt)
+        return Error(Say(ScheduleText::kRuleDecimalComma, {"place " + *fixed}));
+      return Error(Say(ScheduleText::kRulePlaceForm));
+    }
     if (std::fabs(*lat) > 90) return Error(Say(ScheduleText::kRuleLatitude));
     if (std::fabs(*lon) > 180) return Error(Say(ScheduleText::kRuleLongitude));
     rules_.latitude = *lat, rules_.longitude = *lon;
@@ -216,8 +217,9 @@ class Parser {
 
   // economy FROM TO o1 o2 o3
   void Economy(const WordList& w) {
-    const auto from = w.size() == 6 ? ClockTime(w[1]) : std::nullopt;
-    const auto to = w.size() == 6 ? ClockTime(w[2]) : std::nullopt;
+    if (w.size() != 6) return Error(Say(ScheduleText::kRuleEconomyForm));
+    const auto from = ClockTime(w[1]);
+    const auto to = ClockTime(w[2]);
     const auto states = States(w, 3);
     if (!from || !to || !states) return Error(Say(ScheduleText::kRuleEconomyForm));
     if (*from == *to) return Error(Say(ScheduleText::kRuleEconomyEmpty));
