@@ -15,13 +15,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # tool|arguments (one word each, separated by spaces)|English line|Russian line
-schedule_tool=$(basename "${program[toran_schedule]}")  # a file, and no schedule file
+printf 'hello\n' > "$WORK/plain.txt"  # a file, and no schedule file
+plain=$WORK/plain.txt
+[ ${#RUN[@]} -eq 0 ] || plain=Z:$plain
 rows=(
   "toran_schedule|moment +abc|toran_schedule: moment +abc: not a number of seconds (such as +60 or -3600)|toran_schedule: moment +abc: не число секунд (например +60 или -3600)"
   "toran_schedule|print nowhere.bin --bogus|toran_schedule: print --bogus: unknown option (print takes --csv or --nights)|toran_schedule: print --bogus: неизвестный параметр (у print есть --csv и --nights)"
   "toran_schedule|--help|Exit codes: 0 done; 1 a file could not be read or written; 2 a mistake in the|Коды выхода: 0 сделано; 1 файл не удалось прочитать или записать; 2 ошибка"
   "toran_schedule|print nowhere.bin|nowhere.bin: cannot read the file: No such file or directory|nowhere.bin: не удается прочитать файл: нет такого файла или папки"
-  "toran_schedule|print $schedule_tool|$schedule_tool: not a schedule file: the table offset lies beyond the end of the file|$schedule_tool: не файл расписания: смещение таблицы указывает за конец файла"
+  "toran_schedule|print $plain|$plain: not a schedule file: the table offset lies beyond the end of the file|$plain: не файл расписания: смещение таблицы указывает за конец файла"
   "cabinet_emulator|c.conf|cabinet_emulator: give either --serial or --listen|cabinet_emulator: задайте либо --serial, либо --listen"
   "cabinet_emulator|c.conf --listen tcp:x|cabinet_emulator: --listen tcp:x: expected tcp:PORT or tcp:HOST:PORT|cabinet_emulator: --listen tcp:x: ожидается tcp:ПОРТ или tcp:УЗЕЛ:ПОРТ"
 )
