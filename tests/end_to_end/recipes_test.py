@@ -13,14 +13,17 @@ stopped here.
 """
 import json
 import os
+import random
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mqtt_helpers import Run, free_port, listening  # noqa: E402
+from mqtt_helpers import Run, listening  # noqa: E402
 
 README, GUIDE, GATEWAY, WORK = sys.argv[1:5]
 if os.geteuid() != 0:
@@ -87,7 +90,22 @@ for name in blocks:
 if run.failures:
     run.finish()
 
-MODBUS, PLAIN, TLS = free_port(), free_port(), free_port()
+def free_port():
+    """A port free on every address, below the range the system takes its connections' own
+    ports from: the printed broker listens on all addresses, where a port of that range may be
+    held by a connection of another program on this shared machine."""
+    while True:
+        port = random.randrange(20000, 32000)
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+                return port
+            except OSError:
+                pass
+
+
+# The test's ports, each chosen again when another program took it first (see listen).
+PORT = {"modbus": free_port(), "plain": free_port(), "tls": free_port()}
 ETC = run.path("etc/mosquitto")
 
 
@@ -96,10 +114,31 @@ def put_in(text):
     text = text.replace("/etc/mosquitto", ETC)
     text = re.sub(r"-h broker(\.example)?\b", "-h localhost", text)
     text = text.replace("broker.example", "localhost")
-    text = text.replace("-p 8883", "-p %d" % TLS).replace(":8883", ":%d" % TLS)
-    text = text.replace("listener 8883", "listener %d" % TLS)
-    text = re.sub(r"-h localhost(?! -p)", "-h localhost -p %d" % PLAIN, text)
-    return text.replace("-p 1502", "-p %d" % MODBUS).replace(":1502", ":%d" % MODBUS)
+    text = text.replace("-p 8883", "-p %d" % PORT["tls"]).replace(":8883", ":%d" % PORT["tls"])
+    text = text.replace("listener 8883", "listener %d" % PORT["tls"])
+    text = re.sub(r"-h localhost(?! -p)", "-h localhost -p %d" % PORT["plain"], text)
+    return (text.replace("-p 1502", "-p %d" % PORT["modbus"])
+            .replace(":1502", ":%d" % PORT["modbus"]))
+
+
+def listen(what, port, start):
+    """start() (a process that listens on PORT[port]) until it listens: on a shared machine
+    another program may take a free port before ours binds it, and then a new one is chosen."""
+    for attempt in range(5):
+        if attempt:
+            PORT[port] = free_port()
+        p = start()
+        end = time.time() + 10
+        while time.time() < end and p.poll() is None and not listening(PORT[port]):
+            time.sleep(0.1)
+        time.sleep(0.3)  # a process that lost the port to another ends at once
+        if p.poll() is None and listening(PORT[port]):
+            return p
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    run.fail(what + ": not listening on a port of its own")
+    return p
 
 
 def runs_until_stopped(command):
@@ -150,6 +189,10 @@ class Commands:
             return name
         return self.script(command)
 
+    def started(self, _name):
+        """The process of the command just started in the background (one() gave its name)."""
+        return self.background[-1]
+
     def stop(self):
         for p in self.background:
             if p.poll() is None:
@@ -162,7 +205,7 @@ def site_file(path, mqtt_lines):
     with open(path, "w", encoding="utf-8") as f:
         f.write("[object]\nname = Парк Победы\nnumber = 2\naddress = 02\npoll = 1\n\n"
                 "[gateway]\nlisten = 127.0.0.1:%d\nmqtt.client_id = gw-north\n"
-                "mqtt.topic_prefix = toran/north\n%s" % (MODBUS, mqtt_lines))
+                "mqtt.topic_prefix = toran/north\n%s" % (PORT["modbus"], mqtt_lines))
     return path
 
 
@@ -199,11 +242,10 @@ def log_shows(name, text, seconds=10):
 
 
 # --- 1. a plain broker: the README's first look and first read --------------------------------
-plain = broker("plain_broker", "listener %d\nallow_anonymous true\n" % PLAIN)
-run.wait_for("the plain broker listening", lambda: listening(PLAIN), 10)
-plain_site = site_file(run.path("north.conf"), "mqtt = mqtt://localhost:%d\n" % PLAIN)
-gateway = run.start("gateway_plain", [GATEWAY, plain_site])
-run.wait_for("the gateway's Modbus server", lambda: listening(MODBUS), 10)
+plain = listen("the plain broker", "plain", lambda: broker(
+    "plain_broker", "listener %d\nallow_anonymous true\n" % PORT["plain"]))
+gateway = listen("the gateway", "modbus", lambda: run.start("gateway_plain", [GATEWAY, site_file(
+    run.path("north.conf"), "mqtt = mqtt://localhost:%d\n" % PORT["plain"])]))
 look = Commands("the README's first look", run.work)
 for c in commands(blocks["mqtt-first-look"]):
     out = look.one(c)
@@ -230,12 +272,13 @@ for section in (9, 10):
     for c in found:
         words = c.split()
         site = words[2] if words[1:2] == ["--check"] else words[1]
-        if words[0] == "toran_gateway" and not os.path.exists(run.path(site)):
-            site_file(run.path(site), "mqtt = mqtt://localhost:%d\n" % PLAIN)
-        out = guide.one(c)
         if words[0] == "toran_gateway" and runs_until_stopped(c):
-            run.wait_for("the guide's gateway", lambda: listening(MODBUS), 10)
-        elif words[0] == "mbpoll" and not re.search(r"\[\d+\]:", out):
+            listen("the guide's gateway", "modbus", lambda: (
+                site_file(run.path(site), "mqtt = mqtt://localhost:%d\n" % PORT["plain"]),
+                guide.started(guide.one(c)))[1])
+            continue
+        out = guide.one(c)
+        if words[0] == "mbpoll" and not re.search(r"\[\d+\]:", out):
             run.fail("the guide's %s shows no register: %r" % (c, out))
         elif words[0] == "mosquitto_sub":
             log_shows(out, "toran/north/2/state {")
@@ -258,19 +301,23 @@ for c in accounts:
     Commands("the README's " + c, certs, stdin=(PASSWORDS[user] + "\n") * 2).script(c)
 with open(os.path.join(ETC, "toran.acl"), "w", encoding="utf-8") as f:
     f.write(blocks["broker-acl"])
-tls_broker = broker("tls_broker", put_in(blocks["broker-conf"]))
-if not run.wait_for("the TLS broker listening", lambda: listening(TLS), 10):
-    print(run.log("tls_broker"))
+tls_broker = listen("the TLS broker", "tls", lambda: broker(
+    "tls_broker", put_in(blocks["broker-conf"])))
 for f in ("gw-north.key", "dashboard.key"):
     shutil.chown(os.path.join(certs, f), "root", "root")  # the gateway's and the client's user
 with open(os.path.join(certs, "gw-north.pw"), "w") as f:
     f.write(PASSWORDS["gw-north"] + "\n")
 os.chmod(os.path.join(certs, "gw-north.pw"), 0o600)
-tls_site = site_file(os.path.join(certs, "north.conf"), "")
-with open(tls_site, "a", encoding="utf-8") as f:
-    f.write(put_in("\n".join(l for l in blocks["tls-gateway"].split("\n")
-                             if l.strip() != "[gateway]")))
-tls_gateway = run.start("gateway_tls", [GATEWAY, tls_site])
+
+
+def start_tls_gateway():
+    # The README's [gateway] lines after the test's own.
+    site = site_file(os.path.join(certs, "north.conf"), put_in("\n".join(
+        l for l in blocks["tls-gateway"].split("\n") if l.strip() != "[gateway]")))
+    return run.start("gateway_tls", [GATEWAY, site])
+
+
+tls_gateway = listen("the TLS gateway", "modbus", start_tls_gateway)
 log_shows("gateway_tls", "mqtt: connected", 15)
 clients = Commands("the README's TLS clients", certs, stdin=PASSWORDS["dashboard"] + "\n")
 out = clients.script(blocks["tls-clients"], until_stopped=8)
