@@ -42,17 +42,18 @@ void ExchangeRound::LogConclusion(SimulatedObject& object, const std::string& ca
       (changes.empty() ? "nothing changed" : "changed " + changes));
 }
 
-void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int line) {
+OfferOutcome ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int line) {
   TObjectRec* record = object.record();
-  if (plugin_.ConvertToOut == nullptr) return;
-  if (record->ExchangeEnabled == 0) return;  // under independent control the host leaves it be
+  if (plugin_.ConvertToOut == nullptr) return OfferOutcome::kNothing;
+  // under independent control the host leaves it be
+  if (record->ExchangeEnabled == 0) return OfferOutcome::kNothing;
   // One request at a time on a line, after its silence of the gap limit: the plug-in is not
   // offered until the line is free.
   if (line >= 0 &&
       (lines == nullptr ||
        !lines->Free(static_cast<std::size_t>(line),
                     std::chrono::milliseconds(object.config().timing.gap_limit_ms))))
-    return;
+    return OfferOutcome::kLineNotFree;
   std::uint8_t buffer[256];  // ConvertToOut writes the frame's bytes; nothing reads the rest
   std::uint8_t* out = buffer;
   std::int32_t length = 0;
@@ -66,14 +67,14 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
     if (!error.empty()) said += " | " + error;
     LogConclusion(object, "ConvertToOut", said, result != 0 || !error.empty());
   }
-  if (result != -1) return;
+  if (result != -1) return OfferOutcome::kNothing;
   LineCounts& counts = object.counts();
   ++counts.requests;
   if (length < 1 || length > static_cast<std::int32_t>(sizeof buffer)) {
     if (log_)
       Log(LogLine(time_text_(), object.label(), "-> request", {}, "",
                   "length " + std::to_string(length) + ": not sent"));
-    return;
+    return OfferOutcome::kNothing;
   }
   const std::span<const std::uint8_t> request(buffer, static_cast<std::size_t>(length));
   if (log_) {
@@ -87,11 +88,11 @@ void ExchangeRound::Offer(SimulatedObject& object, int id, Lines* lines, int lin
                 count));
   }
   if (line >= 0) {
-    lines->Send(static_cast<std::size_t>(line), id, request,
-                object.config().timing);
-    return;
+    lines->Send(static_cast<std::size_t>(line), id, request, object.config().timing);
+    return OfferOutcome::kSent;
   }
   TakeBuiltIn(object, request);
+  return OfferOutcome::kSent;
 }
 
 void ExchangeRound::TakeBuiltIn(SimulatedObject& object, std::span<const std::uint8_t> request) {

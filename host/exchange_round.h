@@ -5,13 +5,15 @@
 // to ConvertToIn exactly as it came, the counts of what crossed the line, and, when the host
 // keeps one, the exchange log with the record changes of every call.
 //
-// The host program keeps the objects, the lines and its clock; it calls Offer for each object
-// every tick and Take for each report its lines give. Everything runs on the host's one thread.
+// The host program keeps the objects, the lines and its clock; it offers each object a send
+// every tick, and a line's objects in their turns (LineTurns) also as soon as the line is free,
+// and calls Take for each report its lines give. Everything runs on the host's one thread.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
+#include "host/line_turns.h"
 #include "host/lines.h"
 #include "host/plugin_table.h"
 #include "host/simulated_object.h"
@@ -33,9 +35,9 @@ class ExchangeRound {
 
   // Offers the object a send. id: what the line's report names the object by (the host's index
   // of it; not -1, which names a line's event). line: the object's real line in lines, or -1
-  // for its built-in emulated cabinet. An object under independent control, or whose line is busy, is not
-  // offered (the plug-in is not called).
-  void Offer(SimulatedObject& object, int id, Lines* lines, int line);
+  // for its built-in emulated cabinet. An object under independent control, or whose line is
+  // not free, is not offered (the plug-in is not called). Returns what the offer came to.
+  OfferOutcome Offer(SimulatedObject& object, int id, Lines* lines, int line);
   // A finished exchange of the object reported by its line: the bytes go to ConvertToIn.
   void Take(SimulatedObject& object, const LineReport& report);
 

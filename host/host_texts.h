@@ -71,6 +71,13 @@ enum class HostText {
   kReportNone,
   kReportOwnReplies,
   kReportReplayReplies,
+  // The capacity line of a site's check (line_capacity.cpp): {1} lines, {2} objects on them,
+  // {3} the busiest line, {4} the exchanges a second its polls ask for, {5} what it carries.
+  kCapacityNoLines,
+  kCapacityLines,
+  kCapacityServed,
+  kCapacityUnserved,
+  kCapacityOfLine,
   // Why toran_01_razid.dll did not load (win32/load_failure.cpp): {1} the system's code and
   // text, {2} the program's folder.
   kCannotLoadDll,

@@ -63,6 +63,15 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kReportNone, "none"},
     {kReportOwnReplies, "none: the cabinet's own replies"},
     {kReportReplayReplies, "{1} replies from it, once through"},
+    {kCapacityNoLines, "capacity: no real line, every object is a built-in emulated cabinet"},
+    {kCapacityLines,
+     "capacity: {1} line(s), {2} object(s) on them; the busiest, {3}, is asked for {4} "
+     "exchanges a second by its poll periods and carries at most {5}"},
+    {kCapacityServed, "; every object is served"},
+    {kCapacityUnserved,
+     "; {1} object(s) cannot be served, their turns on the line coming later than their poll "
+     "period and failure limit allow (shown as without link while so): {2}"},
+    {kCapacityOfLine, "{2} of {3} on {1}"},
     {kCannotLoadDll, "cannot load toran_01_razid.dll: {1}"},
     {kDllNotBeside,
      "; it is not beside this program ({1}): put toran_01_razid.dll there, as in the release "

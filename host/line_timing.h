@@ -73,13 +73,14 @@ class ReplyReading {
   std::vector<std::uint8_t> bytes_;
 };
 
-// How long a failed line waits before it is opened again. A line lost after bytes came on it is
-// opened again at once: a GSM modem or gateway that hangs up after each reply is back before the
-// next poll. A failed opening, and a line lost again before any byte came, wait the retry
-// interval, so that a peer that takes the connection and drops it is not called in a loop.
-inline std::chrono::milliseconds ReopenDelay(bool lost_after_bytes,
+// How long a failed line waits before it is opened again. A line lost after a whole exchange on
+// it is opened again at once: a GSM modem or gateway that hangs up after each reply is back
+// before the next poll. A failed opening, and a line lost before a reply came whole on it, wait
+// the retry interval, so that a peer that takes the connection and drops it, with a byte or
+// without, is not called in a loop.
+inline std::chrono::milliseconds ReopenDelay(bool lost_after_whole_exchange,
                                              std::chrono::milliseconds retry) {
-  return lost_after_bytes ? std::chrono::milliseconds(0) : retry;
+  return lost_after_whole_exchange ? std::chrono::milliseconds(0) : retry;
 }
 
 }  // namespace toran::host

@@ -1,9 +1,11 @@
 #include "host/lines.h"
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "host/exchange_log.h"
 #include "host/serial_port.h"
@@ -12,6 +14,18 @@
 namespace toran::host {
 
 using std::chrono::milliseconds;
+
+namespace {
+
+// Bytes between exchanges: how many of them the report shows, and how many without a pause of
+// the gap limit make a line taken for a broken one (a reply holds at most 256).
+constexpr std::size_t kStrayShown = 32;
+constexpr std::size_t kBabbleBytes = 4096;
+// Nor may stray bytes hold a line longer than this: a request waiting for the line's silence
+// would miss the plug-in's retry.
+constexpr milliseconds kBabbleTime{10000};
+
+}  // namespace
 
 // One line and its exchange under way. Everything here runs on the I/O thread; the timing
 // rules are those of line_timing.h, and this class only sets its timers to their moments.
@@ -27,6 +41,7 @@ class Lines::Line {
         turn_timer_(io),
         reply_timer_(io),
         stray_timer_(io),
+        free_timer_(io),
         resolver_(io) {}
 
   void Open() {
@@ -44,10 +59,19 @@ class Lines::Line {
   };
 
   void Begin(Request request) {
-    if (!open_) return Finished(request.object, {}, ExchangeEnd::kNotOpen);
+    if (!open_) {
+      Finished(request.object, {}, ExchangeEnd::kNotOpen);
+      return CheckFree();
+    }
     request_ = std::move(request);
     waiting_ = true;
     SendWhenSilent();
+  }
+
+  // The host waits to hear when the line is free for a request with this gap limit.
+  void WatchFree(milliseconds gap_limit) {
+    watch_ = gap_limit;
+    CheckFree();
   }
 
  private:
@@ -95,9 +119,27 @@ class Lines::Line {
     });
   }
 
+  // Free when nothing is under way or held and the line has been silent for the gap limit the
+  // host waits for; an exchange's end and a stray report look again, and bytes that come move
+  // the moment on.
+  void CheckFree() {
+    if (!watch_ || waiting_ || reading_ || stray_count_ > 0) return;
+    const auto at = owner_.SendableAt(index_, *watch_);
+    if (LineClock::now() < at) {
+      free_timer_.expires_at(at);
+      free_timer_.async_wait([this](const asio::error_code& e) {
+        if (!e) CheckFree();
+      });
+      return;
+    }
+    watch_.reset();
+    owner_.BecameFree(index_);
+  }
+
   void Event(std::string what) {
     LineReport r;
     r.line = name_;
+    r.index = index_;
     r.event = std::move(what);
     owner_.Report(std::move(r));
   }
@@ -105,6 +147,7 @@ class Lines::Line {
   void StrayEvent(std::string what) {
     LineReport r;
     r.line = name_;
+    r.index = index_;
     r.event = std::move(what);
     owner_.Report(std::move(r), index_);
   }
@@ -112,6 +155,7 @@ class Lines::Line {
   void Finished(int object, std::vector<std::uint8_t> reply, ExchangeEnd end) {
     LineReport r;
     r.line = name_;
+    r.index = index_;
     r.object = object;
     r.reply = std::move(reply);
     r.end = end;
@@ -148,7 +192,7 @@ class Lines::Line {
 
   void Opened(std::string what) {
     open_ = true;
-    heard_since_open_ = false;
+    whole_exchange_ = false;
     last_failure_.clear();
     Event(std::move(what));
     Read();
@@ -169,7 +213,7 @@ class Lines::Line {
     const bool under_way = waiting_ || reading_;
     Close();
     last_failure_.clear();
-    const milliseconds delay = ReopenDelay(heard_since_open_, owner_.retry_);
+    const milliseconds delay = ReopenDelay(whole_exchange_, owner_.retry_);
     Event("line lost: " + SystemReason(ec) + "; opening it again " +
           (delay.count() == 0 ? std::string("at once")
                               : "in " + std::to_string(delay.count()) + " ms"));
@@ -199,7 +243,7 @@ class Lines::Line {
       if (epoch != epoch_) return;
       if (ec) return Lost(ec);
       Received(std::span<const std::uint8_t>(in_.data(), n));
-      Read();
+      if (epoch == epoch_) Read();  // unless the bytes closed the line
     };
     if (serial_)
       serial_->async_read_some(asio::buffer(in_), got);
@@ -210,7 +254,6 @@ class Lines::Line {
   void Received(std::span<const std::uint8_t> bytes) {
     const auto now = LineClock::now();
     owner_.Heard(index_);
-    heard_since_open_ = true;
     std::size_t used = 0;
     if (reading_) {
       used = reading_->Take(bytes, now);
@@ -222,8 +265,17 @@ class Lines::Line {
     if (used < bytes.size()) {
       // Stray bytes come in bursts: reported once the line has been quiet for the gap limit.
       // Until they are reported the line is not free: the host hears of them before it sends.
-      if (stray_.empty()) owner_.Hold(index_);
-      stray_.insert(stray_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+      // Only their count and their first bytes are kept.
+      const auto more = bytes.subspan(used);
+      if (stray_count_ == 0) {
+        owner_.Hold(index_);
+        stray_since_ = now;
+      }
+      stray_count_ += more.size();
+      const std::size_t room = kStrayShown - stray_.size();
+      stray_.insert(stray_.end(), more.begin(),
+                    more.begin() + static_cast<std::ptrdiff_t>(std::min(room, more.size())));
+      if (stray_count_ > kBabbleBytes || now - stray_since_ > kBabbleTime) return Babbled();
       stray_timer_.expires_after(GapLimit());
       stray_timer_.async_wait([this](const asio::error_code& e) {
         if (!e) ReportStray();
@@ -232,21 +284,52 @@ class Lines::Line {
   }
 
   void ReportStray() {
-    if (stray_.empty()) return;
-    StrayEvent(std::to_string(stray_.size()) +
-               " bytes between exchanges, discarded: " + HexBytes(stray_));
+    if (stray_count_ == 0) return;
+    const std::size_t count = stray_count_;
+    const std::string shown = HexBytes(stray_);
+    StrayEvent(std::to_string(count) + " bytes between exchanges, discarded: " + shown +
+               (count > stray_.size() ? " ..." : ""));
+    ClearStray();
+    CheckFree();
+  }
+  void ClearStray() {
     stray_.clear();
+    stray_count_ = 0;
+    stray_timer_.cancel();
+  }
+
+  // The line talks on without the pause a line waiting for requests keeps: a peer out of
+  // control, or noise. It is served as a broken line: closed, opened again after the retry
+  // interval; its requests meanwhile end unsent and count as unanswered.
+  void Babbled() {
+    const std::string what =
+        std::to_string(stray_count_) + " bytes in " +
+        std::to_string(
+            std::chrono::duration_cast<milliseconds>(LineClock::now() - stray_since_).count()) +
+        " ms without a pause of " + std::to_string(GapLimit().count()) +
+        " ms, the first: " + HexBytes(stray_);
+    ClearStray();
+    const bool under_way = waiting_ || reading_;
+    Close();
+    last_failure_.clear();
+    StrayEvent("line babbles: " + what + "; closed, opening it again in " +
+               std::to_string(owner_.retry_.count()) + " ms");
+    if (under_way) Finish(ExchangeEnd::kLineLost);
+    RetryAfter(owner_.retry_);
+    CheckFree();
   }
 
   void Finish(ExchangeEnd end) {
     std::vector<std::uint8_t> reply =
         reading_ ? std::move(reading_->bytes()) : std::vector<std::uint8_t>{};
+    if (end == ExchangeEnd::kComplete) whole_exchange_ = true;
     waiting_ = false;
     reading_.reset();
     ++exchange_;
     turn_timer_.cancel();
     reply_timer_.cancel();
     Finished(request_.object, std::move(reply), end);
+    CheckFree();
   }
 
   asio::io_context& io_;
@@ -256,18 +339,21 @@ class Lines::Line {
   std::string name_;
   std::optional<asio::serial_port> serial_;
   std::optional<asio::ip::tcp::socket> socket_;
-  asio::steady_timer retry_timer_, turn_timer_, reply_timer_, stray_timer_;
+  asio::steady_timer retry_timer_, turn_timer_, reply_timer_, stray_timer_, free_timer_;
   asio::ip::tcp::resolver resolver_;
   std::array<std::uint8_t, 512> in_{};
   unsigned epoch_ = 0;     // a handler of an earlier opening finds it changed and does nothing
   unsigned exchange_ = 0;  // likewise for the timers of an earlier exchange
   bool open_ = false;
-  bool heard_since_open_ = false;  // bytes came since the line was last opened
+  bool whole_exchange_ = false;  // a reply came whole since the line was last opened
   std::string last_failure_;
   Request request_;
   bool waiting_ = false;                 // the request waits for the line's silence
   std::optional<ReplyReading> reading_;  // the request is going or gone out: its reply
-  std::vector<std::uint8_t> stray_;      // received between exchanges, not yet reported
+  std::vector<std::uint8_t> stray_;      // the first bytes received between exchanges
+  std::size_t stray_count_ = 0;          // all of them, not yet reported
+  LineClock::time_point stray_since_{};  // when the first of them came
+  std::optional<milliseconds> watch_;    // the host waits to hear the line free for this gap
 };
 
 struct Lines::Engine {
@@ -288,15 +374,16 @@ Lines::Lines(std::chrono::milliseconds retry)
 Lines::~Lines() = default;
 
 std::size_t Lines::Add(const LineConfig& config) {
-  for (std::size_t i = 0; i < configs_.size(); ++i)
-    if (configs_[i].Name() == config.Name()) return i;
-  configs_.push_back(config);
+  const auto [at, added] = by_name_.try_emplace(config.Name(), busy_.size());
+  if (!added) return at->second;
   busy_.push_back(false);
   holding_.push_back(false);
+  freed_.push_back(false);
+  untaken_.push_back(0);
   silence_.emplace_back();
   engine_->lines.push_back(
       std::make_unique<Line>(engine_->io, *this, engine_->lines.size(), config));
-  return configs_.size() - 1;
+  return at->second;
 }
 
 void Lines::OnReports(std::function<void()> notice) {
@@ -315,6 +402,7 @@ void Lines::Start() {
       } catch (const std::exception& e) {
         LineReport r;
         r.line = "lines";
+        r.index = busy_.size();  // no line's
         r.event = std::string("I/O failure: ") + e.what();
         Report(std::move(r));
       }
@@ -329,11 +417,9 @@ bool Lines::Busy(std::size_t line) const {
 
 bool Lines::Free(std::size_t line, std::chrono::milliseconds gap_limit) const {
   const std::lock_guard lock(mutex_);
-  if (line >= busy_.size() || busy_[line] || holding_[line]) return false;
   // Everything the line said is heard first: a report of it not yet taken keeps it waiting, so
   // the log tells of the bytes before the request that follows them.
-  for (const LineReport& r : reports_)
-    if (r.line == configs_[line].Name()) return false;
+  if (line >= busy_.size() || busy_[line] || holding_[line] || untaken_[line] > 0) return false;
   return silence_[line].MaySend(LineClock::now(), gap_limit);
 }
 
@@ -352,15 +438,43 @@ bool Lines::Send(std::size_t line, int object, std::span<const std::uint8_t> req
 }
 
 void Lines::Report(LineReport report, std::optional<std::size_t> release) {
-  bool first = false;
+  bool call = false;
   {
     const std::lock_guard lock(mutex_);
-    first = reports_.empty();
+    if (report.index < untaken_.size()) ++untaken_[report.index];
     reports_.push_back(std::move(report));
     if (release) holding_[*release] = false;
+    call = !std::exchange(noticed_, true);
   }
   reported_.notify_all();
-  if (first && notice_) notice_();
+  if (call && notice_) notice_();
+}
+
+void Lines::BecameFree(std::size_t line) {
+  bool call = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (freed_[line]) return;
+    freed_[line] = true;
+    free_.push_back(line);
+    call = !std::exchange(noticed_, true);
+  }
+  reported_.notify_all();
+  if (call && notice_) notice_();
+}
+
+void Lines::WhenFree(std::size_t line, std::chrono::milliseconds gap_limit) {
+  if (line >= engine_->lines.size()) return;
+  asio::post(engine_->io, [l = engine_->lines[line].get(), gap_limit] { l->WatchFree(gap_limit); });
+}
+
+std::vector<std::size_t> Lines::TakeFree() {
+  const std::lock_guard lock(mutex_);
+  noticed_ = false;
+  std::vector<std::size_t> out = std::move(free_);
+  free_.clear();
+  for (const std::size_t line : out) freed_[line] = false;
+  return out;
 }
 
 void Lines::Hold(std::size_t line) {
@@ -381,18 +495,20 @@ LineClock::time_point Lines::SendableAt(std::size_t line,
 
 std::vector<LineReport> Lines::Take() {
   const std::lock_guard lock(mutex_);
+  noticed_ = false;
   std::vector<LineReport> out = std::move(reports_);
   reports_.clear();
-  for (const LineReport& r : out)
-    if (r.object >= 0)
-      for (std::size_t i = 0; i < configs_.size(); ++i)
-        if (configs_[i].Name() == r.line) busy_[i] = false;
+  for (const LineReport& r : out) {
+    if (r.index >= busy_.size()) continue;  // the I/O thread's own failure
+    untaken_[r.index] = 0;
+    if (r.object >= 0) busy_[r.index] = false;
+  }
   return out;
 }
 
 bool Lines::Wait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return reported_.wait_for(lock, timeout, [this] { return !reports_.empty(); });
+  return reported_.wait_for(lock, timeout, [this] { return !reports_.empty() || !free_.empty(); });
 }
 
 }  // namespace toran::host

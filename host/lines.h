@@ -9,7 +9,13 @@
 // silent for the gap limit; a reply is read until its first byte says it is whole, until the
 // reply timeout after the request was sent, or until the line stays silent for the gap limit
 // between two bytes; what was received then is reported exactly, whatever it holds. Bytes that
-// arrive while no reply is read are reported and dropped, so each exchange starts clean.
+// arrive while no reply is read are reported and dropped, so each exchange starts clean; a line
+// that goes on talking past what any reply holds, without a pause of the gap limit, is taken
+// for a broken one: closed and opened again after the retry interval, its requests meanwhile
+// unanswered, so that the no-link fault comes as on a dead line.
+//
+// The host hears when a line becomes free (WhenFree), so that its next request goes out as
+// soon as the wire allows, not at the host's next look.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/line_config.h"
@@ -29,6 +36,7 @@ namespace toran::host {
 // What a line has to tell the host, in the order it happened.
 struct LineReport {
   std::string line;   // the line's name
+  std::size_t index = 0;  // the line's index, as Add gave it
   int object = -1;    // -1: an event of the line; else the exchange of this object has finished
   std::string event;  // for an event: what happened, in words
   std::vector<std::uint8_t> reply;  // for an exchange: exactly the bytes received
@@ -44,8 +52,9 @@ class Lines {
 
   // Before Start: the line of that name, added once; objects on the same line get one index.
   std::size_t Add(const LineConfig& config);
-  // Before Start: called on the I/O thread when reports come to wait for Take (once until they
-  // are taken), so that the host hands a finished reply over at once, not at its next look.
+  // Before Start: called on the I/O thread when reports or free lines come to wait for Take or
+  // TakeFree (once until either is called), so that the host hands a finished reply over and
+  // offers a free line at once, not at its next look.
   void OnReports(std::function<void()> notice);
   // Opens every line and starts the I/O thread.
   void Start();
@@ -62,7 +71,13 @@ class Lines {
             ReplyTiming timing);
   // The reports since the last call; taking an exchange's report frees its line.
   std::vector<LineReport> Take();
-  // Waits until a report is there or the time has passed; true when there is one.
+  // Asks to hear once when the line is free for a request with this gap limit: no exchange
+  // under way, no stray bytes held, silent for the gap limit. The line's index then comes in
+  // TakeFree (after the reports that came before it), and the notice is called.
+  void WhenFree(std::size_t line, std::chrono::milliseconds gap_limit);
+  // The lines that became free as asked since the last call, each once.
+  std::vector<std::size_t> TakeFree();
+  // Waits until a report or a free line is there or the time has passed; true when there is.
   bool Wait(std::chrono::milliseconds timeout);
 
  private:
@@ -74,16 +89,21 @@ class Lines {
   // The line holds stray bytes not yet reported: not free until they are.
   void Hold(std::size_t line);
   void Heard(std::size_t line);
+  void BecameFree(std::size_t line);
   LineClock::time_point SendableAt(std::size_t line, std::chrono::milliseconds gap_limit) const;
 
   std::chrono::milliseconds retry_;
   std::function<void()> notice_;
   mutable std::mutex mutex_;
   std::condition_variable reported_;
+  bool noticed_ = false;  // the notice was called and neither Take nor TakeFree since
   std::vector<LineReport> reports_;
-  std::vector<LineConfig> configs_;
+  std::vector<std::size_t> free_;  // lines that became free, not yet taken
+  std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> busy_;
   std::vector<bool> holding_;
+  std::vector<bool> freed_;           // in free_
+  std::vector<std::size_t> untaken_;  // reports of the line not yet taken
   std::vector<LineSilence> silence_;
   std::unique_ptr<Engine> engine_;  // last: its thread stops before the rest goes
 };

@@ -1,12 +1,18 @@
 // The host's exchange round over the exports linked natively and the built-in emulated cabinet:
-// what a host program sees through it, request by request.
+// what a host program sees through it, request by request; and over a real line, the objects
+// of one line offered in their turns as soon as the line is free.
+#include "host/exchange_round.h"
+
 #include <gtest/gtest.h>
 
+#include <asio.hpp>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/catalogue.h"
-#include "host/exchange_round.h"
 
 namespace {
 
@@ -116,6 +122,133 @@ TEST(ExchangeRound, WithoutALogNothingIsWrittenButTheCountsStillAre) {
   round.Offer(object, 0, nullptr, -1);
   EXPECT_EQ(object.counts().requests, 1);
   EXPECT_EQ(object.counts().taken, 1);
+}
+
+// Cabinets on one TCP line of 127.0.0.1, answering as the emulated cabinet does, one request at
+// a time; it notes each request's address, when it came, and when its reply's last byte left.
+class CabinetPeer {
+ public:
+  explicit CabinetPeer(const std::vector<std::string>& addresses)
+      : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    for (const std::string& a : addresses) cabinets_.emplace_back(a, CabinetBehaviour{});
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~CabinetPeer() {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    Join();
+  }
+  // Once the host has closed the line.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  unsigned port() const { return acceptor_.local_endpoint().port(); }
+  struct Seen {
+    std::string address;
+    LineClock::time_point came, answered;
+  };
+  // After Join.
+  const std::vector<Seen>& seen() const { return seen_; }
+
+ private:
+  void Serve() {
+    asio::error_code ec;
+    acceptor_.accept(socket_, ec);
+    if (ec) return;
+    socket_.set_option(asio::ip::tcp::no_delay(true));
+    for (;;) {
+      std::vector<std::uint8_t> request(1);
+      if (asio::read(socket_, asio::buffer(request), ec) != 1) return;
+      request.resize(1u + request[0]);
+      asio::read(socket_, asio::buffer(request.data() + 1, request[0]), ec);
+      if (ec || request.size() < 2 || request.size() < 2u + request[1]) return;
+      Seen s{
+          std::string(request.begin() + 2, request.begin() + 2 + request[1]), LineClock::now(), {}};
+      for (CabinetModel& c : cabinets_)
+        if (c.address() == s.address) {
+          const Answer answer = c.Take(request);
+          asio::write(socket_, asio::buffer(answer.reply), ec);
+        }
+      s.answered = LineClock::now();
+      seen_.push_back(s);
+    }
+  }
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket socket_{io_};
+  std::vector<CabinetModel> cabinets_;
+  std::vector<Seen> seen_;
+  std::thread thread_;
+};
+
+// A host with no tick at all: the line's being free alone makes the next object in turn be
+// offered a send. Four objects, the first commanded again after each of its replies: all four
+// are served in turn, each request goes out only after the reply before it and the gap limit
+// (never two exchanges on the line at once), and the commanded one gets no second turn before
+// the others had theirs.
+TEST(ExchangeRound, AFreeLineOffersItsNextObjectWithoutATick) {
+  const std::vector<std::string> addresses = {"11", "12", "13", "14"};
+  CabinetPeer peer(addresses);
+  Round r;
+  auto owned = std::make_unique<Lines>();
+  Lines& lines = *owned;
+  LineConfig link = *ParseLink("tcp 127.0.0.1:" + std::to_string(peer.port())).line;
+  std::vector<std::unique_ptr<SimulatedObject>> objects;
+  LineTurns turns;
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    ObjectConfig c = Config(static_cast<int>(i + 1), addresses[i].c_str());
+    c.link = link;
+    c.poll_seconds = 3600;
+    c.timing.gap_limit_ms = 20;
+    objects.push_back(std::make_unique<SimulatedObject>(c, "cabinet", "", Captions));
+    line = lines.Add(link);
+    turns.Add(line, static_cast<int>(i));
+  }
+  lines.Start();
+  const auto connect_until = LineClock::now() + std::chrono::seconds(5);
+  bool connected = false;
+  while (!connected && LineClock::now() < connect_until) {
+    lines.Wait(std::chrono::milliseconds(20));
+    for (const LineReport& report : lines.Take())
+      connected = connected || report.event.starts_with("connected");
+  }
+  ASSERT_TRUE(connected);
+  const auto offer = [&] {
+    const auto next = turns.Offer(line, [&](int id) {
+      return r.round.Offer(*objects[static_cast<std::size_t>(id)], id, &lines,
+                           static_cast<int>(line));
+    });
+    if (next) lines.WhenFree(line, std::chrono::milliseconds(20));
+  };
+  offer();  // the one look a tick would take; from here on only the line's freedom
+  const auto until = LineClock::now() + std::chrono::seconds(10);
+  int commanded = 0;
+  while (objects[3]->counts().taken < 2 && LineClock::now() < until) {
+    lines.Wait(std::chrono::milliseconds(50));
+    for (const LineReport& report : lines.Take()) {
+      if (report.object < 0) continue;
+      SimulatedObject& o = *objects[static_cast<std::size_t>(report.object)];
+      r.round.Take(o, report);
+      if (report.object == 0 && commanded++ < 20) Pack0(*o.record()).LastExchange = 0.0;
+    }
+    if (!lines.TakeFree().empty()) offer();
+    // The objects polled once are due again, so that the line goes on.
+    for (std::size_t i = 1; i < objects.size(); ++i)
+      if (objects[i]->counts().taken == 1) Pack0(*objects[i]->record()).LastExchange = 1.0;
+  }
+  ASSERT_EQ(objects[3]->counts().taken, 2) << "the line did not go on by itself";
+  owned.reset();  // closes the line: the peer is done
+  peer.Join();
+  const auto& seen = peer.seen();
+  ASSERT_GE(seen.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE("request " + std::to_string(i + 1));
+    EXPECT_EQ(seen[i].address, addresses[i % 4]) << "not in turn";
+    if (i > 0)
+      EXPECT_GE(seen[i].came - seen[i - 1].answered, std::chrono::milliseconds(20))
+          << "sent before the line was free";
+  }
 }
 
 }  // namespace

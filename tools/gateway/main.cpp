@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/config_report.h"
+#include "host/line_capacity.h"
 #include "host/log_file.h"
 #include "tools/gateway/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
@@ -113,6 +114,7 @@ int Check(const SiteFile& site) {
     objects.push_back(o.config);
   }
   std::printf("%s\n", GatewayText(site.gateway, objects).c_str());
+  std::printf("%s\n", toran::host::CapacityText(objects).c_str());
   std::printf("%zu object(s), no errors\n", site.objects.size());
   return 0;
 }

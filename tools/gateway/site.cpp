@@ -1,13 +1,14 @@
 #include "tools/gateway/site.h"
 
+#include <asio/post.hpp>
 #include <cerrno>
 #include <chrono>
-#include <asio/post.hpp>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
 
 #include "device/catalogue.h"
+#include "host/line_capacity.h"
 #include "host/text_codes.h"
 #include "host_interface/date_time.h"
 #include "platform/clock.h"
@@ -27,7 +28,10 @@ std::string TimeText() {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTick{100};  // how often each object is offered a send
+// How often each object is offered a send whatever its line does: what is due by the clock (a
+// poll period, a retry) goes out at the next tick; a line's next request goes out as soon as the
+// line is free.
+constexpr std::chrono::milliseconds kTick{100};
 
 // The captions of the records, as the host takes them from the description export.
 struct Captions {
@@ -58,6 +62,8 @@ struct Site::Cabinet {
   host::RecordSnapshot seen{};
   int requests_seen = -1, taken_seen = -1;
   bool dirty = true;  // its records may have changed since the last look
+  host::LineClock::time_point last_request{};  // or when it was last not waiting for one
+  bool served = true;  // it got a request as often as its poll period and failure limit ask
   CabinetSnapshot snapshot;
 };
 
@@ -96,6 +102,7 @@ Site::Site(asio::io_context& context, SiteFile site,
       const auto [at, added] = line_of.try_emplace(o.config.link.Name(), 0);
       if (added) at->second = static_cast<int>(lines_->Add(o.config.link));
       c->line = at->second;
+      turns_.Add(static_cast<std::size_t>(c->line), static_cast<int>(i));
     }
     Refresh(*c);
     by_number_.emplace(c->object->config().number, cabinets_.size());
@@ -118,6 +125,8 @@ void Site::Start() {
   }
   if (lines_) lines_->Start();
   running_ = true;
+  const auto now = host::LineClock::now();
+  for (const auto& c : cabinets_) c->last_request = now;
   ScheduleTick();
 }
 
@@ -143,6 +152,8 @@ void Site::ScheduleTick() {
 void Site::HandleReports() {
   if (!running_) return;
   TakeLineReports();
+  if (lines_)
+    for (const std::size_t line : lines_->TakeFree()) OfferLine(line);
   for (const std::size_t i : reported_) {
     Cabinet& c = *cabinets_[i];
     if (c.dirty && Refresh(c))
@@ -158,16 +169,79 @@ void Site::Tick() {
   // handed in; and each one once a second whatever happened (a call that sends nothing may
   // still write, as the schedule does), a tenth of them at every tick.
   ++ticks_;
+  // In the cabinets' order; the cabinets of a real line in their turns on it, when its first
+  // cabinet comes.
+  std::vector<bool> offered(turns_.lines(), false);
+  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+    const int line = cabinets_[i]->line;
+    if (line < 0) {
+      Offer(static_cast<int>(i));
+    } else if (!offered[static_cast<std::size_t>(line)]) {
+      offered[static_cast<std::size_t>(line)] = true;
+      OfferLine(static_cast<std::size_t>(line));
+    }
+  }
+  const auto now = host::LineClock::now();
   for (std::size_t i = 0; i < cabinets_.size(); ++i) {
     Cabinet& c = *cabinets_[i];
-    const int requests = c.object->counts().requests;
-    round_->Offer(*c.object, static_cast<int>(i), lines_.get(), c.line);
-    if (c.object->counts().requests != requests || i % 10 == ticks_ % 10) c.dirty = true;
+    if (i % 10 == ticks_ % 10) c.dirty = true;
+    WatchService(c, now);
     if (c.dirty && Refresh(c))
       for (const auto& listener : listeners_) listener(c.snapshot);
     c.dirty = false;
   }
   reported_.clear();  // every cabinet was looked at
+}
+
+host::OfferOutcome Site::Offer(int id) {
+  Cabinet& c = *cabinets_[static_cast<std::size_t>(id)];
+  const int requests = c.object->counts().requests;
+  const host::OfferOutcome outcome = round_->Offer(*c.object, id, lines_.get(), c.line);
+  if (c.object->counts().requests != requests) {
+    c.dirty = true;
+    c.last_request = host::LineClock::now();
+    reported_.push_back(static_cast<std::size_t>(id));
+  }
+  return outcome;
+}
+
+void Site::OfferLine(std::size_t line) {
+  const auto next = turns_.Offer(line, [this](int id) { return Offer(id); });
+  if (next)
+    lines_->WhenFree(
+        line,
+        std::chrono::milliseconds(
+            cabinets_[static_cast<std::size_t>(*next)]->object->config().timing.gap_limit_ms));
+}
+
+void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
+  if (c.line < 0) return;
+  const TObjectRec& record = *c.object->record();
+  // Under independent control no request is due: it waits for none.
+  if (record.ExchangeEnabled == 0) c.last_request = now;
+  const double poll = Pack0(record).PollPeriod * 86400.0;
+  const double limit = Param(record, device::piLinkFailures).Setting;
+  const auto waited = now - c.last_request;
+  const bool served = waited <= host::LongestWithoutRequest(poll, limit);
+  if (served == c.served) return;
+  c.served = served;
+  c.dirty = true;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+  char said[160];
+  if (served)
+    std::snprintf(said, sizeof said, "served again: a request after %lld s",
+                  static_cast<long long>(seconds));
+  else
+    std::snprintf(said, sizeof said,
+                  "not served: no request for %lld s, longer than its poll period of %g s and "
+                  "failure limit of %g allow; shown as without link",
+                  static_cast<long long>(seconds), poll, limit);
+  event_log_(c.object->label() + ": " + said);
+  if (exchange_log_ != nullptr) {
+    std::fprintf(exchange_log_, "%s  %s  %s\n", TimeText().c_str(), c.object->label().c_str(),
+                 said);
+    std::fflush(exchange_log_);
+  }
 }
 
 void Site::TakeLineReports() {
@@ -193,7 +267,8 @@ bool Site::Refresh(Cabinet& c) {
   const TObjectRec& record = *c.object->record();
   const host::RecordSnapshot now = host::TakeSnapshot(record);
   const host::LineCounts& counts = c.object->counts();
-  if (now == c.seen && counts.requests == c.requests_seen && counts.taken == c.taken_seen)
+  if (now == c.seen && counts.requests == c.requests_seen && counts.taken == c.taken_seen &&
+      c.served == c.snapshot.served)
     return false;
   CabinetSnapshot& s = c.snapshot;
   if (c.taken_seen >= 0 && counts.taken != c.taken_seen)
@@ -220,8 +295,11 @@ bool Site::Refresh(Cabinet& c) {
   s.mode_color = now.mode_color;
   const TParamRec& failures = Param(record, device::piLinkFailures);
   s.failure_limit = failures.Setting;
-  // The no-link fault stands from the request that reaches the failure limit to the next reply.
-  s.online = !(Param(record, device::piFault).Value == 1.0 && failures.Value >= failures.Setting);
+  // The no-link fault stands from the request that reaches the failure limit to the next reply;
+  // a cabinet its line does not serve is shown without link too: its values are old.
+  s.served = c.served;
+  s.online = c.served &&
+             !(Param(record, device::piFault).Value == 1.0 && failures.Value >= failures.Setting);
   s.last_exchange = now.last_exchange;
   s.requests = counts.requests;
   s.replies = counts.taken;

@@ -1,6 +1,7 @@
 #pragma once
 // The gateway's host loop: every object of the site with its records, offered a send every
-// 100 ms, its requests sent over its line (or to its built-in emulated cabinet), its replies
+// 100 ms and, on a real line, as soon as the line is free, in turns that are fair to every
+// object on it; its requests sent over its line (or to its built-in emulated cabinet), its replies
 // given to reply decoding, all through the plug-in's exports linked natively (host/). It runs
 // on one asio::io_context, the servers' too; the lines have their I/O thread of their own, so
 // that nothing a client does can hold up a line. Everything here runs on the loop thread;
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/exchange_round.h"
+#include "host/line_turns.h"
 #include "host/lines.h"
 #include "host/plugin_table.h"
 #include "host/record_changes.h"
@@ -40,6 +42,8 @@ struct CabinetSnapshot {
   // Added beside the seam's fields:
   double last_reply = 0;              // host date-time of the last reply taken; 0: none yet
   double failure_limit = 0;           // piLinkFailures.Setting
+  bool served = true;                 // its line offers it requests as often as it needs them;
+                                      // when not, online is false too
 };
 
 struct CabinetCommand {
@@ -82,6 +86,12 @@ class Site {
   struct Cabinet;
   void ScheduleTick();
   void TakeLineReports();
+  // The object offered a send; a line's objects in their turns, the line then watched until it
+  // is free for the next one.
+  host::OfferOutcome Offer(int id);
+  void OfferLine(std::size_t line);
+  // Whether the cabinet got its requests in time; a change is logged and shown.
+  void WatchService(Cabinet& cabinet, host::LineClock::time_point now);
   // The lines' reports taken as soon as they come, and only the cabinets they changed looked at.
   void HandleReports();
   // Rebuilds the object's snapshot when its records or counts changed; true when they had.
@@ -99,6 +109,7 @@ class Site {
   std::unordered_map<int, std::size_t> by_number_;  // object number -> its place in cabinets_
   // The cabinets whose reports were taken since they were last looked at (a place may repeat).
   std::vector<std::size_t> reported_;
+  host::LineTurns turns_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   asio::steady_timer tick_;
   bool running_ = false;

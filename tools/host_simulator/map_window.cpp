@@ -383,6 +383,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
       return 0;
     case kWmLineReports:
       s.TakeLineReports();
+      s.OfferFreeLines();
       if (s.MapChanged()) RedrawMap(window, state);
       return 0;
     case WM_DESTROY:

@@ -206,8 +206,18 @@ bool Simulator::Start(std::string* error) {
 void Simulator::Tick() {
   NoteWindowWrites();  // so that nothing a window wrote is taken for an export's doing
   TakeLineReports();
-  for (std::size_t i = 0; i < objects_.size(); ++i)
-    round_.Offer(*objects_[i], static_cast<int>(i), lines_.get(), line_of_[i]);
+  // In the objects' order; the objects of a real line in their turns on it, when its first
+  // object comes.
+  std::vector<bool> offered(turns_.lines(), false);
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (!OnRealLine(i)) {
+      round_.Offer(*objects_[i], static_cast<int>(i), nullptr, -1);
+      continue;
+    }
+    const auto line = static_cast<std::size_t>(line_of_[i]);
+    if (!offered[line]) OfferLine(line);
+    offered[line] = true;
+  }
 }
 
 void Simulator::NoteWindowWrites() {

@@ -72,6 +72,8 @@ class Simulator {
   void SetReportWindow(HWND window);
   // Logs what the real lines reported and hands each finished reply to ConvertToIn.
   void TakeLineReports();
+  // Offers the objects of each real line that became free a send, in their turns.
+  void OfferFreeLines();
   // At the end of a run: the exchanges still under way on real lines end (within their reply
   // timeouts) and are logged, so that every request sent has its outcome in the log.
   void FinishLines();
@@ -118,6 +120,9 @@ class Simulator {
   void StartLines();
   bool OnRealLine(std::size_t index) const { return line_of_[index] >= 0; }
   bool LineBusy(std::size_t index) const;
+  // The line's objects offered a send in their turns; the line then watched until it is free
+  // for the next one.
+  void OfferLine(std::size_t line);
   std::vector<double> Shown() const;
 
   SimulatorOptions options_;
@@ -130,6 +135,7 @@ class Simulator {
   std::vector<double> drawn_;                        // what the map showed when it was last drawn
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
   std::vector<int> line_of_;  // per object: its real line in lines_, or -1 for the emulator
+  host::LineTurns turns_;     // the objects of each real line
   std::atomic<HWND> report_window_{nullptr};  // read on the lines' I/O thread
   std::unique_ptr<toran::host::Lines> lines_;  // after log_: its thread stops before the log closes
   // The exchange loop shared with every host program: offers, requests, replies and the log.

@@ -1,8 +1,8 @@
 // The host simulator's real lines: objects whose cabinet hangs on a serial port or a TCP line
 // send their requests there and get back exactly the bytes the line delivered, handed to
 // ConvertToIn as soon as the line reports them (a message to the map window), not at the next
-// tick. Every line of the log is written and stamped on this one thread, so the log is in the
-// order of its stamps.
+// tick, and the line's next object offered a send as soon as the line is free. Every line of
+// the log is written and stamped on this one thread, so the log is in the order of its stamps.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -27,6 +27,7 @@ void Simulator::StartLines() {
       });
     }
     line_of_[i] = static_cast<int>(lines_->Add(link));
+    turns_.Add(static_cast<std::size_t>(line_of_[i]), static_cast<int>(i));
   }
   if (lines_) lines_->Start();
 }
@@ -51,6 +52,23 @@ void Simulator::TakeLineReports() {
     }
     round_.Take(*objects_[static_cast<std::size_t>(r.object)], r);
   }
+}
+
+void Simulator::OfferFreeLines() {
+  if (!lines_) return;
+  NoteWindowWrites();
+  for (const std::size_t line : lines_->TakeFree()) OfferLine(line);
+}
+
+void Simulator::OfferLine(std::size_t line) {
+  const auto next = turns_.Offer(line, [this](int id) {
+    const auto i = static_cast<std::size_t>(id);
+    return round_.Offer(*objects_[i], id, lines_.get(), line_of_[i]);
+  });
+  if (next)
+    lines_->WhenFree(line,
+                     std::chrono::milliseconds(
+                         objects_[static_cast<std::size_t>(*next)]->config().timing.gap_limit_ms));
 }
 
 void Simulator::FinishLines() {
