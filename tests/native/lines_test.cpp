@@ -1,12 +1,14 @@
 // The host's real lines against a small scripted peer on 127.0.0.1: how a reply is framed
 // (its length byte, the gap limit, the reply timeout), that stray bytes never reach the next
-// exchange, that no request goes out before the line has been silent for the gap limit, and
-// that a lost or unopenable line is reported and opened again (a lost one at once).
+// exchange, that no request goes out before the line has been silent for the gap limit, that a
+// lost or unopenable line is reported and opened again (a lost one at once after a whole
+// exchange), and that a line that babbles is taken for a broken one.
 #include "host/lines.h"
 
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -355,6 +357,95 @@ TEST(Lines, WaitsTheRetryIntervalForAPeerThatDropsEachConnection) {
   io.stop();
   peer.join();
   EXPECT_LE(accepted, 6);
+}
+
+// A peer on 127.0.0.1 that does the same with every connection it takes, until it is stopped:
+// one accept at a time, counted.
+class RudePeer {
+ public:
+  explicit RudePeer(std::function<void(asio::ip::tcp::socket&)> act)
+      : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this, act] {
+      for (;;) {
+        asio::ip::tcp::socket socket(io_);
+        asio::error_code ec;
+        acceptor_.accept(socket, ec);
+        if (ec || stop_) return;
+        ++accepted_;
+        act(socket);
+      }
+    });
+  }
+  ~RudePeer() {
+    stop_ = true;
+    // A blocking accept is not woken by closing its acceptor: one more connection ends it.
+    asio::error_code ignored;
+    asio::ip::tcp::socket poke(io_);
+    poke.connect(acceptor_.local_endpoint(), ignored);
+    thread_.join();
+  }
+  unsigned port() const { return acceptor_.local_endpoint().port(); }
+  int accepted() const { return accepted_; }
+  bool stopped() const { return stop_; }
+
+ private:
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A peer that talks without pause at loopback speed: the line is taken for a broken one, closed
+// and opened again after the retry interval; a request meanwhile ends unsent; what the report
+// tells of the bytes is their count and their first bytes, however many came.
+TEST(Lines, ClosesALineThatBabblesAndOpensItAgainLater) {
+  RudePeer* self = nullptr;
+  RudePeer peer([&self](asio::ip::tcp::socket& socket) {
+    const Bytes noise(16384, 0x55);
+    asio::error_code ec;
+    while (!ec && !(self != nullptr && self->stopped())) asio::write(socket, asio::buffer(noise), ec);
+  });
+  self = &peer;
+  Lines lines(300ms);
+  const std::size_t line = lines.Add(Tcp(peer.port()));
+  lines.Start();
+  auto reports = Collect(lines, [](const auto& r) { return HasEvent(r, "line babbles: "); });
+  ASSERT_TRUE(HasEvent(reports, "line babbles: ")) << "the babbling was not noticed";
+  EXPECT_TRUE(HasEvent(reports, "; closed, opening it again in 300 ms"));
+  EXPECT_TRUE(HasEvent(reports, " bytes in ")) << "the count of the bytes";
+  for (const LineReport& r : reports) EXPECT_LT(r.event.size(), 400u) << r.event.substr(0, 100);
+
+  ASSERT_TRUE(lines.Send(line, 5, kRequest, {}));
+  reports = Collect(lines, [](const auto& r) { return Exchanges(r) == 1; });
+  ASSERT_EQ(Exchanges(reports), 1);
+  const ExchangeEnd end = NthExchange(reports, 0)->end;
+  EXPECT_TRUE(end == ExchangeEnd::kNotOpen || end == ExchangeEnd::kLineLost)
+      << ExchangeEndText(end);
+  reports = Collect(lines, [](const auto& r) { return HasEvent(r, "line babbles: "); });
+  EXPECT_TRUE(HasEvent(reports, "connected to 127.0.0.1:")) << "not opened again";
+  EXPECT_GE(peer.accepted(), 2);
+}
+
+// A peer that sends one byte on each connection and hangs up: no whole exchange came, so the
+// line waits the retry interval, not dialling again at once in a loop.
+TEST(Lines, WaitsTheRetryIntervalForAPeerThatSendsAByteAndHangsUp) {
+  RudePeer peer([](asio::ip::tcp::socket& socket) {
+    asio::error_code ec;
+    asio::write(socket, asio::buffer(Bytes{0x13}), ec);
+    socket.close(ec);
+  });
+  {
+    Lines lines(300ms);
+    lines.Add(Tcp(peer.port()));
+    lines.Start();
+    const auto reports = Collect(
+        lines, [](const auto&) { return false; }, 1000ms);
+    EXPECT_TRUE(HasEvent(reports, "; opening it again in 300 ms"));
+    EXPECT_FALSE(HasEvent(reports, "; opening it again at once"));
+  }
+  EXPECT_GE(peer.accepted(), 2);
+  EXPECT_LE(peer.accepted(), 6) << "about one attempt in 300 ms";
 }
 
 // Nothing listens, no such port: each is reported with the system's reason, once while the
