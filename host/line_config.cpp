@@ -1,19 +1,11 @@
 #include "host/line_config.h"
 
-#include <charconv>
-
 #include "host/host_texts.h"
 #include "host/text_words.h"
+#include "host/whole_number.h"
 
 namespace toran::host {
 namespace {
-
-std::optional<unsigned> Unsigned(std::string_view s, unsigned low, unsigned high) {
-  unsigned v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || v < low || v > high) return std::nullopt;
-  return v;
-}
 
 // "8N1": data bits 5 to 8, parity N, E or O, stop bits 1 or 2.
 bool ParseFormat(std::string_view s, LineConfig* line) {
@@ -101,7 +93,7 @@ ParsedLink ParseLink(std::string_view value) {
     if (w.size() != 3 && w.size() != 4) return {std::nullopt, Say(HostText::kLinkSerialForm)};
     line.kind = LineKind::kSerial;
     line.device = w[1];
-    const auto baud = Unsigned(w[2], 50, 4000000);
+    const auto baud = ParseWholeAs<unsigned>(w[2], 50, 4000000);
     if (!baud) return {std::nullopt, Say(HostText::kLinkBadBaud, {w[2]})};
     line.baud = *baud;
     if (w.size() == 4 && !ParseFormat(w[3], &line))
@@ -112,7 +104,7 @@ ParsedLink ParseLink(std::string_view value) {
     const auto colon = w.size() == 2 ? w[1].rfind(':') : std::string_view::npos;
     if (colon == std::string_view::npos || colon == 0)
       return {std::nullopt, Say(HostText::kLinkTcpForm)};
-    const auto port = Unsigned(w[1].substr(colon + 1), 1, 65535);
+    const auto port = ParseWholeAs<unsigned>(w[1].substr(colon + 1), 1, 65535);
     if (!port) return {std::nullopt, Say(HostText::kLinkBadPort, {w[1].substr(colon + 1)})};
     line.kind = LineKind::kTcp;
     line.host = w[1].substr(0, colon);

@@ -1,16 +1,16 @@
 #include "host/site_config.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "host/exchange_log.h"
 #include "host/frame_decode.h"
 #include "host/host_texts.h"
-#include "host/text_file_check.h"
 #include "host/text_words.h"
+#include "host/whole_number.h"
 
 namespace toran::host {
 namespace {
@@ -18,26 +18,14 @@ namespace {
 // The twelve checks in the order of their parameters, piInA to piOutC2.
 constexpr std::string_view kChecks[12] = {"InA",   "InB",   "InC",   "MidA",  "MidB",  "MidC",
                                           "OutA1", "OutA2", "OutB1", "OutB2", "OutC1", "OutC2"};
-
-std::optional<long long> Integer(std::string_view s) {
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> Number(std::string_view s) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+constexpr std::string_view kModes[4] = {"autonomous", "coordinated", "dispatcher", "independent"};
+constexpr long long kMostReplies = 1000000;  // a count of replies, any the emulator may meet
 
 std::optional<std::array<bool, 3>> ThreeStates(std::string_view s) {
   const auto words = Words(s);
   if (words.size() != 3) return std::nullopt;
   std::array<bool, 3> out{};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     if (words[i] != "0" && words[i] != "1") return std::nullopt;
     out[i] = words[i] == "1";
   }
@@ -45,7 +33,6 @@ std::optional<std::array<bool, 3>> ThreeStates(std::string_view s) {
 }
 
 std::optional<int> Mode(std::string_view s) {
-  constexpr std::string_view kModes[4] = {"autonomous", "coordinated", "dispatcher", "independent"};
   for (int m = 0; m < 4; ++m)
     if (s == kModes[m] || s == std::string(1, static_cast<char>('0' + m))) return m;
   return std::nullopt;
@@ -58,305 +45,459 @@ std::size_t Characters(std::string_view utf8) {
   }));
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view file) : file_(file) {}
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
 
-  void Line(int number, std::string_view raw) {
-    line_ = number;
-    const std::string_view line = Trim(raw.substr(0, raw.find('#')));
-    if (line.empty()) return;
-    if (line.front() == '[') {
-      if (line != "[object]") return Error(Say(HostText::kUnknownSection, {line}));
-      objects_.emplace_back();
-      objects_.back().line = number;
-      given_.emplace_back();
-      return;
-    }
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) return Error(Say(HostText::kMalformedLine, {line}));
-    const std::string key(Trim(line.substr(0, equals)));
-    const std::string_view value = Trim(line.substr(equals + 1));
-    if (key.empty()) return Error(Say(HostText::kNoKeyBeforeEquals));
-    if (objects_.empty()) return Error(Say(HostText::kKeyBeforeFirstObject, {key}));
-    if (!given_.back().insert(key).second) return Error(Say(HostText::kKeyGivenTwice, {key}));
-    Set(objects_.back(), key, value);
-  }
+std::string States(const std::array<bool, 3>& s) {
+  return std::string{s[0] ? '1' : '0', ' ', s[1] ? '1' : '0', ' ', s[2] ? '1' : '0'};
+}
 
-  ParsedConfig Finish() {
-    std::map<int, int> number_lines;  // number -> the line where it was first given
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      for (const char* required : {"name", "number", "address"})
-        if (given_[i].count(required) == 0)
-          errors_.push_back(
-              {std::string(file_), objects_[i].line, Say(HostText::kObjectLacksKey, {required})});
-      const ObjectConfig& o = objects_[i];
-      if (o.number_line == 0) continue;
-      const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
-      if (!added)
-        errors_.push_back({std::string(file_), o.number_line,
-                           Say(HostText::kNumberTaken,
-                               {std::to_string(o.number), std::to_string(first->second)})});
-    }
-    CheckSharedLines();
-    if (objects_.empty() && errors_.empty())
-      errors_.push_back({std::string(file_), 0, Say(HostText::kNoObject)});
-    std::stable_sort(errors_.begin(), errors_.end(),
-                     [](const ConfigError& a, const ConfigError& b) { return a.line < b.line; });
-    ParsedConfig out;
-    out.errors = std::move(errors_);
-    out.read = objects_;
-    if (out.errors.empty()) out.objects = std::move(objects_);
-    return out;
-  }
+using Report = std::vector<ReportedSetting>;
+void Put(Report& r, std::string key, std::string value) {
+  r.push_back({std::move(key), std::move(value), HostText::kCount, HostText::kCount, {}});
+}
+void None(Report& r, std::string key, HostText why) {
+  r.push_back({std::move(key), {}, why, HostText::kCount, {}});
+}
 
- private:
-  void Error(std::string message) {
-    errors_.push_back({std::string(file_), line_, std::move(message)});
-  }
-  // Objects on one port must agree on its baud rate and format, and two cabinets on one real
-  // line cannot have one address: both would answer. Each object is held against the first
-  // earlier one on its line that it clashes with, found in a table of each line's addresses and
-  // settings: a site of many lines is read in a time that grows with its objects, not their
-  // square.
-  void CheckSharedLines() {
-    struct SharedLine {
-      std::map<std::string, std::size_t> addresses;  // address -> the first object with it
-      std::vector<std::size_t> settings;  // the first object of each baud rate and format seen
-    };
-    std::map<std::string, SharedLine> lines;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      const LineConfig& a = objects_[i].link;
-      if (a.kind == LineKind::kEmulator) continue;
-      const std::string name = a.Name();
-      SharedLine& line = lines[name];
-      const auto same_address = line.addresses.find(objects_[i].address);
-      std::optional<std::size_t> disagrees;
-      bool settings_seen = false;
-      if (a.kind == LineKind::kSerial)
-        for (const std::size_t j : line.settings) {
-          if (a.SameSettings(objects_[j].link))
-            settings_seen = true;
-          else if (!disagrees || j < *disagrees)
-            disagrees = j;
-        }
-      if (same_address != line.addresses.end() &&
-          (!disagrees || same_address->second <= *disagrees)) {
-        const std::size_t j = same_address->second;
-        errors_.push_back({std::string(file_), objects_[i].link_line,
-                           Say(HostText::kAddressTaken,
-                               {objects_[i].address, std::to_string(objects_[j].line), name})});
-      } else if (disagrees) {
-        const std::size_t j = *disagrees;
-        errors_.push_back({std::string(file_), objects_[i].link_line,
-                           Say(HostText::kPortSettingsDisagree,
-                               {std::to_string(objects_[j].link_line), a.Text(),
-                                objects_[j].link.Text()})});
-      }
-      line.addresses.try_emplace(objects_[i].address, i);
-      if (a.kind == LineKind::kSerial && !settings_seen) line.settings.push_back(i);
-    }
-  }
-  void Bad(const std::string& key, std::string_view value, std::string_view expected) {
-    Error(Say(HostText::kBadValue, {value, key, expected}));
-  }
-  void Bad(const std::string& key, std::string_view value, HostText expected) {
-    Bad(key, value, Say(expected));
-  }
-
-  void Set(ObjectConfig& o, const std::string& key, std::string_view value) {
-    if (key == "name") {
-      if (Characters(value) > kMaxNameLength)
-        return Error(Say(HostText::kNameTooLong,
-                         {std::to_string(Characters(value)), std::to_string(kMaxNameLength)}));
-      o.name = value;
-      o.name_line = line_;
-    } else if (key == "number") {
-      const auto n = Integer(value);
-      if (!n || *n < -32768 || *n > 32767) return Bad(key, value, HostText::kExpectNumberOfObject);
-      o.number = static_cast<std::int16_t>(*n);
-      o.number_line = line_;
-    } else if (key == "address") {
-      if (value.size() > kMaxAddressLength)
-        return Error(Say(HostText::kAddressTooLong,
-                         {std::to_string(value.size()), std::to_string(kMaxAddressLength)}));
-      o.address = value;
-    } else if (key == "position") {
-      const auto w = Words(value);
-      const auto x = w.size() == 2 ? Integer(w[0]) : std::nullopt;
-      const auto y = w.size() == 2 ? Integer(w[1]) : std::nullopt;
-      if (!x || !y || *x < 0 || *y < 0 || *x > 4000 || *y > 4000)
-        return Bad(key, value, HostText::kExpectPosition);
-      o.position = std::array<int, 2>{static_cast<int>(*x), static_cast<int>(*y)};
-    } else if (key == "mode") {
-      const auto m = Mode(value);
-      if (!m) return Bad(key, value, HostText::kExpectMode);
-      o.mode = *m;
-    } else if (key == "outputs") {
-      const auto s = ThreeStates(value);
-      if (!s) return Bad(key, value, HostText::kExpectThreeStates);
-      o.outputs = *s;
-    } else if (key == "schedule") {
-      o.schedule = value;
-      o.schedule_line = line_;
-    } else if (key == "poll") {
-      const auto v = Number(value);
-      if (!v || *v <= 0) return Bad(key, value, HostText::kExpectSeconds);
-      o.poll_seconds = *v;
-    } else if (key == "failure_limit") {
-      const auto v = Number(value);
-      if (!v) return Bad(key, value, HostText::kExpectNumber);
-      o.failure_limit = *v;
-    } else if (key == "checks") {
-      const auto v = Number(value);
-      if (!v) return Bad(key, value, HostText::kExpectCheckMode);
-      o.check_settings.fill(*v);
-    } else if (key.starts_with("check.")) {
-      const std::string_view which = std::string_view(key).substr(6);
-      int index = -1;
-      for (int i = 0; i < 12; ++i)
-        if (kChecks[i] == which) index = i;
-      if (index < 0) return Error(Say(HostText::kUnknownCheck, {which}));
-      const auto v = Number(value);
-      if (!v) return Bad(key, value, HostText::kExpectCheckMode);
-      o.check_settings[index] = *v;
-    } else if (key == "tamper") {
-      const auto v = Number(value);
-      if (!v) return Bad(key, value, HostText::kExpectTamperMode);
-      o.tamper_setting = *v;
-    } else if (key == "command") {
-      if (value == "none") return void(o.command = -1.0);
-      const auto v = Number(value);
-      if (!v) return Bad(key, value, HostText::kExpectNumberOrNone);
-      o.command = *v;
-    } else if (key == "cabinet.fault") {
-      const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 65535) return Bad(key, value, HostText::kExpectFaultCode);
-      o.cabinet.fault_code = static_cast<std::uint16_t>(*n);
-    } else if (key == "cabinet.tamper") {
-      if (value != "open" && value != "closed")
-        return Bad(key, value, HostText::kExpectOpenOrClosed);
-      o.cabinet.tamper_open = value == "open";
-    } else if (key == "cabinet.fail_check") {
-      for (const std::string_view name : Words(value)) {
-        const auto bit = cabinet::CheckBitByName(name);
-        if (!bit) return Error(Say(HostText::kUnknownCheck, {name}));
-        o.cabinet.failed_checks = static_cast<std::uint16_t>(o.cabinet.failed_checks | *bit);
-      }
-    } else if (key == "cabinet.link") {
-      const auto w = Words(value);
-      const long long after =
-          w.size() == 2 && w[0] == "lost_after" ? Integer(w[1]).value_or(-1) : -1;
-      if (value == "ok") {
-        o.cabinet.link_lost = false;
-      } else if (value == "lost") {
-        o.cabinet.link_lost = true;
-      } else if (after >= 0 && after < 1000000) {
-        o.cabinet.answers_before_link_loss = static_cast<int>(after);
-        o.cabinet.link_lost = after == 0;
-      } else {
-        return Bad(key, value, HostText::kExpectCabinetLink);
-      }
-    } else if (key == "cabinet.repoll") {
-      const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
-      o.cabinet.repoll_replies = static_cast<int>(*n);
-    } else if (key == "cabinet.garble") {
-      const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
-      o.cabinet.garbled_replies = static_cast<int>(*n);
-    } else if (key == "cabinet.replies" || key == "cabinet.replies_once") {
-      std::vector<cabinet::Frame> frames;
-      std::size_t from = 0;
-      while (from <= value.size()) {
-        const std::size_t end = std::min(value.find(';', from), value.size());
-        const std::string_view part = Trim(value.substr(from, end - from));
-        from = end + 1;
-        if (part.empty()) continue;
-        const HexInput in = ReadHex({std::string(part)});
-        if (!in.error.empty()) return Error(Say(HostText::kBadFrameValue, {part, key, in.error}));
-        frames.push_back(in.bytes);
-      }
-      if (frames.empty()) return Bad(key, value, HostText::kExpectFrames);
-      o.cabinet.script = std::move(frames);
-      o.cabinet.script_once = key == "cabinet.replies_once";
-    } else if (key == "cabinet.short") {
-      const auto w = Words(value);
-      const auto n = !w.empty() && w.size() <= 2 ? Integer(w[0]) : std::nullopt;
-      const auto length = w.size() == 2 ? Integer(w[1]) : std::optional<long long>{12};
-      if (!n || *n < 0 || *n > 1000000 || !length || *length < 1 || *length > 19)
-        return Bad(key, value, HostText::kExpectShortReplies);
-      o.cabinet.short_replies = static_cast<int>(*n);
-      o.cabinet.short_length = static_cast<int>(*length);
-    } else if (key == "cabinet.foreign" || key == "cabinet.late") {
-      const auto n = Integer(value);
-      if (!n || *n < 0 || *n > 1000000) return Bad(key, value, HostText::kExpectReplyCount);
-      (key == "cabinet.late" ? o.cabinet.late_replies : o.cabinet.foreign_replies) =
-          static_cast<int>(*n);
-    } else if (key == "cabinet.replay") {
-      if (value.empty()) return Bad(key, value, HostText::kExpectExchangeLog);
-      o.replay = value;
-      o.replay_line = line_;
-    } else if (key == "cabinet.own_outputs") {
-      const auto s = ThreeStates(value);
-      if (!s) return Bad(key, value, HostText::kExpectThreeStates);
-      o.cabinet.own_outputs = *s;
-    } else if (key == "link") {
-      ParsedLink link = ParseLink(value);
-      if (!link.line) return Bad(key, value, link.error);
-      o.link = *link.line;
-      o.link_line = line_;
-    } else if (key == "reply_timeout" || key == "gap_limit") {
-      const auto n = Integer(value);
-      if (!n || *n < 1 || *n > 60000) return Bad(key, value, HostText::kExpectMilliseconds);
-      (key == "reply_timeout" ? o.timing.reply_timeout_ms : o.timing.gap_limit_ms) =
-          static_cast<int>(*n);
-    } else {
-      Error(Say(HostText::kUnknownKey, {key}));
-    }
-  }
-
-  std::string_view file_;
-  int line_ = 0;
-  std::vector<ObjectConfig> objects_;
-  std::vector<std::set<std::string>> given_;  // the keys each object was given
-  std::vector<ConfigError> errors_;
+// One key of [object]: what its value should be (its help, and the brackets of a bad value),
+// how it is read, and how the report writes it back. A key ending in "." is a family
+// ("check.OutA2"). The table's order is the report's.
+struct ObjectKey {
+  std::string_view key;
+  HostText help;
+  bool required;
+  void (*read)(ObjectConfig&, const SettingRead&);
+  void (*show)(const ObjectConfig&, const std::string& schedule_shown, Report&);
 };
+
+void ReadCount(const SettingRead& s, int& into) {
+  const auto n = ParseWhole(s.value(), 0, kMostReplies);
+  if (!n) return s.Bad();
+  into = static_cast<int>(*n);
+}
+
+void ReadFrames(ObjectConfig& o, const SettingRead& s) {
+  std::vector<cabinet::Frame> frames;
+  const std::string_view value = s.value();
+  std::size_t from = 0;
+  while (from <= value.size()) {
+    const std::size_t end = std::min(value.find(';', from), value.size());
+    const std::string_view part = Trim(value.substr(from, end - from));
+    from = end + 1;
+    if (part.empty()) continue;
+    const HexInput in = ReadHex({std::string(part)});
+    if (!in.error.empty()) return s.Error(HostText::kBadFrameValue, {part, s.key(), in.error});
+    frames.push_back(in.bytes);
+  }
+  if (frames.empty()) return s.Bad();
+  o.cabinet.script = std::move(frames);
+  o.cabinet.script_once = s.key() == "cabinet.replies_once";
+}
+
+const ObjectKey kObjectKeys[] = {
+    {"name", HostText::kHelpName, true,
+     [](ObjectConfig& o, const SettingRead& s) {
+       if (Characters(s.value()) > kMaxNameLength)
+         return s.Error(HostText::kNameTooLong, {Characters(s.value()), kMaxNameLength});
+       o.name = s.value();
+       o.name_line = s.line.line;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) { Put(r, "name", o.name); }},
+    {"number", HostText::kExpectNumberOfObject, true,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto n = ParseWhole(s.value(), -32768, 32767);
+       if (!n) return s.Bad();
+       o.number = static_cast<std::int16_t>(*n);
+       o.number_line = s.line.line;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "number", std::to_string(o.number));
+     }},
+    {"address", HostText::kHelpAddress, true,
+     [](ObjectConfig& o, const SettingRead& s) {
+       if (s.value().size() > kMaxAddressLength)
+         return s.Error(HostText::kAddressTooLong, {s.value().size(), kMaxAddressLength});
+       o.address = s.value();
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) { Put(r, "address", o.address); }},
+    {"position", HostText::kExpectPosition, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto w = Words(s.value());
+       const auto x = w.size() == 2 ? ParseWhole(w[0], 0, 4000) : std::nullopt;
+       const auto y = w.size() == 2 ? ParseWhole(w[1], 0, 4000) : std::nullopt;
+       if (!x || !y) return s.Bad();
+       o.position = std::array<int, 2>{static_cast<int>(*x), static_cast<int>(*y)};
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       if (o.position)
+         Put(r, "position",
+             std::to_string((*o.position)[0]) + " " + std::to_string((*o.position)[1]));
+       else
+         None(r, "position", HostText::kReportOnTheGrid);
+     }},
+    {"mode", HostText::kExpectMode, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto m = Mode(s.value());
+       if (!m) return s.Bad();
+       o.mode = *m;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "mode",
+           o.mode >= 0 && o.mode < 4 ? std::string(kModes[o.mode]) : std::to_string(o.mode));
+     }},
+    {"outputs", HostText::kExpectThreeStates, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto states = ThreeStates(s.value());
+       if (!states) return s.Bad();
+       o.outputs = *states;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "outputs", States(o.outputs));
+     }},
+    {"schedule", HostText::kHelpSchedule, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       o.schedule = s.value();
+       o.schedule_line = s.line.line;
+     },
+     [](const ObjectConfig&, const std::string& shown, Report& r) {
+       if (shown.empty())
+         None(r, "schedule", HostText::kReportNone);
+       else
+         Put(r, "schedule", shown);
+     }},
+    {"poll", HostText::kExpectSeconds, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto v = ParseFinite(s.value());
+       if (!v || *v <= 0) return s.Bad();
+       o.poll_seconds = *v;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "poll", Number(o.poll_seconds));
+     }},
+    {"failure_limit", HostText::kExpectNumber, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto v = ParseFinite(s.value());
+       if (!v) return s.Bad();
+       o.failure_limit = *v;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "failure_limit", Number(o.failure_limit));
+     }},
+    {"checks", HostText::kExpectCheckMode, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto v = ParseFinite(s.value());
+       if (!v) return s.Bad();
+       o.check_settings.fill(*v);
+     },
+     // Reported as the twelve check.* lines, which say the same.
+     [](const ObjectConfig&, const std::string&, Report&) {}},
+    {"check.", HostText::kExpectCheckMode, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const std::string_view which = std::string_view(s.key()).substr(6);
+       const auto* at = std::find(std::begin(kChecks), std::end(kChecks), which);
+       if (at == std::end(kChecks)) return s.Error(HostText::kUnknownCheck, {which});
+       const auto v = ParseFinite(s.value());
+       if (!v) return s.Bad();
+       o.check_settings[static_cast<std::size_t>(at - std::begin(kChecks))] = *v;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       for (std::size_t i = 0; i < 12; ++i)
+         Put(r, "check." + std::string(kChecks[i]), Number(o.check_settings[i]));
+     }},
+    {"tamper", HostText::kExpectTamperMode, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto v = ParseFinite(s.value());
+       if (!v) return s.Bad();
+       o.tamper_setting = *v;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "tamper", Number(o.tamper_setting));
+     }},
+    {"command", HostText::kExpectNumberOrNone, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       if (s.value() == "none") return void(o.command = -1.0);
+       const auto v = ParseFinite(s.value());
+       if (!v) return s.Bad();
+       o.command = *v;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "command", o.command == -1.0 ? "none" : Number(o.command));
+     }},
+    {"link", HostText::kLinkUnknownKind, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const ParsedLink link = ParseLink(s.value());
+       if (!link.line)
+         return s.Error(HostText::kBadValue,
+                        {s.value(), s.key(), MistakeArg(link.error)});
+       o.link = *link.line;
+       o.link_line = s.line.line;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) { Put(r, "link", o.link.Text()); }},
+    {"reply_timeout", HostText::kExpectMilliseconds, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto n = ParseWhole(s.value(), 1, 60000);
+       if (!n) return s.Bad();
+       o.timing.reply_timeout_ms = static_cast<int>(*n);
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       if (o.link.kind != LineKind::kEmulator)
+         Put(r, "reply_timeout", std::to_string(o.timing.reply_timeout_ms));
+     }},
+    {"gap_limit", HostText::kExpectMilliseconds, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto n = ParseWhole(s.value(), 1, 60000);
+       if (!n) return s.Bad();
+       o.timing.gap_limit_ms = static_cast<int>(*n);
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       if (o.link.kind != LineKind::kEmulator)
+         Put(r, "gap_limit", std::to_string(o.timing.gap_limit_ms));
+     }},
+    {"cabinet.fault", HostText::kExpectFaultCode, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto n = ParseWhole(s.value(), 0, 65535);
+       if (!n) return s.Bad();
+       o.cabinet.fault_code = static_cast<std::uint16_t>(*n);
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.fault", std::to_string(o.cabinet.fault_code));
+     }},
+    {"cabinet.tamper", HostText::kExpectOpenOrClosed, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       if (s.value() != "open" && s.value() != "closed")
+         return s.Bad();
+       o.cabinet.tamper_open = s.value() == "open";
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.tamper", o.cabinet.tamper_open ? "open" : "closed");
+     }},
+    {"cabinet.fail_check", HostText::kHelpFailCheck, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       for (const std::string_view name : Words(s.value())) {
+         const auto bit = cabinet::CheckBitByName(name);
+         if (!bit) return s.Error(HostText::kUnknownCheck, {name});
+         o.cabinet.failed_checks = static_cast<std::uint16_t>(o.cabinet.failed_checks | *bit);
+       }
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       std::string failed;
+       for (int bit = 0; bit < 12; ++bit)
+         if ((o.cabinet.failed_checks >> bit & 1) != 0)
+           failed.append(failed.empty() ? "" : " ").append(cabinet::CheckName(bit));
+       if (failed.empty())
+         None(r, "cabinet.fail_check", HostText::kReportNone);
+       else
+         Put(r, "cabinet.fail_check", failed);
+     }},
+    {"cabinet.link", HostText::kExpectCabinetLink, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto w = Words(s.value());
+       std::optional<long long> after;
+       if (w.size() == 2 && w[0] == "lost_after") after = ParseWhole(w[1], 0, kMostReplies - 1);
+       if (s.value() == "ok") {
+         o.cabinet.link_lost = false;
+       } else if (s.value() == "lost") {
+         o.cabinet.link_lost = true;
+       } else if (after) {
+         o.cabinet.answers_before_link_loss = static_cast<int>(*after);
+         o.cabinet.link_lost = *after == 0;
+       } else {
+         s.Bad();
+       }
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       const cabinet::CabinetBehaviour& c = o.cabinet;
+       Put(r, "cabinet.link",
+           c.link_lost                     ? "lost"
+           : c.answers_before_link_loss >= 0 ? "lost_after " + std::to_string(c.answers_before_link_loss)
+                                             : "ok");
+     }},
+    {"cabinet.repoll", HostText::kExpectReplyCount, false,
+     [](ObjectConfig& o, const SettingRead& s) { ReadCount(s, o.cabinet.repoll_replies); },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.repoll", std::to_string(o.cabinet.repoll_replies));
+     }},
+    {"cabinet.garble", HostText::kExpectReplyCount, false,
+     [](ObjectConfig& o, const SettingRead& s) { ReadCount(s, o.cabinet.garbled_replies); },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.garble", std::to_string(o.cabinet.garbled_replies));
+     }},
+    {"cabinet.own_outputs", HostText::kExpectThreeStates, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto states = ThreeStates(s.value());
+       if (!states) return s.Bad();
+       o.cabinet.own_outputs = *states;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       if (o.cabinet.own_outputs)
+         Put(r, "cabinet.own_outputs", States(*o.cabinet.own_outputs));
+       else
+         None(r, "cabinet.own_outputs", HostText::kReportNone);
+     }},
+    {"cabinet.short", HostText::kExpectShortReplies, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto w = Words(s.value());
+       const auto n = !w.empty() && w.size() <= 2 ? ParseWhole(w[0], 0, kMostReplies)
+                                                  : std::nullopt;
+       const auto length = w.size() == 2 ? ParseWhole(w[1], 1, 19) : std::optional<long long>{12};
+       if (!n || !length) return s.Bad();
+       o.cabinet.short_replies = static_cast<int>(*n);
+       o.cabinet.short_length = static_cast<int>(*length);
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.short",
+           std::to_string(o.cabinet.short_replies) + " " + std::to_string(o.cabinet.short_length));
+     }},
+    {"cabinet.foreign", HostText::kExpectReplyCount, false,
+     [](ObjectConfig& o, const SettingRead& s) { ReadCount(s, o.cabinet.foreign_replies); },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.foreign", std::to_string(o.cabinet.foreign_replies));
+     }},
+    {"cabinet.late", HostText::kExpectReplyCount, false,
+     [](ObjectConfig& o, const SettingRead& s) { ReadCount(s, o.cabinet.late_replies); },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       Put(r, "cabinet.late", std::to_string(o.cabinet.late_replies));
+     }},
+    // The cabinet's replies: a saved log's, a script's, or its own; one line reports them.
+    {"cabinet.replay", HostText::kExpectExchangeLog, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       if (s.value().empty()) return s.Bad();
+       o.replay = s.value();
+       o.replay_line = s.line.line;
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       const cabinet::CabinetBehaviour& c = o.cabinet;
+       if (!o.replay.empty()) {
+         r.push_back({"cabinet.replay", o.replay, HostText::kCount, HostText::kReportReplayReplies,
+                      std::to_string(c.script.size())});
+       } else if (c.script.empty()) {
+         None(r, "cabinet.replies", HostText::kReportOwnReplies);
+       } else {
+         std::string frames;
+         for (const cabinet::Frame& f : c.script)
+           frames.append(frames.empty() ? "" : "; ").append(HexBytes(f));
+         Put(r, c.script_once ? "cabinet.replies_once" : "cabinet.replies", frames);
+       }
+     }},
+    {"cabinet.replies", HostText::kExpectFrames, false, &ReadFrames,
+     [](const ObjectConfig&, const std::string&, Report&) {}},
+    {"cabinet.replies_once", HostText::kExpectFrames, false, &ReadFrames,
+     [](const ObjectConfig&, const std::string&, Report&) {}},
+};
+
+const ObjectKey* FindKey(std::string_view key) {
+  for (const ObjectKey& k : kObjectKeys)
+    if (k.key.ends_with('.') ? key.starts_with(k.key) : key == k.key) return &k;
+  return nullptr;
+}
+
+// Objects on one port must agree on its baud rate and format, and two cabinets on one real
+// line cannot have one address: both would answer. Each object is held against the first
+// earlier one on its line that it clashes with, found in a table of each line's addresses and
+// settings: a site of many lines is read in a time that grows with its objects, not their
+// square.
+void CheckSharedLines(const std::vector<ObjectConfig>& objects, ConfigMistakes& mistakes) {
+  struct SharedLine {
+    std::map<std::string, std::size_t> addresses;  // address -> the first object with it
+    std::vector<std::size_t> settings;  // the first object of each baud rate and format seen
+  };
+  std::map<std::string, SharedLine> lines;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const LineConfig& a = objects[i].link;
+    if (a.kind == LineKind::kEmulator) continue;
+    const std::string name = a.Name();
+    SharedLine& line = lines[name];
+    const auto same_address = line.addresses.find(objects[i].address);
+    std::optional<std::size_t> disagrees;
+    bool settings_seen = false;
+    if (a.kind == LineKind::kSerial)
+      for (const std::size_t j : line.settings) {
+        if (a.SameSettings(objects[j].link))
+          settings_seen = true;
+        else if (!disagrees || j < *disagrees)
+          disagrees = j;
+      }
+    if (same_address != line.addresses.end() &&
+        (!disagrees || same_address->second <= *disagrees)) {
+      const std::size_t j = same_address->second;
+      mistakes.Error(objects[i].link_line, HostText::kAddressTaken,
+                     {objects[i].address, objects[j].line, name});
+    } else if (disagrees) {
+      const std::size_t j = *disagrees;
+      mistakes.Error(objects[i].link_line, HostText::kPortSettingsDisagree,
+                     {objects[j].link_line, a.Text(), objects[j].link.Text()});
+    }
+    line.addresses.try_emplace(objects[i].address, i);
+    if (a.kind == LineKind::kSerial && !settings_seen) line.settings.push_back(i);
+  }
+}
 
 }  // namespace
 
-std::string ConfigError::Text() const {
-  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+std::vector<ObjectConfig> ParseObjects(const SiteText& text, ConfigMistakes& mistakes) {
+  std::vector<ObjectConfig> objects;
+  std::map<int, int> number_lines;  // number -> the line where it was first given
+  for (const SiteSection* section : SectionsNamed(text, "object")) {
+    ObjectConfig& o = objects.emplace_back();
+    o.line = section->line;
+    std::set<std::string> given;
+    for (const SettingLine& line : section->settings) {
+      const ObjectKey* key = FindKey(line.key);
+      const SettingRead setting{line, mistakes, key != nullptr ? key->help : HostText::kCount};
+      if (!given.insert(line.key).second) {
+        setting.Error(HostText::kKeyGivenTwice, {line.key});
+        continue;
+      }
+      if (key == nullptr) {
+        setting.Error(HostText::kUnknownKey, {line.key});
+        continue;
+      }
+      key->read(o, setting);
+    }
+    for (const ObjectKey& key : kObjectKeys)
+      if (key.required && given.count(std::string(key.key)) == 0)
+        mistakes.Error(o.line, HostText::kObjectLacksKey, {key.key});
+    if (o.number_line == 0) continue;
+    const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
+    if (!added)
+      mistakes.Error(o.number_line, HostText::kNumberTaken, {int{o.number}, first->second});
+  }
+  CheckSharedLines(objects, mistakes);
+  if (objects.empty() && !mistakes.has_errors()) mistakes.Error(0, HostText::kNoObject);
+  return objects;
 }
 
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name) {
-  Parser parser(file_name);
-  // One line for a file that is no UTF-8 text: its every line would be wrong alike.
-  const CheckedText checked = CheckUtf8Text(text, Say(HostText::kWhatConfiguration));
-  if (!checked.problem.empty()) {
-    ParsedConfig out;
-    out.errors.push_back({std::string(file_name), checked.line, checked.problem});
-    return out;
-  }
-  text = checked.text;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = std::min(text.find('\n', pos), text.size());
-    parser.Line(++number, text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return parser.Finish();
+  ConfigMistakes mistakes{std::string(file_name)};
+  const SiteText split = SplitSiteText(text, mistakes);
+  ParsedConfig out;
+  out.read = ParseObjects(split, mistakes);
+  constexpr std::string_view kRead[] = {"object"};
+  out.passed_over = PassedOver(split, kRead);
+  out.errors = mistakes.errors();
+  if (out.errors.empty()) out.objects = out.read;
+  return out;
 }
 
-std::vector<std::string> ErrorLines(std::vector<ConfigError> errors, std::size_t limit) {
-  std::stable_sort(errors.begin(), errors.end(),
-                   [](const ConfigError& a, const ConfigError& b) { return a.line < b.line; });
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < errors.size() && i < limit; ++i) lines.push_back(errors[i].Text());
-  if (errors.size() > limit)
-    lines.push_back(Say(HostText::kAndMore, {std::to_string(errors.size() - limit)}));
-  return lines;
+std::vector<ReportedSetting> ObjectSettings(const ObjectConfig& object,
+                                            const std::string& schedule_shown) {
+  Report report;
+  for (const ObjectKey& key : kObjectKeys) key.show(object, schedule_shown, report);
+  return report;
+}
+
+std::string ObjectKeyNames() {
+  std::string out;
+  for (const ObjectKey& key : kObjectKeys) {
+    if (key.key == "cabinet.replies_once") continue;  // beside cabinet.replies
+    out += (out.empty() ? "" : ", ") + std::string(key.key);
+    if (key.key.ends_with('.')) out += "CHECK";
+  }
+  return out;
 }
 
 }  // namespace toran::host

@@ -3,8 +3,10 @@
 // with its records' settings and its emulated cabinet's behaviour. Platform-neutral: it parses
 // text; the Win32 side reads the file, resolves paths and converts texts.
 //
-// The file is UTF-8, one "key = value" a line, "#" starts a comment. Each object begins with a
-// line "[object]"; keys (all but name, number and address may be left out):
+// The file is UTF-8, one "key = value" a line, "#" a comment at a line's start or after a blank
+// (host/site_text.h). Each object begins with a line "[object]"; keys (all but name, number and
+// address may be left out; the table kObjectKeys in site_config.cpp reads, checks and reports
+// them):
 //   name = Школа № 5          the object's name (TObjectRec.Name), at most 255 characters
 //   number = 1                object number, -32768 to 32767
 //   address = 01              device address: up to 243 characters, sent as they stand
@@ -44,13 +46,14 @@
 #include <vector>
 
 #include "cabinet/cabinet_model.h"
+#include "host/config_mistakes.h"
 #include "host/line_config.h"
+#include "host/site_text.h"
 
 namespace toran::host {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
 inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
-inline constexpr std::size_t kMaxErrorsShown = 20;
 
 struct ObjectConfig {
   int line = 0;      // the line of its "[object]"
@@ -78,13 +81,6 @@ struct ObjectConfig {
   bool operator==(const ObjectConfig&) const = default;
 };
 
-struct ConfigError {
-  std::string file;
-  int line = 0;  // 0: the file as a whole
-  std::string message;
-  std::string Text() const;  // "file:line: message"
-};
-
 struct ParsedConfig {
   std::vector<ObjectConfig> objects;  // empty whenever there is an error
   std::vector<ConfigError> errors;    // in the order of their lines
@@ -92,16 +88,33 @@ struct ParsedConfig {
   // file's other side (names in Windows-1251, schedule files) go on after a mistake, so that
   // one pass names every mistake.
   std::vector<ObjectConfig> read;
+  std::vector<PassedSection> passed_over;  // the other programs' sections
 };
 
-// file_name only names the file in the messages. A UTF-8 byte-order mark (Notepad's) is
+// The [object] sections of a split file, each mistake told to mistakes. Every object as far as
+// it could be read; a file without any (and no other mistake) is a mistake too.
+std::vector<ObjectConfig> ParseObjects(const SiteText& text, ConfigMistakes& mistakes);
+
+// The whole text read as the simulator reads it (its [object] sections; the others passed
+// over). file_name only names the file in the messages. A UTF-8 byte-order mark (Notepad's) is
 // skipped. A file that is not UTF-8 text (a binary file, one saved in Windows-1251 or UTF-16)
 // gives one error and no objects.
 ParsedConfig ParseConfig(std::string_view text, std::string_view file_name);
 
-// The errors as "file:line: message" in the order of their lines (stable), at most limit of
-// them and then "and N more".
-std::vector<std::string> ErrorLines(std::vector<ConfigError> errors,
-                                    std::size_t limit = kMaxErrorsShown);
+// One line of the --check report (config_report.h): a key with its value, or a key that holds
+// nothing (`none` says why), and a comment after it.
+struct ReportedSetting {
+  std::string key, value;
+  HostText none = HostText::kCount;  // kCount: it holds value
+  HostText note = HostText::kCount;  // kCount: no comment
+  std::string note_arg;
+};
+// Every setting of the object in the table's order, its defaults filled in. schedule_shown:
+// the schedule file as the program resolved it (empty: none).
+std::vector<ReportedSetting> ObjectSettings(const ObjectConfig& object,
+                                            const std::string& schedule_shown);
+
+// The keys of [object] as the usage text names them: "name, number, address, ...".
+std::string ObjectKeyNames();
 
 }  // namespace toran::host

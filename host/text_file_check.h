@@ -49,6 +49,7 @@ inline std::size_t FirstNonUtf8(std::string_view s) {
 struct CheckedText {
   std::string_view text;  // the text without its byte-order mark, when it is UTF-8
   std::string problem;    // not empty when the file is no UTF-8 text: what it is instead
+  HostText problem_id = HostText::kCount;  // the same as the catalogue's id ({1}: `what`)
   int line = 0;           // the problem's line (1-based), 0 when it concerns the whole file
 };
 
@@ -66,16 +67,19 @@ inline CheckedText CheckUtf8Text(std::string_view bytes, std::string_view what) 
                          std::max(zeros[0], zeros[1]) > 0 &&
                          std::max(zeros[0], zeros[1]) * 8 >= bytes.size();
   if (utf16_mark || one_sided) {
-    out.problem = Say(HostText::kFileIsUtf16);
+    out.problem_id = HostText::kFileIsUtf16;
+    out.problem = Say(out.problem_id);
     return out;
   }
   if (zeros[0] + zeros[1] > 0) {
-    out.problem = Say(HostText::kFileIsBinary, {what});
+    out.problem_id = HostText::kFileIsBinary;
+    out.problem = Say(out.problem_id, {what});
     return out;
   }
   if (const std::size_t bad = FirstNonUtf8(bytes); bad != std::string_view::npos) {
     out.line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + bad, '\n')) + 1;
-    out.problem = Say(HostText::kFileIsNotUtf8);
+    out.problem_id = HostText::kFileIsNotUtf8;
+    out.problem = Say(out.problem_id);
     return out;
   }
   out.text = bytes;

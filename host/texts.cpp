@@ -30,6 +30,21 @@ std::string FillPlaceholders(std::string_view pattern,
   return out;
 }
 
+std::string FillPlaceholders(std::string_view pattern, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(pattern.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const int n = PlaceholderAt(pattern, i);
+    if (n > 0 && static_cast<std::size_t>(n) <= args.size()) {
+      out += args[static_cast<std::size_t>(n - 1)];
+      i += 2;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 std::vector<int> PlaceholdersOf(std::string_view text) {
   std::vector<int> out;
   for (std::size_t i = 0; i < text.size(); ++i)

@@ -46,6 +46,18 @@ std::string SayIn(Language language, const TextCatalogue<Id>& catalogue, Id id,
   return FillPlaceholders(table[i].text, args);
 }
 
+// The same with its arguments in a list built at run time.
+std::string FillPlaceholders(std::string_view pattern, const std::vector<std::string>& args);
+template <class Id>
+std::string SayWith(Language language, const TextCatalogue<Id>& catalogue, Id id,
+                    const std::vector<std::string>& args) {
+  const auto& table = language == Language::kRussian ? catalogue.russian : catalogue.english;
+  const auto i = static_cast<std::size_t>(id);
+  if (i >= table.size() || table[i].id != id || table[i].text == nullptr)
+    return "[text " + std::to_string(i) + "]";
+  return FillPlaceholders(table[i].text, args);
+}
+
 template <class Id>
 std::string Say(const TextCatalogue<Id>& catalogue, Id id,
                 std::initializer_list<std::string_view> args = {}) {

@@ -205,7 +205,20 @@ good='[object]\nname = A\nnumber = 1\naddress = 1\n'
 bad missing - "c.conf: cannot open the configuration file"
 bad malformed "${good}poll 5\n" "c.conf:5: malformed line"
 bad long_address "[object]\nname = A\nnumber = 1\naddress = $(printf '7%.0s' $(seq 250))\n" "c.conf:4: address too long (250 characters, at most 243)"
-bad no_schedule "${good}schedule = nowhere.bin\n" "c.conf:5: schedule file"
+
+# A schedule file not there yet stops nothing: the plug-in takes it as "no schedule applies", so
+# --check says it as a warning and passes. One file serves every program: the simulator passes
+# over the gateway's section, also when Notepad's byte-order mark stands before it, and says so.
+dir=$WORK/warned
+mkdir -p "$dir"
+printf '\xef\xbb\xbf[gateway]\r\nlisten = 127.0.0.1:1502\r\n%b' "${good}schedule = nowhere.bin\n" > "$dir/c.conf"
+(cd "$BIN" && wine host_simulator.exe --check "$(winpath "$dir/c.conf")") > "$dir/check.txt" 2>&1 \
+  || fail "--check of a site with a missing schedule file and a [gateway] section failed: $(cat "$dir/check.txt")"
+tr -d '\r' < "$dir/check.txt" > "$dir/check_lf.txt"
+grep -q "^# \[gateway\] at line 1 passed over: read by toran_gateway$" "$dir/check_lf.txt" \
+  || fail "--check does not say that it passed over [gateway]: $(cat "$dir/check_lf.txt")"
+grep -q "c.conf:7: warning: schedule file .*nowhere.bin not found: no schedule applies until it is there$" "$dir/check_lf.txt" \
+  || fail "--check does not warn of the missing schedule file: $(cat "$dir/check_lf.txt")"
 
 # One configuration with several mistakes gives them all, in line order; a file saved in
 # Windows-1251 and a binary file give one line each.
@@ -213,8 +226,9 @@ many="[object]\nnumber = 1\naddress = 1\nschedule = nowhere.bin\n[object]\nname 
 bad many "$many" "c.conf:1: this [object] has no \"name\""
 dir=$WORK/bad_many
 sed 's/^.*\\//' "$dir/stderr_lf.txt" > "$dir/stderr_short.txt"
-printf '%s\n' 'c.conf:1: this [object] has no "name"' "c.conf:4: schedule file $(winpath "$dir")\\nowhere.bin not found" \
+printf '%s\n' 'c.conf:1: this [object] has no "name"' \
   'c.conf:7: number 1 is already that of the object at line 2' 'c.conf:9: bad value "x" for poll (seconds, above 0)' \
+  "c.conf:4: warning: schedule file $(winpath "$dir")\\nowhere.bin not found: no schedule applies until it is there" \
   'host_simulator: the configuration has errors; nothing was started' | sed 's/^.*\\//' > "$dir/expected.txt"
 diff "$dir/expected.txt" "$dir/stderr_short.txt" > /dev/null || fail "bad config many: $(cat "$dir/stderr_lf.txt")"
 bad cp1251 "[object]\nname = \xcf\xe0\xf0\xea\nnumber = 1\naddress = 1\n" "c.conf:2: the file is not UTF-8 text (save it as UTF-8"

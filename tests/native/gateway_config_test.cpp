@@ -7,22 +7,25 @@
 
 #include "tools/gateway/gateway_config.h"
 
+#include "host/site_text.h"
+
 namespace {
 
 using namespace toran::gateway;
 
 struct Parsed {
   GatewayConfig config;
-  std::vector<std::string> errors;  // "file:line: message"
+  std::vector<std::string> errors;    // "file:line: message"
+  std::vector<std::string> warnings;  // "file:line: warning: message"
 };
 
 Parsed Parse(const std::string& text) {
-  const SplitText split = SplitGatewaySection(text, "s.conf");
-  const toran::host::ParsedConfig objects = toran::host::ParseConfig(split.objects_text, "s.conf");
-  const ParsedGateway gateway = ParseGatewaySection(split.gateway, objects.read, "s.conf");
-  Parsed out{gateway.config, {}};
-  for (const auto* list : {&split.errors, &objects.errors, &gateway.errors})
-    for (const auto& e : *list) out.errors.push_back(e.Text());
+  toran::host::ConfigMistakes mistakes("s.conf");
+  const toran::host::SiteText split = toran::host::SplitSiteText(text, mistakes);
+  const std::vector<toran::host::ObjectConfig> objects = toran::host::ParseObjects(split, mistakes);
+  Parsed out{ParseGatewaySection(split, objects, mistakes), {}, {}};
+  out.errors = toran::host::ErrorLines(mistakes.errors());
+  out.warnings = toran::host::WarningLines(mistakes.warnings());
   return out;
 }
 
@@ -94,7 +97,8 @@ TEST(GatewayConfig, EachMistakeAtItsLine) {
       {"given twice", "read_only = no\nread_only = yes",
        "s.conf:3: \"read_only\" given twice in [gateway]"},
       {"no equals sign", "listen", "s.conf:2: malformed line \"listen\" (expected key = value)"},
-      {"a second section", "read_only = no\n[gateway]", "s.conf:3: a second [gateway] section"},
+      {"a second section", "read_only = no\n[gateway]",
+       "s.conf:3: a second [gateway] section (the first is at line 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,19 +108,32 @@ TEST(GatewayConfig, EachMistakeAtItsLine) {
   }
 }
 
-TEST(GatewayConfig, PositionsPastUnit247NeedAUnitOrNone) {
+// A site of more than 247 objects: those past the 247th are polled with no unit unless given
+// one, said once; a unit given to one of them is taken, and clashes are still mistakes.
+TEST(GatewayConfig, PositionsPast247HaveNoUnitUnlessGivenOne) {
   std::string objects;
-  for (int i = 1; i <= 248; ++i)
+  for (int i = 1; i <= 250; ++i)
     objects += "[object]\nname = C\nnumber = " + std::to_string(i) + "\naddress = " +
                std::to_string(i) + "\n";
   const Parsed past = Parse(objects);
-  ASSERT_EQ(past.errors.size(), 1u);
-  EXPECT_EQ(past.errors[0],
-            "s.conf:989: object 248 is at position 248, past unit 247: give it a unit (unit.248 = "
-            "...)");
-  const Parsed none = Parse("[gateway]\nunit.248 = none\n" + objects);
-  ASSERT_TRUE(none.errors.empty()) << none.errors[0];
-  EXPECT_EQ(none.config.units.back(), 0);
+  ASSERT_TRUE(past.errors.empty()) << past.errors[0];
+  ASSERT_EQ(past.config.units.size(), 250u);
+  EXPECT_EQ(past.config.units[246], 247);
+  EXPECT_EQ(past.config.units[247], 0);
+  EXPECT_EQ(past.config.units[249], 0);
+  EXPECT_EQ(past.warnings,
+            (std::vector<std::string>{
+                "s.conf:989: warning: 3 object(s) past the 247th, from object 248 on, have no "
+                "Modbus unit: they are polled, but no Modbus client reads them (give one "
+                "unit.NUMBER = 1 to 247 to serve it)"}));
+  const Parsed given = Parse("[gateway]\nunit.250 = 12\nunit.12 = none\n" + objects);
+  ASSERT_TRUE(given.errors.empty()) << given.errors[0];
+  EXPECT_EQ(given.config.units[249], 12);
+  EXPECT_EQ(given.config.units[11], 0);
+  EXPECT_EQ(given.warnings.size(), 1u);  // 248 and 249 still have none
+  const Parsed clash = Parse("[gateway]\nunit.249 = 3\n" + objects);
+  ASSERT_EQ(clash.errors.size(), 1u);
+  EXPECT_EQ(clash.errors[0], "s.conf:2: unit 3 of object 249 is already that of object 3");
 }
 
 TEST(GatewayConfig, WhoMayWrite) {

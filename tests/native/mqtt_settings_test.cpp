@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/gateway/gateway_config.h"
+#include "host/site_text.h"
+#include "tools/gateway/mqtt/topics.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ class MqttSettingsTest : public ::testing::Test {
     std::vector<SettingLine> lines;
     int n = 10;
     for (auto& [k, v] : keys) lines.push_back(SettingLine{n++, k, v});
-    return ParseMqttSettings(lines, Config(), errors);
+    toran::host::ConfigMistakes mistakes(Config());
+    auto settings = ParseMqttSettings(lines, Config(), mistakes);
+    *errors = toran::host::ErrorLines(mistakes.errors());
+    return settings;
   }
 
   fs::path dir_;
@@ -289,6 +293,34 @@ TEST_F(MqttSettingsTest, EachSettingIsReadOrItsMistakeNamed) {
     const std::string head = Config() + ":" + std::to_string(row.line) + ": ";
     EXPECT_TRUE(errors[0].starts_with(head)) << errors[0];
     EXPECT_NE(errors[0].find(row.error), std::string::npos) << errors[0];
+  }
+}
+
+// A file name with a blank or letters outside ASCII gives default names that topics and client
+// ids take (blanks and wildcards made "_" in the prefix, every character but ASCII letters,
+// digits, ".", "-" and "_" in the client id), each change said once as a warning.
+TEST_F(MqttSettingsTest, DefaultsFromAFileNameThatTopicsDoNotTakeAreMadeSafe) {
+  struct Row {
+    const char* file;
+    const char* prefix;
+    const char* id_end;
+    std::size_t warnings;
+  } rows[] = {
+      {"north.conf", "toran/north", "-north", 0},
+      {"Север 1.conf", "toran/Север_1", "-______1", 2},
+      {"Север.conf", "toran/Север", "-_____", 1},
+      {"a+b#c.conf", "toran/a_b_c", "-a_b_c", 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    toran::host::ConfigMistakes mistakes(row.file);
+    const auto s = ParseMqttSettings({SettingLine{3, "mqtt", "mqtt://h"}},
+                                     (dir_ / row.file).string(), mistakes);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->topic_prefix, row.prefix);
+    EXPECT_TRUE(s->client_id.ends_with(row.id_end)) << s->client_id;
+    EXPECT_EQ(LevelProblem(s->client_id), toran::host::HostText::kCount);
+    EXPECT_EQ(mistakes.warnings().size(), row.warnings);
   }
 }
 

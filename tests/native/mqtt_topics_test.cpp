@@ -71,10 +71,10 @@ TEST(MqttTopics, PrefixesAndLevelsABrokerTakes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(PrefixProblem(row.text).empty(), row.prefix_ok) << PrefixProblem(row.text);
-    EXPECT_EQ(LevelProblem(row.text).empty(), row.level_ok) << LevelProblem(row.text);
+    EXPECT_EQ(PrefixProblem(row.text) == toran::host::HostText::kCount, row.prefix_ok);
+    EXPECT_EQ(LevelProblem(row.text) == toran::host::HostText::kCount, row.level_ok);
   }
-  EXPECT_FALSE(PrefixProblem(std::string("a\0b", 3)).empty());
+  EXPECT_NE(PrefixProblem(std::string("a\0b", 3)), toran::host::HostText::kCount);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(SimConfig, NamesTheFileAndLineOfEachMistake) {
        "c.conf:5: unknown check \"OutD1\" (InA ... OutC2)"},
       {"bad link", good + "cabinet.link = flaky\n",
        "c.conf:5: bad value \"flaky\" for cabinet.link (ok, lost or lost_after N)"},
-      {"unknown section", "[cabinet]\n", "c.conf:1: unknown section [cabinet] (expected [object])"},
+      {"unknown section", "[cabinet]\n",
+       "c.conf:1: unknown section [cabinet] (expected [object] or [gateway])"},
       {"reply script not hex", good + "cabinet.replies = 13 00; 22 x1\n",
        "c.conf:5: bad value \"22 x1\" for cabinet.replies (\"x1\" is not hex; frames in hex, "
        "separated by ;)"},
@@ -235,14 +236,16 @@ TEST(SimConfig, TellsAFileThatIsNoUtf8TextInOneLine) {
   }
 }
 
-TEST(SimConfig, ShowsTwentyErrorsAndCountsTheRest) {
+// Every mistake is listed, however many, in the order of its lines: none is left out behind a
+// count.
+TEST(SimConfig, ListsEveryErrorInLineOrder) {
   std::vector<ConfigError> errors;
-  for (int line = 25; line >= 1; --line) errors.push_back({"c.conf", line, "bad"});
+  for (int line = 25; line >= 1; --line)
+    errors.push_back({"c.conf", line, HostText::kUnknownKey, {"k" + std::to_string(line)}});
   const std::vector<std::string> lines = ErrorLines(errors);
-  ASSERT_EQ(lines.size(), 21u);
-  EXPECT_EQ(lines[0], "c.conf:1: bad");
-  EXPECT_EQ(lines[19], "c.conf:20: bad");
-  EXPECT_EQ(lines[20], "and 5 more");
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "c.conf:1: unknown key \"k1\"");
+  EXPECT_EQ(lines[24], "c.conf:25: unknown key \"k25\"");
 }
 
 }  // namespace

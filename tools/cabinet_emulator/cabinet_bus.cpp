@@ -1,12 +1,12 @@
 #include "tools/cabinet_emulator/cabinet_bus.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "cabinet/cabinet_keys.h"
 #include "exchange/request_frame.h"
 #include "host/exchange_log.h"
 #include "host/text_words.h"
+#include "host/whole_number.h"
 
 namespace toran::cabinet_emulator {
 
@@ -71,12 +71,9 @@ std::string CabinetBus::Control(std::string_view line) {
   const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0])));
   Cabinet* cabinet = nullptr;
   if (words.size() == 2) {
-    int number = 0;
-    const auto [end, ec] =
-        std::from_chars(words[1].data(), words[1].data() + words[1].size(), number);
-    if (ec == std::errc{} && end == words[1].data() + words[1].size())
+    if (const auto number = host::ParseWhole(words[1], -32768, 32767))
       for (Cabinet& c : cabinets_)
-        if (c.config.number == number) cabinet = &c;
+        if (c.config.number == *number) cabinet = &c;
     if (cabinet == nullptr)
       return std::string("no cabinet has the object number ").append(words[1]);
   } else if (cabinets_.size() == 1) {

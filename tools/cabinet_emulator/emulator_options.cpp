@@ -1,22 +1,18 @@
 #include "tools/cabinet_emulator/emulator_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "cabinet/cabinet_keys.h"
+#include "host/whole_number.h"
 #include "tools/cabinet_emulator/emulator_texts.h"
 
 namespace toran::cabinet_emulator {
 namespace {
 
 bool Number(std::string_view text, double low, double high, double* out) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v) ||
-      !(v >= low && v <= high))
-    return false;
-  *out = v;
+  const auto v = host::ParseFinite(text);
+  if (!v || !(*v >= low && *v <= high)) return false;
+  *out = *v;
   return true;
 }
 

@@ -23,9 +23,6 @@ enum class EmulatorText {
   kKeyForm,
   kNoConfiguration,
   kSerialOrListen,
-  kConfigIsFolder,
-  kCannotOpenConfig,
-  kReplayMissing,
   kKeyNoCabinet,
   kUnexpectedFailure,
   kCount

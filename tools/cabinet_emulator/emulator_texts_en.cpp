@@ -28,9 +28,6 @@ const host::TextEntry<EmulatorText> kEmulatorTextsEnglish[static_cast<std::size_
     {kKeyForm, "--key {1}: expected SECONDS:NUMBER:KEY, KEY one of {2}"},
     {kNoConfiguration, "no configuration given"},
     {kSerialOrListen, "give either --serial or --listen"},
-    {kConfigIsFolder, "{1}: a folder, not a configuration file"},
-    {kCannotOpenConfig, "{1}: cannot open the configuration file"},
-    {kReplayMissing, "{1}:{2}: exchange log {3} not found or holds no reply to object #{4}"},
     {kKeyNoCabinet, "--key: no cabinet has the object number {1}"},
     {kUnexpectedFailure, "unexpected failure"},
 };

@@ -29,10 +29,6 @@ const host::TextEntry<EmulatorText> kEmulatorTextsRussian[static_cast<std::size_
     {kKeyForm, "--key {1}: ожидается SECONDS:NUMBER:KEY, KEY одна из {2}"},
     {kNoConfiguration, "не задана конфигурация"},
     {kSerialOrListen, "задайте либо --serial, либо --listen"},
-    {kConfigIsFolder, "{1}: это папка, а не файл конфигурации"},
-    {kCannotOpenConfig, "{1}: не удается открыть файл конфигурации"},
-    {kReplayMissing,
-     "{1}:{2}: журнал обмена {3} не найден или в нем нет ни одного ответа объекту #{4}"},
     {kKeyNoCabinet, "--key: нет шкафа с номером объекта {1}"},
     {kUnexpectedFailure, "непредвиденный сбой"},
 };

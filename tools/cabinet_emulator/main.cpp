@@ -11,9 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +21,7 @@
 #include "host/console_output.h"
 #include "host/frame_decode.h"
 #include "host/site_config.h"
+#include "host/site_loader.h"
 #include "tools/cabinet_emulator/cabinet_bus.h"
 #include "tools/cabinet_emulator/emulator_options.h"
 #include "tools/cabinet_emulator/emulator_server.h"
@@ -35,21 +33,11 @@ using namespace toran::host;
 using namespace toran::cabinet;
 using namespace toran::exchange;
 using namespace toran::cabinet_emulator;
-namespace fs = std::filesystem;
 
 int Mistake(const std::string& message) {
   std::fprintf(stderr, "cabinet_emulator: %s\n%s\n", message.c_str(),
                Say(toran::cabinet_emulator::EmulatorText::kSeeHelp).c_str());
   return 2;
-}
-
-// Paths are UTF-8 texts here, on Windows too.
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string TextOf(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -59,43 +47,19 @@ int Run(const std::vector<std::string>& args) {
   if (!line.error.empty()) return Mistake(line.error);
   const toran::cabinet_emulator::EmulatorOptions& o = line.options;
 
-  const fs::path config = PathOf(o.config_path);
-  std::error_code ec;
-  if (fs::is_directory(config, ec)) {
-    std::fprintf(
-        stderr, "%s\n",
-        Say(toran::cabinet_emulator::EmulatorText::kConfigIsFolder, {o.config_path}).c_str());
-    return 2;
-  }
-  std::ifstream in(config, std::ios::binary);
-  if (!in) {
-    std::fprintf(
-        stderr, "%s\n",
-        Say(toran::cabinet_emulator::EmulatorText::kCannotOpenConfig, {o.config_path}).c_str());
-    return 2;
-  }
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  const ParsedConfig parsed = ParseConfig(text, o.config_path);
-  for (const std::string& e : ErrorLines(parsed.errors)) std::fprintf(stderr, "%s\n", e.c_str());
-  if (!parsed.errors.empty()) return 2;
-  std::vector<ObjectConfig> objects = parsed.objects;
-  // A cabinet that replays a saved exchange log: the log lies beside the configuration.
-  for (ObjectConfig& c : objects) {
-    if (c.replay.empty()) continue;
-    const fs::path log = config.parent_path() / PathOf(c.replay);
-    std::ifstream log_in(log, std::ios::binary);
-    c.cabinet.script =
-        RepliesInLog(std::string(std::istreambuf_iterator<char>(log_in), {}), c.number);
-    c.cabinet.script_once = true;
-    if (c.cabinet.script.empty()) {
-      std::fprintf(
-          stderr, "%s\n",
-          Say(toran::cabinet_emulator::EmulatorText::kReplayMissing,
-              {o.config_path, std::to_string(c.replay_line), TextOf(log), std::to_string(c.number)})
-              .c_str());
-      return 2;
-    }
-  }
+  // The site's loader, as every program reads the file: its other sections passed over, every
+  // mistake listed, a missing schedule file a warning.
+  static constexpr std::string_view kSections[] = {"object"};
+  toran::host::SiteReading reading;
+  reading.sections = kSections;
+  const toran::host::LoadedSite site = toran::host::LoadSite(o.config_path, reading);
+  for (const std::string& e : toran::host::ErrorLines(site.mistakes.errors()))
+    std::fprintf(stderr, "%s\n", e.c_str());
+  for (const std::string& w : toran::host::WarningLines(site.mistakes.warnings()))
+    std::fprintf(stderr, "%s\n", w.c_str());
+  if (!site.ok()) return 2;
+  std::vector<ObjectConfig> objects;
+  for (const toran::host::SiteObject& c : site.objects) objects.push_back(c.config);
   std::string error;
   const auto bus = toran::cabinet_emulator::CabinetBus::Make(objects, &error);
   if (!bus) {

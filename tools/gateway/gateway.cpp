@@ -7,6 +7,7 @@ namespace toran::gateway {
 Gateway::Gateway(SiteFile file, std::function<void(const std::string&)> log,
                  std::FILE* exchange_log)
     : log_(std::move(log)),
+      mqtt_settings_(file.mqtt),
       site_(context_, std::move(file), log_, exchange_log),
       server_(site_, log_),
       cabinets_(site_) {}
@@ -19,7 +20,7 @@ bool Gateway::Start() {
   if (!server_.Start()) return false;
   site_.Start();
   // The MQTT client, when configured, beside the Modbus server on the same loop.
-  if (const auto& settings = site_.config().mqtt_settings) {
+  if (const auto& settings = mqtt_settings_) {
     mqtt_ = std::make_unique<mqtt::MqttClient>(*settings, cabinets_, log_,
                                                &mqtt::SystemLocalOffset);
     if (const std::string error = mqtt_->Start(); !error.empty()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <asio/io_context.hpp>
@@ -41,6 +42,7 @@ class Gateway {
 
  private:
   std::function<void(const std::string&)> log_;
+  std::optional<mqtt::MqttSettings> mqtt_settings_;  // taken from the file before the Site
   asio::io_context context_;
   Site site_;
   modbus::ModbusServer server_;

@@ -3,24 +3,17 @@
 #include <asio/ip/address.hpp>
 #include <asio/ip/network_v4.hpp>
 #include <asio/ip/network_v6.hpp>
-#include <charconv>
+#include <map>
 #include <set>
 
 #include "host/text_words.h"
+#include "host/whole_number.h"
 
 namespace toran::gateway {
 namespace {
 
-using host::ConfigError;
-using host::Trim;
-using host::Words;
-
-std::optional<long long> Integer(std::string_view s) {
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+using host::HostText;
+using host::SettingRead;
 
 bool IsAddress(const std::string& text) {
   asio::error_code ec;
@@ -65,173 +58,185 @@ bool InRange(const std::string& range, const asio::ip::address& client) {
   return false;
 }
 
-class Parser {
- public:
-  Parser(const std::vector<host::ObjectConfig>& objects, std::string_view file)
-      : objects_(objects), file_(file) {}
 
-  ParsedGateway Run(const std::vector<SettingLine>& lines) {
-    std::map<int, int> explicit_units;  // object index -> unit
-    std::map<int, int> unit_lines;      // object index -> line of its unit.N
-    std::set<std::string> given;
-    for (const SettingLine& s : lines) {
-      line_ = s.line;
-      if (s.key.starts_with("mqtt")) {
-        out_.config.mqtt.push_back(s);  // the MQTT client's parser judges these
-        continue;
-      }
-      if (!given.insert(s.key).second) {
-        Error("\"" + s.key + "\" given twice in [gateway]");
-        continue;
-      }
-      out_.config.given.push_back(s);
-      Set(s.key, s.value, explicit_units, unit_lines);
-    }
-    ResolveUnits(explicit_units, unit_lines);
-    return std::move(out_);
-  }
-
- private:
-  void Error(std::string message) {
-    out_.errors.push_back({std::string(file_), line_, std::move(message)});
-  }
-  void Bad(const std::string& key, std::string_view value, const std::string& expected) {
-    Error("bad value \"" + std::string(value) + "\" for " + key + " (" + expected + ")");
-  }
-
-  void Set(const std::string& key, std::string_view value, std::map<int, int>& units,
-           std::map<int, int>& unit_lines) {
-    GatewayConfig& c = out_.config;
-    if (key == "listen") {
-      // HOST:PORT, with an IPv6 host in brackets.
-      const auto colon = value.rfind(':');
-      const auto port = colon == std::string_view::npos ? std::nullopt
-                                                        : Integer(value.substr(colon + 1));
-      std::string host(colon == std::string_view::npos ? value : value.substr(0, colon));
-      if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-      if (!port || *port < 1 || *port > 65535 || !IsAddress(host))
-        return Bad(key, value, "ADDRESS:PORT, e.g. 127.0.0.1:1502 or [::1]:1502");
-      c.listen_host = host;
-      c.listen_port = static_cast<unsigned>(*port);
-    } else if (key == "read_only") {
-      if (value == "yes" || value == "true" || value == "1")
-        c.read_only = true;
-      else if (value == "no" || value == "false" || value == "0")
-        c.read_only = false;
-      else
-        Bad(key, value, "yes or no");
-    } else if (key == "writers") {
-      c.writers.clear();
-      if (value == "any") return;
-      const auto words = Words(value);
-      if (words.empty()) return Bad(key, value, "any, or addresses and networks like 10.0.0.0/24");
-      for (const std::string_view w : words) {
-        if (!IsWriterRange(std::string(w)))
-          return Bad(key, w, "an address or a network like 10.0.0.0/24 or fd00::/8");
-        c.writers.push_back({std::string(w)});
-      }
-    } else if (key == "max_clients") {
-      const auto n = Integer(value);
-      if (!n || *n < 1 || *n > 4096) return Bad(key, value, "a number of clients from 1 to 4096");
-      c.max_clients = static_cast<int>(*n);
-    } else if (key == "max_clients_per_address") {
-      const auto n = Integer(value);
-      if (!n || *n < 1 || *n > 4096) return Bad(key, value, "a number of clients from 1 to 4096");
-      c.max_clients_per_address = static_cast<int>(*n);
-    } else if (key == "idle_timeout") {
-      const auto n = Integer(value);
-      if (!n || *n < 1 || *n > 86400) return Bad(key, value, "seconds from 1 to 86400");
-      c.idle_seconds = static_cast<int>(*n);
-    } else if (key.starts_with("unit.")) {
-      const auto number = Integer(std::string_view(key).substr(5));
-      int index = -1;
-      for (std::size_t i = 0; number && i < objects_.size(); ++i)
-        if (objects_[i].number == *number) index = static_cast<int>(i);
-      if (index < 0)
-        return Error("\"" + key + "\": no object has the number " + key.substr(5));
-      const auto unit = value == "none" ? std::optional<long long>(0) : Integer(value);
-      if (!unit || *unit < 0 || *unit > 247 || (*unit == 0 && value != "none"))
-        return Bad(key, value, "a unit id from 1 to 247, or none");
-      units[index] = static_cast<int>(*unit);
-      unit_lines[index] = line_;
-    } else {
-      Error("unknown key \"" + key + "\" in [gateway]");
-    }
-  }
-
-  // Every object gets its unit: the one given, or its position. Two objects with one unit are a
-  // mistake, named at the later one's line (or the section's, for a default).
-  void ResolveUnits(const std::map<int, int>& units, const std::map<int, int>& unit_lines) {
-    std::map<int, std::size_t> taken;  // unit -> object index
-    std::vector<int>& out = out_.config.units;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      const auto given = units.find(static_cast<int>(i));
-      const int unit = given != units.end() ? given->second : static_cast<int>(i) + 1;
-      out.push_back(unit);
-      line_ = given != units.end() ? unit_lines.at(static_cast<int>(i)) : objects_[i].line;
-      if (unit == 0) continue;  // polled, but no Modbus unit
-      if (unit > 247) {
-        Error("object " + std::to_string(objects_[i].number) + " is at position " +
-              std::to_string(i + 1) + ", past unit 247: give it a unit (unit." +
-              std::to_string(objects_[i].number) + " = ...)");
-        continue;
-      }
-      const auto [at, added] = taken.try_emplace(unit, i);
-      if (!added)
-        Error("unit " + std::to_string(unit) + " of object " +
-              std::to_string(objects_[i].number) + " is already that of object " +
-              std::to_string(objects_[at->second].number));
-    }
-  }
-
-  const std::vector<host::ObjectConfig>& objects_;
-  std::string_view file_;
-  int line_ = 0;
-  ParsedGateway out_;
+// What the reading of the section keeps beside the configuration: the units given.
+struct Reading {
+  const std::vector<host::ObjectConfig>& objects;
+  std::map<std::size_t, int> units;       // object index -> unit (0: none)
+  std::map<std::size_t, int> unit_lines;  // object index -> line of its unit.N
 };
+
+using Report = std::vector<std::string>;  // "key = value" lines
+
+// One key of [gateway]: what its value should be (its help), how it is read, and how the
+// report writes it back. A key ending in "." is a family ("unit.7"). The table's order is the
+// report's.
+struct GatewayKey {
+  std::string_view key;
+  HostText help;
+  void (*read)(GatewayConfig&, const SettingRead&, Reading&);
+  void (*show)(const GatewayConfig&, const std::vector<host::ObjectConfig>&, Report&);
+};
+
+const GatewayKey kGatewayKeys[] = {
+    {"listen", HostText::kExpectListen,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       // HOST:PORT, with an IPv6 host in brackets.
+       const std::string_view value = s.value();
+       const auto colon = value.rfind(':');
+       const auto port = colon == std::string_view::npos
+                             ? std::nullopt
+                             : host::ParseWhole(value.substr(colon + 1), 1, 65535);
+       std::string address(colon == std::string_view::npos ? value : value.substr(0, colon));
+       if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+         address = address.substr(1, address.size() - 2);
+       if (!port || !IsAddress(address)) return s.Bad();
+       c.listen_host = address;
+       c.listen_port = static_cast<unsigned>(*port);
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       const bool v6 = c.listen_host.find(':') != std::string::npos;
+       r.push_back("listen = " + (v6 ? "[" + c.listen_host + "]" : c.listen_host) + ":" +
+                   std::to_string(c.listen_port));
+     }},
+    {"unit.", HostText::kExpectUnit,
+     [](GatewayConfig&, const SettingRead& s, Reading& reading) {
+       const std::string_view written = std::string_view(s.key()).substr(5);
+       const auto number = host::ParseWhole(written, -32768, 32767);
+       std::optional<std::size_t> index;
+       for (std::size_t i = 0; number && i < reading.objects.size(); ++i)
+         if (reading.objects[i].number == *number) index = i;
+       if (!index) return s.Error(HostText::kUnitNoObject, {s.key(), written});
+       const auto unit = s.value() == "none" ? std::optional<long long>(0)
+                                             : host::ParseWhole(s.value(), 1, kMostUnits);
+       if (!unit) return s.Bad();
+       reading.units[*index] = static_cast<int>(*unit);
+       reading.unit_lines[*index] = s.line.line;
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>& objects, Report& r) {
+       for (std::size_t i = 0; i < objects.size() && i < c.units.size(); ++i)
+         r.push_back("unit." + std::to_string(objects[i].number) + " = " +
+                     (c.units[i] == 0 ? std::string("none") : std::to_string(c.units[i])));
+     }},
+    {"read_only", HostText::kExpectYesNo,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto yes = host::ParseYesNo(s.value());
+       if (!yes) return s.Bad();
+       c.read_only = *yes;
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back(std::string("read_only = ") + (c.read_only ? "yes" : "no"));
+     }},
+    {"writers", HostText::kExpectWriters,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       c.writers.clear();
+       if (s.value() == "any") return;
+       const auto words = host::Words(s.value());
+       if (words.empty()) return s.Bad();
+       for (const std::string_view w : words) {
+         if (!IsWriterRange(std::string(w)))
+           return s.Error(HostText::kBadValue, {w, s.key(), HostText::kExpectWriter});
+         c.writers.push_back({std::string(w)});
+       }
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       std::string writers;
+       for (const WriterRange& w : c.writers) writers += (writers.empty() ? "" : " ") + w.text;
+       r.push_back("writers = " + (writers.empty() ? std::string("any") : writers));
+       // An MQTT command comes through the broker, which does not tell who published it.
+       r.push_back("# " + host::Say(HostText::kReportWritersModbusOnly));
+     }},
+    {"max_clients", HostText::kExpectClients,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto n = host::ParseWhole(s.value(), 1, 4096);
+       if (!n) return s.Bad();
+       c.max_clients = static_cast<int>(*n);
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("max_clients = " + std::to_string(c.max_clients));
+     }},
+    {"max_clients_per_address", HostText::kExpectClients,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto n = host::ParseWhole(s.value(), 1, 4096);
+       if (!n) return s.Bad();
+       c.max_clients_per_address = static_cast<int>(*n);
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("max_clients_per_address = " + std::to_string(c.max_clients_per_address));
+     }},
+    {"idle_timeout", HostText::kExpectIdleSeconds,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto n = host::ParseWhole(s.value(), 1, 86400);
+       if (!n) return s.Bad();
+       c.idle_seconds = static_cast<int>(*n);
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("idle_timeout = " + std::to_string(c.idle_seconds));
+     }},
+};
+
+const GatewayKey* FindKey(std::string_view key) {
+  for (const GatewayKey& k : kGatewayKeys)
+    if (k.key.ends_with('.') ? key.starts_with(k.key) : key == k.key) return &k;
+  return nullptr;
+}
+
+// Every object gets its unit: the one given, or its position up to the 247th; past it none, said
+// once. Two objects with one unit are a mistake, named at the later one's line (or its
+// [object]'s, for a default).
+void ResolveUnits(const Reading& reading, GatewayConfig& config, host::ConfigMistakes& mistakes) {
+  std::map<int, std::size_t> taken;  // unit -> object index
+  std::size_t without = 0, first_without = 0;
+  const auto& objects = reading.objects;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const auto given = reading.units.find(i);
+    const bool past = i >= static_cast<std::size_t>(kMostUnits);
+    const int unit = given != reading.units.end() ? given->second
+                     : past                       ? 0
+                                                  : static_cast<int>(i) + 1;
+    config.units.push_back(unit);
+    if (given == reading.units.end() && past && without++ == 0) first_without = i;
+    if (unit == 0) continue;  // polled, but no Modbus unit
+    const auto [at, added] = taken.try_emplace(unit, i);
+    if (!added)
+      mistakes.Error(given != reading.units.end() ? reading.unit_lines.at(i) : objects[i].line,
+                     HostText::kUnitTaken,
+                     {unit, int{objects[i].number}, int{objects[at->second].number}});
+  }
+  if (without > 0)
+    mistakes.Warning(objects[first_without].line, HostText::kObjectsWithoutUnit,
+                     {without, kMostUnits, int{objects[first_without].number}});
+}
 
 }  // namespace
 
-SplitText SplitGatewaySection(std::string_view text, std::string_view file) {
-  SplitText out;
-  bool in_gateway = false;
-  int sections = 0;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', pos), text.size());
-    const std::string_view raw = text.substr(pos, end - pos);
-    ++number;
-    const std::string_view line = Trim(raw.substr(0, raw.find('#')));
-    if (!line.empty() && line.front() == '[') {
-      in_gateway = line == "[gateway]";
-      if (in_gateway && ++sections > 1)
-        out.errors.push_back({std::string(file), number, "a second [gateway] section"});
-    }
-    if (in_gateway) {
-      if (!line.empty() && line.front() != '[') {
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos || Trim(line.substr(0, equals)).empty())
-          out.errors.push_back({std::string(file), number,
-                                "malformed line \"" + std::string(line) + "\" (expected key = value)"});
-        else
-          out.gateway.push_back({number, std::string(Trim(line.substr(0, equals))),
-                                 std::string(Trim(line.substr(equals + 1)))});
-      }
-    } else {
-      out.objects_text.append(raw);
-    }
-    if (end < text.size()) out.objects_text.push_back('\n');
-    pos = end + 1;
-  }
-  return out;
-}
-
-ParsedGateway ParseGatewaySection(const std::vector<SettingLine>& lines,
+GatewayConfig ParseGatewaySection(const host::SiteText& text,
                                   const std::vector<host::ObjectConfig>& objects,
-                                  std::string_view file) {
-  return Parser(objects, file).Run(lines);
+                                  host::ConfigMistakes& mistakes) {
+  GatewayConfig config;
+  Reading reading{objects, {}, {}};
+  for (const host::SiteSection* section : host::SectionsNamed(text, "gateway")) {
+    std::set<std::string> given;
+    for (const host::SettingLine& line : section->settings) {
+      if (line.key.starts_with("mqtt")) {
+        config.mqtt.push_back(line);  // the MQTT client's parser judges these
+        continue;
+      }
+      if (!given.insert(line.key).second) {
+        mistakes.Error(line.line, HostText::kKeyGivenTwiceIn, {line.key, "[gateway]"});
+        continue;
+      }
+      const GatewayKey* key = FindKey(line.key);
+      const SettingRead s{line, mistakes, key != nullptr ? key->help : HostText::kCount};
+      if (key == nullptr) {
+        s.Error(HostText::kUnknownKeyIn, {line.key, "[gateway]"});
+        continue;
+      }
+      key->read(config, s, reading);
+    }
+  }
+  ResolveUnits(reading, config, mistakes);
+  return config;
 }
 
 bool MayWrite(const GatewayConfig& config, std::string_view client_address) {
@@ -249,26 +254,17 @@ bool MayWrite(const GatewayConfig& config, std::string_view client_address) {
 }
 
 std::string GatewayText(const GatewayConfig& c, const std::vector<host::ObjectConfig>& objects) {
+  Report report;
+  for (const GatewayKey& key : kGatewayKeys) key.show(c, objects, report);
   std::string out = "[gateway]\n";
-  const bool v6 = c.listen_host.find(':') != std::string::npos;
-  out += "listen = " + (v6 ? "[" + c.listen_host + "]" : c.listen_host) + ":" +
-         std::to_string(c.listen_port) + "\n";
-  for (std::size_t i = 0; i < objects.size() && i < c.units.size(); ++i)
-    out += "unit." + std::to_string(objects[i].number) + " = " +
-           (c.units[i] == 0 ? std::string("none") : std::to_string(c.units[i])) + "\n";
-  out += std::string("read_only = ") + (c.read_only ? "yes" : "no") + "\n";
-  std::string writers;
-  for (const WriterRange& w : c.writers) writers += (writers.empty() ? "" : " ") + w.text;
-  out += "writers = " + (writers.empty() ? std::string("any") : writers) + "\n";
-  // An MQTT command comes through the broker, which does not tell who published it.
-  out += "# writers: Modbus writes only; an MQTT command is taken from any client that the\n"
-         "# broker's ACL lets publish it (its address cannot be known through a broker)\n";
-  out += "max_clients = " + std::to_string(c.max_clients) + "\n";
-  out += "max_clients_per_address = " + std::to_string(c.max_clients_per_address) + "\n";
-  out += "idle_timeout = " + std::to_string(c.idle_seconds) + "\n";
-  // The MQTT client's settings as it read them: its password never shown.
-  if (c.mqtt_settings)
-    for (const std::string& line : mqtt::MqttSettingsReport(*c.mqtt_settings)) out += line + "\n";
+  for (const std::string& line : report) out += line + "\n";
+  return out;
+}
+
+std::string GatewayKeyNames() {
+  std::string out;
+  for (const GatewayKey& key : kGatewayKeys)
+    out += (out.empty() ? "" : ", ") + std::string(key.key) + (key.key.ends_with('.') ? "NUMBER" : "");
   return out;
 }
 

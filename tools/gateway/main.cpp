@@ -17,14 +17,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/config_report.h"
+#include "host/host_texts.h"
 #include "host/line_capacity.h"
 #include "host/log_file.h"
+#include "host/whole_number.h"
 #include "tools/gateway/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
 #include "tools/gateway/process_signals.h"
@@ -35,19 +38,14 @@ namespace {
 
 using namespace toran::gateway;
 
-constexpr const char* kUsage =
-    "usage: toran_gateway SITE.conf [--exchange-log FILE] [--seconds N]\n"
-    "       toran_gateway --check SITE.conf   (the configuration checked, nothing run)\n"
-    "       toran_gateway --map-csv           (the Modbus register map as CSV)\n"
-    "       toran_gateway --map-markdown      (the same as a Markdown table)\n"
-    "SITE.conf: the host simulator's [object] sections and a [gateway] section\n"
-    "(listen, unit.NUMBER, read_only, writers, max_clients, max_clients_per_address,\n"
-    "idle_timeout, and the MQTT client's mqtt = mqtt://HOST:PORT, mqtt.client_id,\n"
-    "mqtt.topic_prefix, mqtt.qos, mqtt.keep_alive, mqtt.user, mqtt.password or\n"
-    "mqtt.password_file, mqtt.ca_file, mqtt.cert_file, mqtt.key_file).\n";
+// The usage text, its key lists from the sections' own tables.
+std::string UsageText() {
+  return toran::host::Say(toran::host::HostText::kGatewayUsage,
+                          {GatewayKeyNames(), toran::gateway::mqtt::MqttKeyNames()});
+}
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "toran_gateway: %s\n%s", error.c_str(), kUsage);
+  std::fprintf(stderr, "toran_gateway: %s\n%s", error.c_str(), UsageText().c_str());
   return 2;
 }
 
@@ -89,10 +87,9 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
       o->exchange_log = argv[++i];
     } else if (a == "--seconds") {
       if (!has_value) return "--seconds: needs a number of seconds";
-      char* end = nullptr;
       const std::string value = argv[++i];
-      o->seconds = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(o->seconds > 0 && o->seconds <= 864000))
+      o->seconds = toran::host::ParseFinite(value).value_or(0);
+      if (!(o->seconds > 0 && o->seconds <= 864000))
         return "--seconds " + value + ": not a number of seconds from 0 to 864000";
     } else if (a.starts_with("-")) {
       return std::string(a) + ": unknown option";
@@ -107,15 +104,28 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
   return "";
 }
 
+// The warnings of the file, for --check and the log.
+void Warnings(const SiteFile& site, const std::function<void(const std::string&)>& say) {
+  for (const std::string& w : toran::host::WarningLines(site.mistakes.warnings())) say(w);
+}
+
 int Check(const SiteFile& site) {
   std::vector<toran::host::ObjectConfig> objects;
   for (const SiteObject& o : site.objects) {
-    std::printf("%s\n", toran::host::SettingsText(o.config, o.schedule_path).c_str());
+    std::printf("%s\n", toran::host::SettingsText(o.config, o.schedule_shown).c_str());
     objects.push_back(o.config);
   }
-  std::printf("%s\n", GatewayText(site.gateway, objects).c_str());
-  std::printf("%s\n", toran::host::CapacityText(objects).c_str());
-  std::printf("%zu object(s), no errors\n", site.objects.size());
+  std::printf("%s", GatewayText(site.gateway, objects).c_str());
+  // The MQTT client's settings as it read them: its password never shown.
+  if (site.mqtt)
+    for (const std::string& line : toran::gateway::mqtt::MqttSettingsReport(*site.mqtt))
+      std::printf("%s\n", line.c_str());
+  std::printf("\n%s\n", toran::host::CapacityText(objects).c_str());
+  std::printf("%s", toran::host::PassedOverText(site.passed_over).c_str());
+  Warnings(site, [](const std::string& w) { std::printf("# %s\n", w.c_str()); });
+  std::printf("%s\n", toran::host::Say(toran::host::HostText::kCheckDone,
+                                       {std::to_string(site.objects.size())})
+                          .c_str());
   return 0;
 }
 
@@ -129,6 +139,7 @@ int Run(const Options& o, SiteFile file) {
   }
   RaiseDescriptorLimit();
   std::signal(SIGPIPE, SIG_IGN);
+  Warnings(file, &Log);
   // The gateway's parts and threads, and the order in which they stop (gateway.h).
   Gateway gateway(std::move(file), &Log, exchange_log.get());
   asio::io_context& context = gateway.context();
@@ -157,15 +168,18 @@ int Run(const Options& o, SiteFile file) {
 int Main(int argc, char** argv) {
   Options o;
   if (const std::string error = ParseOptions(argc, argv, &o); !error.empty()) return Usage(error);
-  if (o.help) return std::fputs(kUsage, stdout), 0;
+  if (o.help) return std::fputs(UsageText().c_str(), stdout), 0;
   if (o.map_csv) return std::fputs(toran::gateway::modbus::MapCsv().c_str(), stdout), 0;
   if (o.map_markdown)
     return std::fputs(toran::gateway::modbus::MapMarkdown().c_str(), stdout), 0;
-  std::vector<std::string> errors;
-  SiteFile site = ReadSiteFile(o.config, &errors);
-  if (!errors.empty()) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    std::fprintf(stderr, "toran_gateway: the configuration has errors; nothing was started\n");
+  SiteFile site = ReadSiteFile(o.config);
+  if (!site.ok()) {
+    // Every mistake with its line, the warnings after them, then the closing line.
+    for (const std::string& e : toran::host::ErrorLines(site.mistakes.errors()))
+      std::fprintf(stderr, "%s\n", e.c_str());
+    Warnings(site, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+    std::fprintf(stderr, "toran_gateway: %s\n",
+                 toran::host::Say(toran::host::HostText::kConfigHasErrors).c_str());
     return 2;
   }
   if (o.check) return Check(site);

@@ -40,16 +40,23 @@ int Usage(const std::string& error) {
   return 2;
 }
 
-int ConfigurationErrors(const std::vector<std::string>& errors) {
-  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+int ConfigurationErrors(const LoadedSite& site) {
+  for (const std::string& e : ErrorLines(site.mistakes.errors()))
+    std::fprintf(stderr, "%s\n", e.c_str());
+  for (const std::string& w : WarningLines(site.mistakes.warnings()))
+    std::fprintf(stderr, "%s\n", w.c_str());
   std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kConfigurationHasErrors).c_str());
   return 2;
 }
 
-int Check(const std::vector<PreparedObject>& objects) {
-  for (const PreparedObject& p : objects)
-    std::printf("%s\n", SettingsText(p.config, Win1251ToUtf8(p.schedule_path)).c_str());
-  std::printf("%s\n", Say(SimText::kCheckDone, {std::to_string(objects.size())}).c_str());
+// Every object's settings, the sections passed over and the warnings, as comments.
+int Check(const LoadedSite& site) {
+  for (const PreparedObject& p : site.objects)
+    std::printf("%s\n", SettingsText(p.config, p.schedule_shown).c_str());
+  std::printf("%s", PassedOverText(site.passed_over).c_str());
+  for (const std::string& w : WarningLines(site.mistakes.warnings()))
+    std::printf("# %s\n", w.c_str());
+  std::printf("%s\n", Say(SimText::kCheckDone, {std::to_string(site.objects.size())}).c_str());
   return 0;
 }
 
@@ -84,10 +91,10 @@ int Run(int argc, wchar_t** argv) {
   }
   if (line.job == Job::kDecode) return RunDecode(line);
 
-  std::vector<std::string> errors;
-  std::vector<PreparedObject> objects = PrepareConfiguration(Utf8ToWide(line.config_path), &errors);
-  if (!errors.empty()) return ConfigurationErrors(errors);
-  if (line.job == Job::kCheck) return Check(objects);
+  LoadedSite site = PrepareConfiguration(line.config_path);
+  if (!site.ok()) return ConfigurationErrors(site);
+  if (line.job == Job::kCheck) return Check(site);
+  std::vector<PreparedObject>& objects = site.objects;
   std::vector<ObjectConfig> configs;
   for (const PreparedObject& p : objects) configs.push_back(p.config);
   if (const auto unknown = UnknownObjects(line, configs); !unknown.empty()) {
@@ -107,6 +114,8 @@ int Run(int argc, wchar_t** argv) {
   options.keys = line.keys;
   options.clicks = line.clicks;
   options.frames = line.frames;
+  options.config_warnings = WarningLines(site.mistakes.warnings());
+  for (const std::string& w : options.config_warnings) std::fprintf(stderr, "%s\n", w.c_str());
   if (const int made = MakeOutFolder(line.out_dir); made != 0) return made;
 
   Simulator simulator(options, std::move(objects));

@@ -1,29 +1,16 @@
 #include "tools/host_simulator/sim_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <set>
 
 #include "host/frame_decode.h"
+#include "host/whole_number.h"
 #include "tools/host_simulator/sim_texts.h"
 
 namespace toran::host_simulator {
 namespace {
 
-std::optional<double> Number(const std::string& s) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::optional<long long> Integer(const std::string& s) {
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 std::string Text(double v) {
   char text[32];
@@ -73,8 +60,8 @@ class Reader {
     if (v == nullptr) return std::nullopt;
     std::optional<double> n;
     if (!whole)
-      n = Number(*v);
-    else if (const auto w = Integer(*v))
+      n = host::ParseFinite(*v);
+    else if (const auto w = host::ParseWhole(*v))
       n = static_cast<double>(*w);
     if (!n) {
       error_ = Say(whole ? SimText::kNotWholeNumber : SimText::kNotNumber, {a, *v});
@@ -128,8 +115,8 @@ class Reader {
       error_ = Say(SimText::kKeyNotForm, {v});
       return;
     }
-    const auto at = Number(v.substr(0, first));
-    const auto number = Integer(v.substr(first + 1, second - first - 1));
+    const auto at = host::ParseFinite(v.substr(0, first));
+    const auto number = host::ParseWhole(v.substr(first + 1, second - first - 1));
     const std::string key = v.substr(second + 1);
     if (!at || !(*at >= 0 && *at <= 86400))
       error_ = Say(SimText::kKeyBadTime, {v});
@@ -152,8 +139,8 @@ class Reader {
     const auto first = v.find(':');
     const auto second = first == std::string::npos ? first : v.find(':', first + 1);
     if (second == std::string::npos) return std::nullopt;
-    const auto at = Number(v.substr(0, first));
-    const auto number = Integer(v.substr(first + 1, second - first - 1));
+    const auto at = host::ParseFinite(v.substr(0, first));
+    const auto number = host::ParseWhole(v.substr(first + 1, second - first - 1));
     if (!at || !number || !(*at >= 0 && *at <= 86400) || *number < -32768 || *number > 32767)
       return std::nullopt;
     return TimedAction{*at, static_cast<int>(*number), v.substr(second + 1)};

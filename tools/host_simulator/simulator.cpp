@@ -74,77 +74,12 @@ std::string Counts(int requests, int taken, int refused, int unanswered) {
 
 }  // namespace
 
-std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
-                                                 std::vector<std::string>* errors) {
-  const std::string file = toran::host::WideToUtf8(path);
-  std::error_code ec;
-  if (fs::is_directory(fs::path(path), ec)) {
-    errors->push_back(file + ": a folder, not a configuration file");
-    return {};
-  }
-  std::ifstream in{fs::path(path), std::ios::binary};
-  if (!in) {
-    errors->push_back(file + ": cannot open the configuration file");
-    return {};
-  }
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  toran::host::ParsedConfig parsed = toran::host::ParseConfig(text, file);
-  std::vector<toran::host::ConfigError> found = parsed.errors;
-
-  // The checks that need the system go on over every object read, so that one pass names
-  // every mistake of the file.
-  const fs::path folder = fs::absolute(fs::path(path)).parent_path();
-  std::vector<PreparedObject> prepared;
-  for (const ObjectConfig& c : parsed.read) {
-    const auto at = [&](int line, const std::string& message) {
-      found.push_back({file, line, message});
-    };
-    PreparedObject p{c, {}, {}};
-    if (const auto name = Utf8ToWin1251(c.name))
-      p.name = *name;
-    else
-      at(c.name_line, "the name has characters outside Windows-1251");
-    if (!c.schedule.empty()) {
-      const fs::path schedule = fs::absolute(folder / fs::path(Utf8ToWide(c.schedule)), ec);
-      const std::string shown = WideToUtf8(schedule.wstring());
-      std::ifstream bytes_in{schedule, std::ios::binary};
-      if (!fs::is_regular_file(schedule, ec) || !bytes_in) {
-        at(c.schedule_line, "schedule file " + shown + " not found");
-      } else {
-        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(bytes_in), {});
-        const ReadSchedule read = ReadScheduleFile(bytes);
-        const auto path1251 = Utf8ToWin1251(shown);
-        if (!read.error.empty())
-          at(c.schedule_line, "schedule file " + shown + " is no schedule: " + read.error);
-        else if (!path1251)
-          at(c.schedule_line, "the schedule path has characters outside Windows-1251");
-        else if (path1251->size() > 255)
-          at(c.schedule_line, "the schedule path is too long (" + std::to_string(path1251->size()) +
-                                  " characters, at most 255)");
-        else
-          p.schedule_path = *path1251;
-      }
-    }
-    if (!c.replay.empty()) {
-      const fs::path log = fs::absolute(folder / fs::path(Utf8ToWide(c.replay)), ec);
-      std::ifstream log_in{log, std::ios::binary};
-      const std::string shown = WideToUtf8(log.wstring());
-      if (fs::is_directory(log, ec) || !log_in) {
-        at(c.replay_line, "exchange log " + shown + " not found");
-      } else {
-        const std::string text(std::istreambuf_iterator<char>(log_in), {});
-        p.config.cabinet.script = RepliesInLog(text, c.number);
-        p.config.cabinet.script_once = true;
-        if (p.config.cabinet.script.empty())
-          at(c.replay_line,
-             "exchange log " + shown + " holds no reply to object #" + std::to_string(c.number));
-      }
-    }
-    prepared.push_back(std::move(p));
-  }
-  if (found.empty()) return prepared;
-  *errors = toran::host::ErrorLines(std::move(found));
-  return {};
+host::LoadedSite PrepareConfiguration(const std::string& path) {
+  static constexpr std::string_view kSections[] = {"object"};
+  host::SiteReading reading;
+  reading.sections = kSections;
+  reading.paths = {host::RecordPathForm::kWin1251, 255};  // the plug-in's ShortString
+  return host::LoadSite(path, reading);
 }
 
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
@@ -178,6 +113,7 @@ bool Simulator::Start(std::string* error) {
   }
   for (const std::string& name : plugin_.missing())
     LogEvent("host", "the DLL has no export " + name + ": what needs it is left out");
+  for (const std::string& warning : options_.config_warnings) LogEvent("host", warning);
 
   std::string captions[24];
   if (plugin_.exports().GetParamDescription != nullptr)
@@ -196,7 +132,7 @@ bool Simulator::Start(std::string* error) {
             Number(p.config.failure_limit) +
             (p.schedule_path.empty()
                  ? ""
-                 : ", schedule " + toran::host::Win1251ToUtf8(p.schedule_path)) +
+                 : ", schedule " + p.schedule_shown) +
             (p.config.link.kind == LineKind::kEmulator ? "" : ", line " + p.config.link.Text()));
   }
   StartLines();

@@ -17,6 +17,7 @@
 #include "host/simulated_object.h"
 #include "host/exchange_round.h"
 #include "host/lines.h"
+#include "host/site_loader.h"
 
 namespace toran::host_simulator {
 
@@ -38,6 +39,7 @@ struct SimulatorOptions {
   std::vector<ScriptedKey> keys;
   std::vector<ScriptedClick> clicks;
   std::vector<ScriptedFrame> frames;
+  std::vector<std::string> config_warnings;  // the configuration's, said in the log at the start
 };
 
 // The host's time of day for its log, "HH:MM:SS.mmm".
@@ -45,16 +47,12 @@ std::string TimeText();
 
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
 // absolute.
-struct PreparedObject {
-  host::ObjectConfig config;
-  std::string name;
-  std::string schedule_path;
-};
+using PreparedObject = host::SiteObject;
 
-// Reads and checks the configuration file; every mistake goes into errors as "file:line: ...",
-// and then nothing is returned.
-std::vector<PreparedObject> PrepareConfiguration(const std::wstring& path,
-                                                 std::vector<std::string>* errors);
+// Reads and checks the configuration file (UTF-8 path) through the site's loader, with the
+// plug-in's rule for a record's schedule path: at most 255 Windows-1251 characters. The
+// objects are only to be run when the result is ok().
+host::LoadedSite PrepareConfiguration(const std::string& path);
 
 class Simulator {
  public:

@@ -1,10 +1,10 @@
 #include "tools/schedule/schedule_command_line.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
 #include "exchange/device_year_moment.h"
+#include "host/whole_number.h"
 #include "tools/schedule/schedule_texts.h"
 
 namespace toran::schedule {
@@ -43,10 +43,7 @@ bool IsWholeNumber(std::string_view text) {
 // The seconds of a whole number; nothing when it is too large for a long long.
 std::optional<long long> Seconds(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
+  return host::ParseWhole(text);
 }
 
 ParsedScheduleCommand Mistake(std::string error) {

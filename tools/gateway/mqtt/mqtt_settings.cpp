@@ -4,39 +4,31 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
-#include "tools/gateway/gateway_config.h"
+#include "host/whole_number.h"
 #include "tools/gateway/mqtt/topics.h"
 
 namespace toran::gateway::mqtt {
 
 namespace {
 
-constexpr const char* kKnownKeys =
-    "mqtt, mqtt.client_id, mqtt.topic_prefix, mqtt.qos, mqtt.keep_alive, mqtt.user, "
-    "mqtt.password, mqtt.password_file, mqtt.ca_file, mqtt.cert_file, mqtt.key_file";
+using host::HostText;
+using host::SettingLine;
+
+// The keys of the MQTT client, in the report's order.
+constexpr const char* kMqttKeys[] = {
+    "mqtt",          "mqtt.client_id",     "mqtt.topic_prefix", "mqtt.qos",
+    "mqtt.keep_alive", "mqtt.user",        "mqtt.password",     "mqtt.password_file",
+    "mqtt.ca_file",  "mqtt.cert_file",     "mqtt.key_file"};
 
 bool Known(const std::string& key) {
-  static const char* const keys[] = {"mqtt",           "mqtt.client_id",     "mqtt.topic_prefix",
-                                     "mqtt.qos",       "mqtt.keep_alive",    "mqtt.user",
-                                     "mqtt.password",  "mqtt.password_file", "mqtt.ca_file",
-                                     "mqtt.cert_file", "mqtt.key_file"};
-  for (const char* k : keys)
+  for (const char* k : kMqttKeys)
     if (key == k) return true;
   return false;
-}
-
-std::optional<int> Integer(const std::string& text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-  if (value < low || value > high) return {};
-  return value;
 }
 
 std::string HostName() {
@@ -45,14 +37,23 @@ std::string HostName() {
   return name;
 }
 
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
+  return text;
+}
+
 class Parser {
  public:
-  Parser(const std::string& config_path, const SettingError& error)
-      : path_(config_path), error_(error) {}
+  Parser(const std::string& config_path, host::ConfigMistakes& mistakes)
+      : path_(config_path), mistakes_(mistakes) {}
 
-  void Error(int line, const std::string& reason) {
+  void Error(int line, HostText what, std::vector<host::MistakeArg> args = {}) {
     ok_ = false;
-    if (error_) error_(line, reason);
+    mistakes_.Error(line, what, std::move(args));
+  }
+  void Warning(int line, HostText what, std::vector<host::MistakeArg> args) {
+    mistakes_.Warning(line, what, std::move(args));
   }
   bool ok() const { return ok_; }
 
@@ -69,42 +70,41 @@ class Parser {
                 bool refuse_others) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      Error(s.line, s.key + ": " + path + ": " + std::strerror(errno));
+      Error(s.line, HostText::kFileUnreadable, {s.key, path, std::strerror(errno)});
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
-      Error(s.line, s.key + ": " + path + " is not a file");
+      Error(s.line, HostText::kFileNotAFile, {s.key, path});
       return false;
     }
     if ((refuse_group && (st.st_mode & S_IRGRP)) || (refuse_others && (st.st_mode & S_IROTH))) {
-      Error(s.line, s.key + ": " + path + " may be read by " +
-                        (refuse_group ? "its group or others" : "others") + " (mode " +
-                        ModeText(st.st_mode) + "); allow its owner only: chmod " +
-                        (refuse_group ? "600 " : "640 ") + path);
+      Error(s.line, HostText::kFileTooOpen,
+            {s.key, path, refuse_group ? HostText::kReadersGroupOrOthers : HostText::kReadersOthers,
+             ModeText(st.st_mode), refuse_group ? "600" : "640"});
       return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      Error(s.line, s.key + ": " + path + ": " + std::strerror(errno));
+      Error(s.line, HostText::kFileUnreadable, {s.key, path, std::strerror(errno)});
       return false;
     }
     return true;
   }
 
-  static std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
-    return text;
-  }
-
  private:
   std::string path_;
-  const SettingError& error_;
+  host::ConfigMistakes& mistakes_;
   bool ok_ = true;
 };
 
-// mqtt://HOST[:PORT] or mqtts://...; HOST may be [IPv6]. Empty when it is one, or the reason.
-std::string ParseUrl(const std::string& url, MqttSettings* out) {
+struct UrlProblem {
+  UrlProblem(HostText w = HostText::kCount, std::string p = {}) : what(w), port(std::move(p)) {}
+  HostText what;     // kCount: none
+  std::string port;  // kMqttUrlPort's
+};
+
+// mqtt://HOST[:PORT] or mqtts://...; HOST may be [IPv6].
+UrlProblem ParseUrl(const std::string& url, MqttSettings* out) {
   std::string_view rest = url;
   if (rest.starts_with("mqtts://")) {
     out->tls = true;
@@ -115,40 +115,36 @@ std::string ParseUrl(const std::string& url, MqttSettings* out) {
     out->port = kDefaultPort;
     rest.remove_prefix(7);
   } else {
-    return "\"" + url + "\": expected mqtt://HOST:PORT or mqtts://HOST:PORT";
+    return {HostText::kMqttUrlScheme};
   }
   if (rest.ends_with('/')) rest.remove_suffix(1);
-  if (rest.find('@') != std::string_view::npos)
-    return "a user or password in the address is not taken (it would show in logs): give "
-           "mqtt.user and mqtt.password or mqtt.password_file";
-  if (rest.find_first_of("/?#") != std::string_view::npos)
-    return "\"" + url + "\": nothing may follow HOST:PORT";
+  if (rest.find('@') != std::string_view::npos) return {HostText::kMqttUrlCredentials};
+  if (rest.find_first_of("/?#") != std::string_view::npos) return {HostText::kMqttUrlTrailing};
   std::string_view host = rest, port;
   if (rest.starts_with('[')) {
     const auto close = rest.find(']');
-    if (close == std::string_view::npos) return "\"" + url + "\": no \"]\" after the IPv6 address";
+    if (close == std::string_view::npos) return {HostText::kMqttUrlNoBracket};
     host = rest.substr(1, close - 1);
     std::string_view after = rest.substr(close + 1);
     if (!after.empty()) {
-      if (!after.starts_with(':')) return "\"" + url + "\": expected \":PORT\" after \"]\"";
+      if (!after.starts_with(':')) return {HostText::kMqttUrlAfterBracket};
       port = after.substr(1);
-      if (port.empty()) return "\"" + url + "\": no port after \":\"";
+      if (port.empty()) return {HostText::kMqttUrlNoPort};
     }
   } else if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
-    if (port.empty()) return "\"" + url + "\": no port after \":\"";
-    if (host.find(':') != std::string_view::npos)
-      return "\"" + url + "\": an IPv6 address goes in brackets, [::1]:1883";
+    if (port.empty()) return {HostText::kMqttUrlNoPort};
+    if (host.find(':') != std::string_view::npos) return {HostText::kMqttUrlBrackets};
   }
-  if (host.empty()) return "\"" + url + "\": no host";
+  if (host.empty()) return {HostText::kMqttUrlNoHost};
   if (!port.empty()) {
-    const auto p = Integer(std::string(port), 1, 65535);
-    if (!p) return "\"" + url + "\": port \"" + std::string(port) + "\" is not 1 to 65535";
-    out->port = *p;
+    const auto p = host::ParseWhole(port, 1, 65535);
+    if (!p) return {HostText::kMqttUrlPort, std::string(port)};
+    out->port = static_cast<int>(*p);
   }
   out->host = std::string(host);
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -157,31 +153,50 @@ std::string SiteName(const std::string& config_path) {
   return std::filesystem::path(config_path).stem().string();
 }
 
-std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
-                                              const std::string& config_path,
-                                              std::vector<std::string>* errors) {
-  return ParseMqttSettings(lines, config_path, [&](int line, const std::string& reason) {
-    if (errors) errors->push_back(config_path + ":" + std::to_string(line) + ": " + reason);
-  });
+std::string TopicLevelOf(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == ' ' || c == '/' || c == '+' || c == '#') c = '_';
+  }
+  return out;
+}
+
+std::string ClientIdOf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && out.size() < 128; ++i) {
+    const char c = text[i];
+    const auto u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character already replaced
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    out += plain ? c : '_';
+  }
+  return out;
+}
+
+std::string MqttKeyNames() {
+  std::string out;
+  for (const char* k : kMqttKeys) out += (out.empty() ? "" : ", ") + std::string(k);
+  return out;
 }
 
 std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
                                               const std::string& config_path,
-                                              const SettingError& error) {
+                                              host::ConfigMistakes& mistakes) {
   if (lines.empty()) return std::nullopt;
-  Parser parser(config_path, error);
+  Parser parser(config_path, mistakes);
   std::map<std::string, const SettingLine*> given;
   for (const SettingLine& s : lines) {
     if (!Known(s.key)) {
-      parser.Error(s.line, "unknown setting " + s.key + "; the MQTT settings are " + kKnownKeys);
+      parser.Error(s.line, HostText::kMqttUnknownSetting, {s.key, MqttKeyNames()});
       continue;
     }
     if (const auto [it, fresh] = given.emplace(s.key, &s); !fresh) {
-      parser.Error(s.line, s.key + " is given twice (first on line " +
-                               std::to_string(it->second->line) + ")");
+      parser.Error(s.line, HostText::kMqttGivenTwice, {s.key, it->second->line});
       continue;
     }
-    if (s.value.empty()) parser.Error(s.line, s.key + " has no value");
+    if (s.value.empty()) parser.Error(s.line, HostText::kMqttNoValue, {s.key});
   }
   auto find = [&](const char* key) -> const SettingLine* {
     const auto it = given.find(key);
@@ -192,53 +207,53 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
   const SettingLine* url = find("mqtt");
   if (!url) {
     if (!given.count("mqtt"))
-      parser.Error(lines.front().line, lines.front().key +
-                                           " without \"mqtt = mqtt://HOST:PORT\": the MQTT client "
-                                           "is off");
+      parser.Error(lines.front().line, HostText::kMqttWithoutAddress, {lines.front().key});
     return std::nullopt;
   }
   out.url = url->value;
-  const std::string url_problem = ParseUrl(url->value, &out);
-  if (!url_problem.empty()) parser.Error(url->line, "mqtt: " + url_problem);
+  const UrlProblem url_problem = ParseUrl(url->value, &out);
+  if (url_problem.what != HostText::kCount)
+    parser.Error(url->line, url_problem.what, {url->value, url_problem.port});
 
+  // The defaults from the file's name, made safe for topics and client ids (said when that
+  // changed them: "Север 1.conf" gives toran/Север_1).
   const std::string site = SiteName(config_path);
-  if (const SettingLine* s = find("mqtt.topic_prefix")) {
-    if (const std::string problem = PrefixProblem(s->value); !problem.empty())
-      parser.Error(s->line, "mqtt.topic_prefix \"" + s->value + "\" " + problem);
-    out.topic_prefix = s->value;
-  } else if (const std::string problem = LevelProblem(site); !problem.empty()) {
-    parser.Error(url->line,
-                 "the default topic prefix toran/<site> needs a site name, and the "
-                 "file's name \"" +
-                     site + "\" " + problem + ": give mqtt.topic_prefix");
+  const std::string level = TopicLevelOf(site);
+  const SettingLine* prefix = find("mqtt.topic_prefix");
+  const SettingLine* client_id = find("mqtt.client_id");
+  if (prefix) {
+    if (const HostText problem = PrefixProblem(prefix->value); problem != HostText::kCount)
+      parser.Error(prefix->line, HostText::kMqttPrefixProblem, {prefix->value, problem});
+    out.topic_prefix = prefix->value;
+  } else if (level.empty()) {
+    parser.Error(url->line, HostText::kMqttSiteNameProblem, {site, HostText::kTopicEmpty});
   } else {
-    out.topic_prefix = "toran/" + site;
+    out.topic_prefix = "toran/" + level;
   }
 
-  if (const SettingLine* s = find("mqtt.client_id")) {
-    if (const std::string problem = LevelProblem(s->value); !problem.empty())
-      parser.Error(s->line, "mqtt.client_id \"" + s->value + "\" " + problem +
-                                " (it is a level of the gateway's status topic)");
-    else if (s->value.size() > 128)
-      parser.Error(s->line, "mqtt.client_id is longer than 128 bytes");
-    out.client_id = s->value;
+  if (client_id) {
+    if (const HostText problem = LevelProblem(client_id->value); problem != HostText::kCount)
+      parser.Error(client_id->line, HostText::kMqttClientIdProblem, {client_id->value, problem});
+    else if (client_id->value.size() > 128)
+      parser.Error(client_id->line, HostText::kMqttClientIdLong);
+    out.client_id = client_id->value;
   } else {
-    std::string id = "toran-" + HostName() + "-" + site;
-    for (char& c : id)
-      if (c == '/' || c == '+' || c == '#' || c == '\0') c = '_';
-    out.client_id = id.substr(0, 128);
+    out.client_id = ClientIdOf("toran-" + HostName() + "-" + site);
   }
+  if (!prefix && !level.empty() && level != site)
+    parser.Warning(url->line, HostText::kMqttPrefixMadeSafe, {site, out.topic_prefix});
+  if (!client_id && ClientIdOf(site) != site)
+    parser.Warning(url->line, HostText::kMqttClientIdMadeSafe, {site, out.client_id});
 
   if (const SettingLine* s = find("mqtt.qos")) {
-    const auto qos = Integer(s->value, 0, 2);
-    if (!qos) parser.Error(s->line, "mqtt.qos \"" + s->value + "\" is not 0, 1 or 2");
-    out.qos = qos.value_or(1);
+    const auto qos = host::ParseWhole(s->value, 0, 2);
+    if (!qos) parser.Error(s->line, HostText::kMqttQos, {s->value});
+    out.qos = static_cast<int>(qos.value_or(1));
   }
   if (const SettingLine* s = find("mqtt.keep_alive")) {
-    const auto seconds = Integer(s->value, 5, 3600);
-    if (!seconds)
-      parser.Error(s->line, "mqtt.keep_alive \"" + s->value + "\" is not 5 to 3600 seconds");
-    out.keep_alive = seconds.value_or(30);
+    const auto seconds = host::ParseWhole(s->value, 5, 3600);
+    if (!seconds) parser.Error(s->line, HostText::kMqttKeepAlive, {s->value});
+    out.keep_alive = static_cast<int>(seconds.value_or(30));
   }
 
   const SettingLine* user = find("mqtt.user");
@@ -246,9 +261,7 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
   const SettingLine* password_file = find("mqtt.password_file");
   if (user) out.user = user->value;
   if (password && password_file) {
-    parser.Error(password_file->line, "mqtt.password_file and mqtt.password (line " +
-                                          std::to_string(password->line) +
-                                          ") are both given: keep one");
+    parser.Error(password_file->line, HostText::kMqttPasswordBoth, {password->line});
   } else if (password) {
     out.password = password->value;
   } else if (password_file) {
@@ -260,27 +273,24 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
       std::getline(in, first);
       if (!first.empty() && first.back() == '\r') first.pop_back();
       if (first.empty())
-        parser.Error(password_file->line,
-                     "mqtt.password_file: " + path + " holds no password on its first line");
+        parser.Error(password_file->line, HostText::kMqttPasswordFileEmpty, {path});
       out.password = first;
     }
   }
   if ((password || password_file) && !user) {
     const SettingLine* s = password ? password : password_file;
-    parser.Error(s->line, s->key + " without mqtt.user");
+    parser.Error(s->line, HostText::kMqttWithoutUser, {s->key});
   }
 
   const SettingLine* ca = find("mqtt.ca_file");
   const SettingLine* cert = find("mqtt.cert_file");
   const SettingLine* key = find("mqtt.key_file");
   for (const SettingLine* s : {ca, cert, key}) {
-    if (s && !out.tls && url_problem.empty())
-      parser.Error(s->line, s->key +
-                                " is a TLS setting, and the broker's address is mqtt://: "
-                                "write mqtts://");
+    if (s && !out.tls && url_problem.what == HostText::kCount)
+      parser.Error(s->line, HostText::kMqttTlsOnly, {s->key});
   }
-  if (cert && !key) parser.Error(cert->line, "mqtt.cert_file without mqtt.key_file");
-  if (key && !cert) parser.Error(key->line, "mqtt.key_file without mqtt.cert_file");
+  if (cert && !key) parser.Error(cert->line, HostText::kMqttCertWithoutKey);
+  if (key && !cert) parser.Error(key->line, HostText::kMqttKeyWithoutCert);
   auto file = [&](const SettingLine* s, MqttSettings::File* f, bool refuse_others) {
     if (!s) return;
     *f = {s->value, parser.Resolve(s->value)};

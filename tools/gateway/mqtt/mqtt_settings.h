@@ -16,16 +16,16 @@
 //   mqtt.cert_file = FILE         mqtts only: the client's certificate and its key, both or
 //   mqtt.key_file = FILE          neither; the key refused when others may read it
 // Files are relative to the configuration's folder. The password never appears in a message.
-#include <functional>
+// The table kMqttKeys in mqtt_settings.cpp names the keys, for the parsing, the usage text and
+// the report.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/setting_line.h"
+#include "host/config_mistakes.h"
+#include "host/site_text.h"
 
 namespace toran::gateway::mqtt {
-
-using host::SettingLine;  // one line of [gateway]: its line number, key and value
 
 inline constexpr int kDefaultPort = 1883;
 inline constexpr int kDefaultTlsPort = 8883;
@@ -50,19 +50,13 @@ struct MqttSettings {
 };
 
 // lines: every line of [gateway] whose key starts with "mqtt", in file order. config_path
-// names the file in the messages and gives the folder of relative files and the site's name.
-// Each mistake is appended to errors as "file:line: reason"; nothing is returned when there is
-// a mistake, or when no line is given (the client is off). Reads the password file and checks
-// that the other files can be read.
-std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
+// gives the folder of relative files and the site's name. Each mistake goes to mistakes;
+// nothing is returned when there is a mistake, or when no line is given (the client is off).
+// Reads the password file and checks that the other files can be read. A site name that topics
+// and client ids do not take as it is gives names made safe, with a warning.
+std::optional<MqttSettings> ParseMqttSettings(const std::vector<host::SettingLine>& lines,
                                               const std::string& config_path,
-                                              std::vector<std::string>* errors);
-
-// The same, each mistake given to error with its line and its reason (no file name).
-using SettingError = std::function<void(int line, const std::string& reason)>;
-std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& lines,
-                                              const std::string& config_path,
-                                              const SettingError& error);
+                                              host::ConfigMistakes& mistakes);
 
 // The settings in the configuration's own "key = value" form, every default filled in, for
 // --check: the password is shown as "mqtt.password = (set)".
@@ -70,5 +64,14 @@ std::vector<std::string> MqttSettingsReport(const MqttSettings& settings);
 
 // The site's name that the default prefix and client id take: the file name without extension.
 std::string SiteName(const std::string& config_path);
+// A topic level made of the site's name: blanks, control characters, "/", "+" and "#" become
+// "_" (other UTF-8 characters stay: topics are UTF-8).
+std::string TopicLevelOf(const std::string& name);
+// A client id made of a text: every character but ASCII letters, digits, ".", "-" and "_"
+// becomes "_" (brokers are only bound to take those), at most 128 bytes.
+std::string ClientIdOf(const std::string& text);
+
+// The keys for the usage text: "mqtt, mqtt.client_id, ...".
+std::string MqttKeyNames();
 
 }  // namespace toran::gateway::mqtt

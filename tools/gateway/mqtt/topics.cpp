@@ -1,6 +1,6 @@
 #include "tools/gateway/mqtt/topics.h"
 
-#include <charconv>
+#include "host/whole_number.h"
 
 namespace toran::gateway::mqtt {
 
@@ -30,11 +30,7 @@ std::optional<int> PlainNumber(std::string_view text) {
   if (digits.empty() || digits.size() > 5) return std::nullopt;
   if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
   if (text.starts_with('-') && digits == "0") return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < -32768 || value > 32767) return std::nullopt;
-  return value;
+  return host::ParseWholeAs<int>(text, -32768, 32767);
 }
 
 }  // namespace
@@ -50,25 +46,25 @@ std::optional<SetTopic> ParseSetTopic(std::string_view prefix, std::string_view 
   return SetTopic{std::string(rest), PlainNumber(rest)};
 }
 
-std::string LevelProblem(std::string_view level) {
-  if (level.empty()) return "is empty";
-  if (level.find('/') != std::string_view::npos) return "holds a \"/\"";
-  if (level.find_first_of("+#") != std::string_view::npos)
-    return "holds an MQTT wildcard (\"+\" or \"#\")";
-  if (level.find('\0') != std::string_view::npos) return "holds a zero byte";
-  return "";
+host::HostText LevelProblem(std::string_view level) {
+  using host::HostText;
+  if (level.empty()) return HostText::kTopicEmpty;
+  if (level.find('/') != std::string_view::npos) return HostText::kTopicSlash;
+  if (level.find_first_of("+#") != std::string_view::npos) return HostText::kTopicWildcard;
+  if (level.find('\0') != std::string_view::npos) return HostText::kTopicZero;
+  return HostText::kCount;
 }
 
-std::string PrefixProblem(std::string_view prefix) {
-  if (prefix.empty()) return "is empty";
-  if (prefix.size() > 1000) return "is longer than 1000 bytes";
-  if (prefix.starts_with('$')) return "starts with \"$\", which the broker keeps for itself";
-  if (prefix.starts_with('/') || prefix.ends_with('/')) return "starts or ends with \"/\"";
-  if (prefix.find("//") != std::string_view::npos) return "has an empty level (\"//\")";
-  if (prefix.find_first_of("+#") != std::string_view::npos)
-    return "holds an MQTT wildcard (\"+\" or \"#\")";
-  if (prefix.find('\0') != std::string_view::npos) return "holds a zero byte";
-  return "";
+host::HostText PrefixProblem(std::string_view prefix) {
+  using host::HostText;
+  if (prefix.empty()) return HostText::kTopicEmpty;
+  if (prefix.size() > 1000) return HostText::kTopicTooLong;
+  if (prefix.starts_with('$')) return HostText::kTopicDollar;
+  if (prefix.starts_with('/') || prefix.ends_with('/')) return HostText::kTopicSlashEnds;
+  if (prefix.find("//") != std::string_view::npos) return HostText::kTopicEmptyLevel;
+  if (prefix.find_first_of("+#") != std::string_view::npos) return HostText::kTopicWildcard;
+  if (prefix.find('\0') != std::string_view::npos) return HostText::kTopicZero;
+  return HostText::kCount;
 }
 
 }  // namespace toran::gateway::mqtt

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_texts.h"
+
 namespace toran::gateway::mqtt {
 
 class Topics {
@@ -40,10 +42,10 @@ struct SetTopic {
 // topic (an older prefix's subscription kept in the broker's session, say) is not the gateway's.
 std::optional<SetTopic> ParseSetTopic(std::string_view prefix, std::string_view topic);
 
-// Why text cannot be a topic prefix (wildcards, an empty level, a leading "$" or "/" ...);
-// empty when it can.
-std::string PrefixProblem(std::string_view prefix);
-// Why text cannot be one topic level (the client id, a site's name); empty when it can.
-std::string LevelProblem(std::string_view level);
+// Why text cannot be a topic prefix (wildcards, an empty level, a leading "$" or "/" ...), as a
+// text of the host's catalogue; kCount when it can.
+host::HostText PrefixProblem(std::string_view prefix);
+// Why text cannot be one topic level (the client id, a site's name); kCount when it can.
+host::HostText LevelProblem(std::string_view level);
 
 }  // namespace toran::gateway::mqtt

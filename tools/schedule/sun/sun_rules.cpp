@@ -1,14 +1,15 @@
 #include "tools/schedule/sun/sun_rules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "exchange/device_year_moment.h"
 #include "host/text_words.h"
+#include "host/whole_number.h"
 #include "tools/schedule/near_word.h"
 #include "tools/schedule/schedule_text.h"
 #include "tools/schedule/schedule_texts.h"
@@ -27,20 +28,14 @@ using WordList = std::vector<std::string_view>;
 // A decimal number, with an optional sign ("+3", "-0.833", "55.75").
 std::optional<double> Number(std::string_view w) {
   if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-  if (w.empty() || ec != std::errc{} || end != w.data() + w.size() || !std::isfinite(v))
-    return std::nullopt;
-  return v;
+  return host::ParseFinite(w);
 }
 
 // A whole number with an optional sign.
 std::optional<int> Whole(std::string_view w) {
   if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-  int v = 0;
-  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-  if (w.empty() || ec != std::errc{} || end != w.data() + w.size()) return std::nullopt;
-  return v;
+  return host::ParseWholeAs<int>(w, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max());
 }
 
 // "+3", "-10", "+5:30": minutes east of UTC.
