@@ -15,10 +15,10 @@ namespace toran::host {
 // An argument of a mistake: a text as the file or the system gives it (a key, a value, a path,
 // the system's reason), or a text of the catalogue said in the mistake's language.
 struct MistakeArg {
-  MistakeArg(std::string_view text) : text(text) {}
-  MistakeArg(const std::string& text) : text(text) {}
-  MistakeArg(const char* text) : text(text) {}
-  MistakeArg(HostText id) : id(id), said(true) {}
+  MistakeArg(std::string_view written) : text(written) {}
+  MistakeArg(const std::string& written) : text(written) {}
+  MistakeArg(const char* written) : text(written) {}
+  MistakeArg(HostText catalogue_text) : id(catalogue_text), said(true) {}
   MistakeArg(int number) : text(std::to_string(number)) {}
   MistakeArg(long long number) : text(std::to_string(number)) {}
   MistakeArg(std::size_t number) : text(std::to_string(number)) {}

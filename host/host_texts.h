@@ -102,6 +102,7 @@ enum class HostText {
   kSchedulePathTooLongBytes,
   kReplayMissing,
   kReplayNoReply,
+  kObjectKeysUsage,
   kHelpName,
   kHelpAddress,
   kHelpSchedule,

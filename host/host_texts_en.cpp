@@ -98,6 +98,7 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kSchedulePathTooLongBytes, "the schedule path is too long ({1} bytes, at most {2})"},
     {kReplayMissing, "exchange log {1} not found"},
     {kReplayNoReply, "exchange log {1} holds no reply to object #{2}"},
+    {kObjectKeysUsage, "CONFIG: the site file; each [object] may hold {1}; other programs' sections are passed over\n"},
     {kHelpName, "the object's name, at most 255 Windows-1251 characters"},
     {kHelpAddress, "the device address, at most 243 characters"},
     {kHelpSchedule, "a schedule file, relative to the configuration's folder"},

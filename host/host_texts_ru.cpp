@@ -100,6 +100,7 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kSchedulePathTooLongBytes, "слишком длинный путь к файлу расписания ({1} байт, не больше {2})"},
     {kReplayMissing, "журнал обмена {1} не найден"},
     {kReplayNoReply, "в журнале обмена {1} нет ответов объекту № {2}"},
+    {kObjectKeysUsage, "CONFIG: файл площадки; в каждом [object] могут быть {1}; секции других программ пропускаются\n"},
     {kHelpName, "имя объекта, не больше 255 знаков Windows-1251"},
     {kHelpAddress, "адрес устройства, не больше 243 знаков"},
     {kHelpSchedule, "файл расписания, относительно папки конфигурации"},

@@ -43,7 +43,10 @@ int Mistake(const std::string& message) {
 int Run(const std::vector<std::string>& args) {
   const toran::cabinet_emulator::ParsedEmulatorLine line =
       toran::cabinet_emulator::ParseEmulatorLine(args);
-  if (line.help) return std::fputs(toran::cabinet_emulator::EmulatorUsage().c_str(), stdout), 0;
+  if (line.help) {
+    const std::string keys = Say(HostText::kObjectKeysUsage, {ObjectKeyNames()});
+    return std::fputs((toran::cabinet_emulator::EmulatorUsage() + keys).c_str(), stdout), 0;
+  }
   if (!line.error.empty()) return Mistake(line.error);
   const toran::cabinet_emulator::EmulatorOptions& o = line.options;
 

@@ -86,7 +86,8 @@ int Run(int argc, wchar_t** argv) {
   const CommandLine& line = parsed.line;
   using Job = CommandLine::Job;
   if (line.job == Job::kHelp) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs((UsageText() + Say(HostText::kObjectKeysUsage, {ObjectKeyNames()})).c_str(),
+               stdout);
     return 0;
   }
   if (line.job == Job::kDecode) return RunDecode(line);
