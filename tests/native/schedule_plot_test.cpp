@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exchange/device_year_moment.h"
+#include "host/language.h"
 #include "tools/schedule/sun/sun_plot.h"
 #include "tools/schedule/sun/sun_rules.h"
 #include "tools/schedule/sun/sun_schedule.h"
@@ -183,6 +184,38 @@ TEST(SchedulePlot, DrawsTheSunsCurvesWindowsAndExceptions) {
   EXPECT_NE(svg.find("y1=\"182\" y2=\"182\" stroke=\"#424242\""), std::string::npos);
   EXPECT_NE(svg.find("y1=\"142\" y2=\"142\" stroke=\"#424242\""), std::string::npos);
   EXPECT_EQ(count("<rect x=\"424\" y=\"314\" width=\"9\" height=\"5\""), 1u);
+}
+
+// One language a picture, the user's: a Russian user's picture of a year from the sun has no
+// English word of ours, and an English user's no Russian one.
+TEST(SchedulePlot, SpeaksTheUsersLanguage) {
+  using toran::host::Language;
+  const auto parsed = toran::schedule::sun::ParseSunRules(
+      "place 55.75 37.62\nutc_offset +3\nyear 2027\neconomy 01:00 05:00 1 0 1\n"
+      "except 31.12 night 1 1 1\n");
+  ASSERT_TRUE(parsed.rules);
+  const auto built = BuildSunSchedule(*parsed.rules, 2027);
+  ASSERT_TRUE(built.schedule);
+  const toran::schedule::PlotSun sun = toran::schedule::sun::SunOfPlot(*parsed.rules, 2027);
+  const auto picture = [&](Language language) {
+    toran::host::UseLanguage(language);
+    const std::string svg = SchedulePlotSvg(
+        *built.schedule, {"park.bin", toran::schedule::sun::SunPlotSubtitle(*parsed.rules, 2027)},
+        &sun);
+    toran::host::UseLanguage(Language::kEnglish);
+    return svg;
+  };
+  const std::string russian = picture(Language::kRussian), english = picture(Language::kEnglish);
+  for (const char* word : {">выход 1<", ">сумерки<", ">рассвет<", ">экономия 01:00-05:00<",
+                           ">ночи-исключения<", "солнце 2027 года", "Столбец на ночь"}) {
+    SCOPED_TRACE(word);
+    EXPECT_NE(russian.find(word), std::string::npos);
+  }
+  for (const char* word : {"output", "dusk", "dawn", "economy", "exception", "the sun of", "column"})
+    EXPECT_EQ(russian.find(word), std::string::npos) << word;
+  for (const char* word : {">output 1<", ">dusk<", ">dawn<", ">exception nights<", "the sun of 2027"})
+    EXPECT_NE(english.find(word), std::string::npos) << word;
+  EXPECT_EQ(english.find("\xD0"), std::string::npos) << "no Cyrillic letter in English";
 }
 
 TEST(SchedulePlot, EscapesTheTitle) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/device_year_moment.h"
+#include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/year_from_noon.h"
 
 namespace toran::schedule {
@@ -17,15 +18,7 @@ constexpr int kWidth = kPlotLeft + kPlotWidth + 24;
 constexpr int kPlotBottom = PlotPanelTop(3) + kPanelHeight;
 constexpr int kHeight = kPlotBottom + 76;
 
-// The words of the picture, each in one place.
-constexpr const char* kOutputWord = "output";
-constexpr const char* kDuskWord = "dusk";
-constexpr const char* kDawnWord = "dawn";
-constexpr const char* kEconomyWord = "economy";
-constexpr const char* kExceptionWord = "exception nights";
-constexpr const char* kCaption =
-    "One column per night of the device year (366 days): noon at the bottom, midnight in the "
-    "middle, the next noon at the top; shaded where the output is on. Local standard time.";
+// The picture's words are the user's language's (schedule_texts.h), one language a picture.
 
 constexpr const char* kOutputColours[3] = {"#1565c0", "#ef6c00", "#2e7d32"};
 constexpr const char* kExceptionColour = "#8e24aa";
@@ -43,6 +36,12 @@ std::string Number(double v) {
 // Whether a night's evening is the first of a month.
 bool FirstOfMonth(int night) {
   return exchange::MomentText(static_cast<std::uint32_t>(night) * 86400).starts_with("01.");
+}
+
+// The letters of a UTF-8 text, for its width: a Cyrillic letter is two bytes.
+std::size_t Letters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string Escaped(std::string_view text) {
@@ -142,7 +141,8 @@ void Panel(std::ostringstream& out, const YearFromNoon& year, int output, const 
   const int top = PlotPanelTop(output);
   const int bottom = top + kPanelHeight;
   out << "<g>\n<text x=\"" << kPlotLeft << "\" y=\"" << top - 8 << "\" font-weight=\"bold\" fill=\""
-      << kOutputColours[output - 1] << "\">" << kOutputWord << ' ' << output << "</text>\n";
+      << kOutputColours[output - 1] << "\">" << Escaped(Say(ScheduleText::kPlotOutput)) << ' '
+      << output << "</text>\n";
   out << "<rect x=\"" << kPlotLeft << "\" y=\"" << top << "\" width=\"" << kPlotWidth
       << "\" height=\"" << kPanelHeight << "\" fill=\"#fff\"/>\n";
   // The grid: every three hours, midnight darker; the first of every month.
@@ -191,17 +191,17 @@ void Legend(std::ostringstream& out, const PlotSun& sun) {
   const auto item = [&](const std::string& mark, const std::string& text) {
     out << mark << "<text x=\"" << Number(x + 28) << "\" y=\"" << y + 4 << "\">" << Escaped(text)
         << "</text>\n";
-    x += 28 + 7.0 * static_cast<double>(text.size()) + 24;
+    x += 28 + 7.0 * static_cast<double>(Letters(text)) + 24;
   };
   const auto line = [&](const char* colour, const char* dash) {
     return "<line x1=\"" + Number(x) + "\" x2=\"" + Number(x + 22) + "\" y1=\"" +
            std::to_string(y) + "\" y2=\"" + std::to_string(y) + "\" stroke=\"" + colour +
            "\" stroke-width=\"1.2\"" + dash + "/>\n";
   };
-  item(line("#000", ""), kDuskWord);
-  item(line("#000", " stroke-dasharray=\"3 2\""), kDawnWord);
+  item(line("#000", ""), Say(ScheduleText::kPlotDusk));
+  item(line("#000", " stroke-dasharray=\"3 2\""), Say(ScheduleText::kPlotDawn));
   if (!sun.economy.empty()) {
-    std::string windows = kEconomyWord;
+    std::string windows = Say(ScheduleText::kPlotEconomy);
     for (std::size_t i = 0; i < sun.economy.size(); ++i)
       windows += (i == 0 ? " " : ", ") + ClockText(sun.economy[i].first) + "-" +
                  ClockText(sun.economy[i].second);
@@ -210,7 +210,7 @@ void Legend(std::ostringstream& out, const PlotSun& sun) {
   if (!sun.exceptions.empty())
     item("<rect x=\"" + Number(x) + "\" y=\"" + std::to_string(y - 2) +
              "\" width=\"22\" height=\"5\" fill=\"" + kExceptionColour + "\"/>\n",
-         kExceptionWord);
+         Say(ScheduleText::kPlotExceptions));
 }
 
 }  // namespace
@@ -238,7 +238,7 @@ std::string SchedulePlotSvg(const exchange::YearSchedule& schedule, const PlotLa
           << "</text>\n";
   if (sun != nullptr) Legend(out, *sun);
   out << "<text x=\"" << kPlotLeft << "\" y=\"" << kHeight - 12 << "\" font-size=\"11\">"
-      << kCaption << "</text>\n"
+      << Escaped(Say(ScheduleText::kPlotCaption)) << "</text>\n"
       << "</svg>\n";
   return out.str();
 }

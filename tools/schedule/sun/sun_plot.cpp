@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "tools/schedule/schedule_texts.h"
 #include "tools/schedule/sun/sun_schedule.h"
 
 namespace toran::schedule::sun {
@@ -46,8 +47,9 @@ PlotSun SunOfPlot(const SunRules& rules, int year) {
 }
 
 std::string SunPlotSubtitle(const SunRules& rules, int year) {
-  return "place " + Degrees(rules.latitude) + " " + Degrees(rules.longitude) + ", utc_offset " +
-         UtcOffsetText(rules.utc_offset_minutes) + ", the sun of " + std::to_string(year);
+  return Say(ScheduleText::kPlotSunSubtitle,
+             {Degrees(rules.latitude), Degrees(rules.longitude),
+              UtcOffsetText(rules.utc_offset_minutes), std::to_string(year)});
 }
 
 }  // namespace toran::schedule::sun
