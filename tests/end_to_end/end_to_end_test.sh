@@ -279,6 +279,17 @@ grep -q "^object 3: set_mode=0 " "$WORK/mode_click/summary.txt" || fail "object 
 args bad_click 2 'host_simulator: --click 3:3:Выход 9: the control window of #3 Диспетчер has no control and no mode-list item "Выход 9" (its controls: Выход 1, Выход 2, Выход 3, Состояние, Время, Ошибки, Управление, Мнемосхема; its mode list: автономное, координированное, диспетчерское, независимое)' \
   "$conf" --out "$(winpath "$WORK/bad_click")" --seconds 6 --window 3 --click "3:3:Выход 9"
 [ ! -e "$WORK/bad_click/summary.txt" ] || fail "a click naming nothing: the run was not stopped"
+# A Russian user is told in Russian, the exchange log stays English.
+TORAN_LANGUAGE=ru args bad_click_ru 2 'host_simulator: --click 3:3:Выход 9: в окне управления #3 Диспетчер нет ни элемента, ни пункта списка режимов «Выход 9» (элементы окна: Выход 1, Выход 2, Выход 3, Состояние, Время, Ошибки, Управление, Мнемосхема; список режимов: автономное, координированное, диспетчерское, независимое)' \
+  "$conf" --out "$(winpath "$WORK/bad_click_ru")" --seconds 6 --window 3 --click "3:3:Выход 9"
+tr -d '\r' < "$WORK/args_bad_click_ru.err" | grep -qxF "host_simulator: прогон остановлен" \
+  || fail "a click naming nothing, in Russian: $(tr -d '\r' < "$WORK/args_bad_click_ru.err")"
+grep -aq "has no control and no mode-list item" "$WORK/bad_click_ru/exchange_log.txt" \
+  || fail "a click naming nothing: the exchange log is not English"
+# A picture that cannot be saved is named with the system's reason: a folder where map.bmp goes.
+mkdir -p "$WORK/blocked/map.bmp"
+args blocked_map 1 "host_simulator: $(winpath "$WORK/blocked")\\map.bmp could not be saved: 5 (Access denied.)" \
+  "$conf" --out "$(winpath "$WORK/blocked")" --seconds 2
 
 # What stops a run says why and what to do: no DLL beside the program (126), a DLL that is no
 # 32-bit DLL (193), no display for the map window; exit code 1.

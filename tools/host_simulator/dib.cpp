@@ -23,8 +23,13 @@ Dib::Dib(int width, int height) : width_(width), height_(height) {
   bits_ = static_cast<std::uint32_t*>(bits);
 }
 
-bool Dib::SaveBmp(const std::wstring& path) const {
-  if (!ok()) return false;
+bool Dib::SaveBmp(const std::wstring& path, DWORD* error) const {
+  const auto failed = [error] {
+    if (error != nullptr) *error = GetLastError();
+    return false;
+  };
+  SetLastError(0);
+  if (!ok()) return failed();
   GdiFlush();  // drawing into the section may still be queued
   const int row = (width_ * 3 + 3) & ~3;
   BITMAPFILEHEADER file{};
@@ -41,7 +46,7 @@ bool Dib::SaveBmp(const std::wstring& path) const {
   file.bfSize = file.bfOffBits + header.biSizeImage;
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(_wfopen(path.c_str(), L"wb"), &std::fclose);
-  if (!out) return false;
+  if (!out) return failed();
   bool written = std::fwrite(&file, sizeof file, 1, out.get()) == 1 &&
                  std::fwrite(&header, sizeof header, 1, out.get()) == 1;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(row), 0);
@@ -55,7 +60,8 @@ bool Dib::SaveBmp(const std::wstring& path) const {
     }
     written = std::fwrite(line.data(), line.size(), 1, out.get()) == 1;
   }
-  return written && std::fclose(out.release()) == 0;
+  if (!written || std::fclose(out.release()) != 0) return failed();
+  return true;
 }
 
 }  // namespace toran::host_simulator

@@ -24,8 +24,9 @@ class Dib {
   // The colour at (x, y) as 0x00RRGGBB.
   std::uint32_t Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
 
-  // Writes a 24-bit bottom-up BMP; false when the file cannot be written.
-  bool SaveBmp(const std::wstring& path) const;
+  // Writes a 24-bit bottom-up BMP; false when the file cannot be written, with the system's
+  // error code in *error (0 when it gave none).
+  bool SaveBmp(const std::wstring& path, DWORD* error = nullptr) const;
 
  private:
   int width_, height_;

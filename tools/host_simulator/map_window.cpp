@@ -39,18 +39,26 @@ std::wstring OutPath(const Simulator& s, const wchar_t* name) {
 // The picture of a window's client area as it stands on the screen (the control window stays
 // on top). The client area alone: without a window manager, as under Xvfb, nobody draws the
 // frame and the caption, and the screen holds black there.
-bool CaptureWindow(HWND window, const std::wstring& path) {
+bool CaptureWindow(HWND window, const std::wstring& path, DWORD* error) {
   RECT r;
-  if (!GetClientRect(window, &r)) return false;
+  SetLastError(0);
+  if (!GetClientRect(window, &r)) return *error = GetLastError(), false;
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   Dib picture(r.right - r.left, r.bottom - r.top);
-  if (!picture.ok()) return false;
+  if (!picture.ok()) return *error = GetLastError(), false;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const platform::WindowDc screen(nullptr);
   BitBlt(picture.dc(), 0, 0, picture.width(), picture.height(), screen.get(), origin.x, origin.y,
          SRCCOPY);
-  return picture.SaveBmp(path);
+  return picture.SaveBmp(path, error);
+}
+
+// Why a file could not be saved: the system's reason, or that it gave none.
+std::string SaveFailure(const std::wstring& path, DWORD error) {
+  return Say(SimText::kPictureNotSaved,
+             {toran::host::WideToUtf8(path),
+              error != 0 ? ": " + toran::host::SystemErrorText(error) : Say(SimText::kNoReasonGiven)});
 }
 
 // What a --click names in a control window: a control by its text, or an item of its mode
@@ -153,17 +161,18 @@ int ObjectOf(const Simulator& s, const ScriptedClick& click) {
 }
 
 // When the control window has opened, before any click: every click of its object must name a
-// control or a mode-list item of it. One message per click that names none.
-std::vector<std::string> UnclickableTexts(const Simulator& s, std::size_t object) {
+// control or a mode-list item of it. One message per click that names none, in language.
+std::vector<std::string> UnclickableTexts(const Simulator& s, std::size_t object,
+                                          toran::host::Language language) {
   std::vector<std::string> out;
   const HWND form = s.ControlWindowOf(object);
   for (const ScriptedClick& click : s.options().clicks) {
     if (ObjectOf(s, click) != static_cast<int>(object)) continue;
     const ControlSearch found = FindTarget(form, click.text);
     if (found.control.control != nullptr || found.item.control != nullptr) continue;
-    out.push_back(ClickText(click) + ": the control window of " + s.object(object).label() +
-                  " has no control and no mode-list item \"" + click.text + "\" (its controls: " +
-                  Joined(found.texts) + "; its mode list: " + Joined(found.items) + ")");
+    out.push_back(toran::host::SayIn(language, kSimCatalogue, SimText::kClickNamesNothing,
+                      {ClickText(click), s.object(object).label(), click.text,
+                       Joined(found.texts), Joined(found.items)}));
   }
   return out;
 }
@@ -248,13 +257,16 @@ void Finish(HWND window, WindowState& state) {
   KillTimer(window, kTickTimer);
   s.FinishLines();
   RedrawMap(window, state);
-  bool saved = state.map->SaveBmp(OutPath(s, L"map.bmp"));
-  if (!s.control_windows().empty())
-    saved = CaptureWindow(s.control_windows().front(), OutPath(s, L"control_window.bmp")) && saved;
-  if (!saved) {
-    std::fprintf(
-        stderr, "host_simulator: %s\n",
-        Say(SimText::kPictureNotSaved, {toran::host::WideToUtf8(s.options().out_dir)}).c_str());
+  // Each picture that could not be saved is named with the system's reason.
+  DWORD error = 0;
+  if (!state.map->SaveBmp(OutPath(s, L"map.bmp"), &error)) {
+    std::fprintf(stderr, "host_simulator: %s\n", SaveFailure(OutPath(s, L"map.bmp"), error).c_str());
+    state.exit_code = 1;
+  }
+  if (!s.control_windows().empty() &&
+      !CaptureWindow(s.control_windows().front(), OutPath(s, L"control_window.bmp"), &error)) {
+    std::fprintf(stderr, "host_simulator: %s\n",
+                 SaveFailure(OutPath(s, L"control_window.bmp"), error).c_str());
     state.exit_code = 1;
   }
   s.CloseControlWindows();
@@ -283,11 +295,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
             found = true;
             OpenWindow(window, state, i);
             // A click that names nothing of the window stops the run before any click.
-            if (const auto wrong = UnclickableTexts(s, i); !wrong.empty()) {
-              for (const std::string& w : wrong) {
+            // The exchange log in English, as programs read it; the user told in theirs.
+            if (const auto wrong = UnclickableTexts(s, i, toran::host::CurrentLanguage());
+                !wrong.empty()) {
+              for (const std::string& w : UnclickableTexts(s, i, toran::host::Language::kEnglish))
                 s.LogEvent("host", w);
-                std::fprintf(stderr, "host_simulator: %s\n", w.c_str());
-              }
+              for (const std::string& w : wrong) std::fprintf(stderr, "host_simulator: %s\n", w.c_str());
               std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kRunStopped).c_str());
               state.exit_code = 2;
               DestroyWindow(window);
@@ -369,10 +382,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, W
         Select(window, state, static_cast<int>(wparam - '1'));
       else if (wparam == VK_RETURN)
         OpenWindow(window, state, static_cast<std::size_t>(state.selected));
-      else if (wparam == 'S')
+      else if (DWORD error = 0; wparam == 'S')
         SetStatus(window, state,
-                  state.map->SaveBmp(OutPath(s, L"map.bmp")) ? Say(SimText::kMapSaved)
-                                                             : Say(SimText::kMapNotSaved));
+                  state.map->SaveBmp(OutPath(s, L"map.bmp"), &error)
+                      ? Say(SimText::kMapSaved)
+                      : SaveFailure(OutPath(s, L"map.bmp"), error));
       else if (const std::string told =
                    s.Tell(static_cast<std::size_t>(state.selected), static_cast<wchar_t>(wparam));
                !told.empty())

@@ -54,7 +54,6 @@ enum class SimText {
   kSelected,
   kNoControlWindow,
   kMapSaved,
-  kMapNotSaved,
   kPictureNotSaved,
   kRunStopped,
   kCannotMakeBitmap,
@@ -69,6 +68,7 @@ enum class SimText {
   kAlarmFault,
   kAlarmTamper,
   kAlarmCheck,
+  kClickNamesNothing,
   kCount
 };
 

@@ -84,8 +84,7 @@ const host::TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText
     {kSelected, "Selected {1}"},
     {kNoControlWindow, "No control window: see the exchange log"},
     {kMapSaved, "Map saved as map.bmp"},
-    {kMapNotSaved, "The map could not be saved"},
-    {kPictureNotSaved, "a picture could not be saved in {1}"},
+    {kPictureNotSaved, "{1} could not be saved{2}"},
     {kRunStopped, "the run is stopped"},
     {kCannotMakeBitmap, "cannot make the map bitmap ({1} x {2}): {3}"},
     {kCannotCreateWindow,
@@ -102,6 +101,9 @@ const host::TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText
     {kAlarmFault, "fault"},
     {kAlarmTamper, "tamper"},
     {kAlarmCheck, "check {1}"},
+    {kClickNamesNothing,
+     "{1}: the control window of {2} has no control and no mode-list item \"{3}\" (its "
+     "controls: {4}; its mode list: {5})"},
 };
 
 }  // namespace toran::host_simulator

@@ -97,8 +97,7 @@ const host::TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText
     {kSelected, "Выбран объект {1}"},
     {kNoControlWindow, "Окно управления не открылось: см. журнал обмена"},
     {kMapSaved, "Карта сохранена в map.bmp"},
-    {kMapNotSaved, "Не удалось сохранить карту"},
-    {kPictureNotSaved, "не удалось сохранить картинку в {1}"},
+    {kPictureNotSaved, "не удалось сохранить {1}{2}"},
     {kRunStopped, "прогон остановлен"},
     {kCannotMakeBitmap, "не удается создать растр карты ({1} x {2}): {3}"},
     {kCannotCreateWindow,
@@ -115,6 +114,9 @@ const host::TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText
     {kAlarmFault, "неисправность"},
     {kAlarmTamper, "вскрытие"},
     {kAlarmCheck, "проверка {1}"},
+    {kClickNamesNothing,
+     "{1}: в окне управления {2} нет ни элемента, ни пункта списка режимов «{3}» (элементы "
+     "окна: {4}; список режимов: {5})"},
 };
 
 }  // namespace toran::host_simulator
