@@ -288,8 +288,15 @@ grep -aq "has no control and no mode-list item" "$WORK/bad_click_ru/exchange_log
   || fail "a click naming nothing: the exchange log is not English"
 # A picture that cannot be saved is named with the system's reason: a folder where map.bmp goes.
 mkdir -p "$WORK/blocked/map.bmp"
-args blocked_map 1 "host_simulator: $(winpath "$WORK/blocked")\\map.bmp could not be saved: 5 (Access denied.)" \
-  "$conf" --out "$(winpath "$WORK/blocked")" --seconds 2
+# (The system's reason is in the system's language: Wine's Russian here.)
+set +e
+(cd "$BIN" && wine host_simulator.exe "$conf" --out "$(winpath "$WORK/blocked")" --seconds 2) \
+  > /dev/null 2> "$WORK/blocked.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "a map.bmp that cannot be saved: exit code $rc, not 1"
+tr -d '\r' < "$WORK/blocked.err" | grep -qF "host_simulator: $(winpath "$WORK/blocked")\\map.bmp could not be saved: 5 (" \
+  || fail "a map.bmp that cannot be saved: $(tr -d '\r' < "$WORK/blocked.err")"
 
 # What stops a run says why and what to do: no DLL beside the program (126), a DLL that is no
 # 32-bit DLL (193), no display for the map window; exit code 1.
