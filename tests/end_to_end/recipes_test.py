@@ -326,6 +326,8 @@ if "toran/north/2/status online" not in out:
 run.stop(tls_gateway)
 run.stop(tls_broker)
 for name in ("plain_broker", "tls_broker"):
-    if "Error" in run.log(name):
+    # The broker's own errors ("Error: Unable to load server key file ..."), not a client's
+    # that this test's port probes cause ("OpenSSL Error[0]: ... unexpected eof").
+    if "Error: " in run.log(name):
         run.fail("%s logged an error:\n%s" % (name, run.log(name)))
 run.finish()
