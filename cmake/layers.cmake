@@ -23,7 +23,8 @@ toran_layer(tools/schedule           host_interface device platform exchange hos
 toran_layer(tools/host_simulator     host_interface device platform exchange cabinet host)
 toran_layer(tools/cabinet_emulator   host_interface device platform exchange cabinet host)
 toran_layer(tools/describe           host_interface device platform host)
-toran_layer(tools/gateway            host_interface device platform exchange cabinet dll host)
+toran_layer(tools/gateway            host_interface device platform exchange cabinet dll host
+                                     tools/schedule)
 # The fuzz targets' oracles restate the rules on their own: they use nothing of the product.
 toran_layer(tests/fuzz/oracle)
 toran_layer(tests/common             host_interface device exchange)

@@ -16,6 +16,10 @@ void PutShortString(ShortString& field, const std::string& text) {
 
 }  // namespace
 
+void SimulatedObject::SetScheduleFile(const std::string& path) {
+  PutShortString(object_.ScheduleFile, path);
+}
+
 SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& name,
                                  const std::string& schedule_path,
                                  const std::string (&captions)[24])

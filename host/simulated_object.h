@@ -27,6 +27,8 @@ class SimulatedObject {
   SimulatedObject(const SimulatedObject&) = delete;
   SimulatedObject& operator=(const SimulatedObject&) = delete;
 
+  // The record's schedule file (Windows-1251, at most 255 bytes, cut there).
+  void SetScheduleFile(const std::string& path);
   TObjectRec* record() { return &object_; }
   const TObjectRec& record() const { return object_; }
   double Value(int index) const { return Param(object_, index).Value; }

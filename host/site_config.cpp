@@ -227,6 +227,22 @@ const ObjectKey kObjectKeys[] = {
      [](const ObjectConfig& o, const std::string&, Report& r) {
        Put(r, "command", o.command == -1.0 ? "none" : Number(o.command));
      }},
+    // The groups the object belongs to: several on one line, or on several lines.
+    {"group", HostText::kExpectGroupNames, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto names = Words(s.value());
+       if (names.empty()) return s.Bad();
+       for (const std::string_view name : names) {
+         if (name.find_first_of("/+#") != std::string_view::npos) return s.Bad();
+         if (std::find(o.groups.begin(), o.groups.end(), name) == o.groups.end())
+           o.groups.emplace_back(name);
+       }
+     },
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       std::string names;
+       for (const std::string& g : o.groups) names += (names.empty() ? "" : " ") + g;
+       if (!names.empty()) Put(r, "group", names);
+     }},
     {"link", HostText::kLinkUnknownKind, false,
      [](ObjectConfig& o, const SettingRead& s) {
        const ParsedLink link = ParseLink(s.value());
@@ -448,7 +464,7 @@ std::vector<ObjectConfig> ParseObjects(const SiteText& text, ConfigMistakes& mis
     for (const SettingLine& line : section->settings) {
       const ObjectKey* key = FindKey(line.key);
       const SettingRead setting{line, mistakes, key != nullptr ? key->help : HostText::kCount};
-      if (!given.insert(line.key).second) {
+      if (!given.insert(line.key).second && line.key != "group") {
         setting.Error(HostText::kKeyGivenTwice, {line.key});
         continue;
       }

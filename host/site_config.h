@@ -76,6 +76,7 @@ struct ObjectConfig {
   LineConfig link;  // the built-in emulator unless a real line is given
   int link_line = 0;
   ReplyTiming timing;
+  std::vector<std::string> groups;  // the groups it belongs to (group = NAME ...), in order
   std::string replay;  // an exchange log whose replies the cabinet sends; empty: none
   int replay_line = 0;
   bool operator==(const ObjectConfig&) const = default;

@@ -100,6 +100,18 @@ TEST(MqttCommandHandler, TheCommandReachesTheCabinetAsGiven) {
   EXPECT_EQ(site.commands[0].second.outputs, (std::array<int, 3>{0, 1, 1}));
 }
 
+// A dashboard's switch commands one output: the others stay as they are commanded now.
+TEST(MqttCommandHandler, OneOutputAloneKeepsTheOthersAsCommanded) {
+  FakeSite site({7});
+  CommandHandler handler(Topics("t", "gw"), site);
+  handler.Handle("t/7/set", R"({"outputs": [1, 0, 1]})", false, Clock::now());
+  handler.Handle("t/7/set", R"({"output2": 1})", false, Clock::now());
+  handler.Handle("t/7/set", R"({"output1": 0})", false, Clock::now());
+  ASSERT_EQ(site.commands.size(), 3u);
+  EXPECT_EQ(site.commands[1].second.outputs, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_EQ(site.commands[2].second.outputs, (std::array<int, 3>{0, 1, 1}));
+}
+
 // QoS 1 is at least once: the same command id again is a redelivery, for that cabinet, for ten
 // minutes; a refused command's redelivery is not answered again either.
 TEST(MqttCommandHandler, ARedeliveredCommandIsNeitherTakenNorAnsweredTwice) {

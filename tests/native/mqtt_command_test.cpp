@@ -84,7 +84,7 @@ TEST(MqttCommand, EachPayloadIsTakenOrRefusedWithItsReason) {
        {},
        {},
        Refusal::kUnknownField,
-       "the fields are mode, outputs and id",
+       "the fields are mode, outputs, output1 to output3 and id",
        {}},
 
       {"mode 4",
@@ -141,6 +141,16 @@ TEST(MqttCommand, EachPayloadIsTakenOrRefusedWithItsReason) {
        {}},
       {"id an object", R"({"mode": 1, "id": {"a": 1}})", {}, {}, Refusal::kOutOfRange, "id {", {}},
       {"id a fraction", R"({"mode": 1, "id": 1.5})", {}, {}, Refusal::kOutOfRange, "id 1.5", {}},
+      {"one output", R"({"output2": 1})", {}, {}, {}, "", {}},
+      {"one output and a mode", R"({"output3": 0, "mode": 2})", 2, {}, {}, "", {}},
+      {"one output 2", R"({"output1": 2})", {}, {}, Refusal::kOutOfRange, "output1 2", {}},
+      {"outputs and one output",
+       R"({"outputs": [1, 0, 1], "output1": 0})",
+       {},
+       {},
+       Refusal::kBadJson,
+       "together",
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -38,6 +38,15 @@ class FakeSite final : public CabinetSource {
     listener_ = std::move(listener);
   }
   bool read_only() const override { return read_only_flag; }
+  void SetScheduleFile(int number, const std::string& path) override {
+    schedule_files[number] = path;
+  }
+  bool PollNow(int number) override {
+    polled.push_back(number);
+    return cabinets_.count(number) != 0;
+  }
+  std::map<int, std::string> schedule_files;
+  std::vector<int> polled;
 
   // As the host loop's tick does: a changed cabinet told to the listener.
   void Change(int number, const std::function<void(CabinetSnapshot&)>& edit) {

@@ -1,13 +1,60 @@
 #include "tools/gateway/gateway.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "device/catalogue.h"
+#include "platform/clock.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
 namespace toran::gateway {
+
+namespace {
+
+// The site file's facts the centre needs, taken before the Site takes the file.
+std::vector<std::pair<int, std::string>> SchedulePaths(const SiteFile& file) {
+  std::vector<std::pair<int, std::string>> out;
+  for (const SiteObject& o : file.objects) out.emplace_back(o.config.number, o.schedule_path);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::vector<int>>> Groups(const SiteFile& file) {
+  std::vector<std::pair<std::string, std::vector<int>>> out;
+  for (const SiteObject& o : file.objects)
+    for (const std::string& name : o.config.groups) {
+      auto it = std::find_if(out.begin(), out.end(), [&](const auto& g) { return g.first == name; });
+      if (it == out.end()) it = out.insert(out.end(), {name, {}});
+      it->second.push_back(o.config.number);
+    }
+  return out;
+}
+
+std::vector<host::ObjectConfig> Objects(const SiteFile& file) {
+  std::vector<host::ObjectConfig> out;
+  for (const SiteObject& o : file.objects) out.push_back(o.config);
+  return out;
+}
+
+// The [gateway] section as --check prints it, the MQTT client's password as "(set)".
+std::string Configuration(const SiteFile& file) {
+  std::string text = GatewayText(file.gateway, Objects(file));
+  if (file.mqtt)
+    for (const std::string& line : mqtt::MqttSettingsReport(*file.mqtt)) text += line + "\n";
+  return text;
+}
+
+}  // namespace
 
 Gateway::Gateway(SiteFile file, std::function<void(const std::string&)> log,
                  std::FILE* exchange_log)
     : log_(std::move(log)),
       mqtt_settings_(file.mqtt),
+      schedule_paths_(SchedulePaths(file)),
+      groups_(Groups(file)),
+      configuration_(Configuration(file)),
       site_(context_, std::move(file), log_, exchange_log),
       server_(site_, log_),
       cabinets_(site_) {}
@@ -21,14 +68,104 @@ bool Gateway::Start() {
   site_.Start();
   // The MQTT client, when configured, beside the Modbus server on the same loop.
   if (const auto& settings = mqtt_settings_) {
+    mqtt::CentreParts centre;
+    if (!PrepareCentre(centre)) {
+      Stop();
+      return false;
+    }
     mqtt_ = std::make_unique<mqtt::MqttClient>(*settings, cabinets_, log_,
-                                               &mqtt::SystemLocalOffset);
+                                               &mqtt::SystemLocalOffset, std::move(centre));
+    site_.OnCommand([this](int number, const CabinetCommand& command, CommandRefusal refusal,
+                           const std::string& who) {
+      if (mqtt_)
+        mqtt_->Journal(number, refusal == CommandRefusal::kNone,
+                       refusal == CommandRefusal::kNone ? mqtt::CommandText(command)
+                       : refusal == CommandRefusal::kReadOnly ? "read_only"
+                       : refusal == CommandRefusal::kUnknownCabinet ? "unknown_cabinet"
+                                                                    : "out_of_range",
+                       who);
+    });
     if (const std::string error = mqtt_->Start(); !error.empty()) {
       if (log_) log_("mqtt: " + error);
       Stop();
       return false;
     }
   }
+  return true;
+}
+
+bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
+  const GatewayConfig& config = site_.config();
+  if (!config.schedule_folder.empty()) {
+    // The folder made when it is not there yet; nothing else is written outside it.
+    if (::mkdir(config.schedule_folder.c_str(), 0750) != 0 && errno != EEXIST) {
+      if (log_)
+        log_("schedules: cannot make the schedule folder " + config.schedule_folder + ": " +
+             std::strerror(errno));
+      return false;
+    }
+    desk_.emplace(schedules::ScheduleFolder(config.schedule_folder));
+  } else {
+    desk_.emplace(std::nullopt);
+  }
+  for (const auto& [number, path] : schedule_paths_) {
+    const std::string in_force = desk_->Adopt(number, path);
+    if (in_force != path) {
+      site_.SetScheduleFile(number, in_force);
+      if (log_) log_("schedules: #" + std::to_string(number) + " follows the schedule pushed last, " + in_force);
+    }
+  }
+  std::string why;
+  journal_ = journal::EventJournal::Open(config.journal.empty() ? ":memory:" : config.journal,
+                                         {config.journal_max_age_days, config.journal_max_events},
+                                         &why);
+  if (!journal_) {
+    if (log_) log_("journal: " + why);
+    return false;
+  }
+  if (log_)
+    log_("journal: " + (config.journal.empty() ? std::string("in memory only (journal = ...)")
+                                               : config.journal));
+  parts.schedules = &*desk_;  // without a folder it refuses every push
+  parts.journal = journal_.get();
+  parts.groups = groups_;
+  parts.discovery = mqtt_settings_ && mqtt_settings_->discovery;
+  parts.software_version = TORAN_GATEWAY_VERSION;
+  parts.local_standard_now = [] { return platform::LocalStandardNow(); };
+  parts.utc_now_ms = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  parts.management.info = [this] {
+    nlohmann::ordered_json j = {
+        {"version", TORAN_GATEWAY_VERSION},
+        {"cabinets", site_.Numbers().size()},
+        {"lines", site_.LineCount()},
+        {"uptime_s", std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::steady_clock::now() - started_)
+                         .count()},
+        {"configuration", configuration_}};
+    return j;
+  };
+  parts.management.health = [this] {
+    int online = 0, faults = 0;
+    const std::vector<int> numbers = site_.Numbers();
+    for (const int n : numbers) {
+      const CabinetSnapshot& c = site_.SnapshotRef(n);
+      online += c.online ? 1 : 0;
+      faults += c.values[device::piFault] > 0 ? 1 : 0;
+    }
+    nlohmann::ordered_json j = {{"status", "ok"},
+                                {"broker", mqtt_ && mqtt_->connected() ? "connected" : "away"},
+                                {"cabinets", numbers.size()},
+                                {"online", online},
+                                {"faults", faults},
+                                {"journal_events", journal_ ? journal_->Count() : 0}};
+    return j;
+  };
+  parts.management.events = [this](const journal::EventQuery& q) { return journal_->Find(q); };
+  parts.management.poll = [this](int number) { return site_.PollNow(number); };
   return true;
 }
 

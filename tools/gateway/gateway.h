@@ -10,15 +10,20 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
+#include <utility>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include <asio/io_context.hpp>
 
+#include "tools/gateway/journal/event_journal.h"
 #include "tools/gateway/modbus/modbus_server.h"
 #include "tools/gateway/mqtt/cabinet_source.h"
 #include "tools/gateway/mqtt/mqtt_client.h"
 #include "tools/gateway/site.h"
+#include "tools/gateway/schedules/schedule_desk.h"
 #include "tools/gateway/site_file.h"
 
 namespace toran::gateway {
@@ -41,8 +46,19 @@ class Gateway {
   asio::io_context& context() { return context_; }
 
  private:
+  // The schedules, groups, journal, management requests and discovery of the MQTT client;
+  // false (the reason logged) when the journal or the schedule folder cannot be opened.
+  bool PrepareCentre(mqtt::CentreParts& parts);
+
   std::function<void(const std::string&)> log_;
   std::optional<mqtt::MqttSettings> mqtt_settings_;  // taken from the file before the Site
+  // Of the site file, for the centre: the objects' schedule files and groups.
+  std::vector<std::pair<int, std::string>> schedule_paths_;
+  std::vector<std::pair<std::string, std::vector<int>>> groups_;
+  std::string configuration_;  // the [gateway] section as --check prints it, secrets blanked
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::optional<schedules::ScheduleDesk> desk_;
+  std::unique_ptr<journal::EventJournal> journal_;
   asio::io_context context_;
   Site site_;
   modbus::ModbusServer server_;

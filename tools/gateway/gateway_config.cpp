@@ -78,6 +78,17 @@ struct GatewayKey {
   void (*show)(const GatewayConfig&, const std::vector<host::ObjectConfig>&, Report&);
 };
 
+// A path of the centre's, or none; given, so that its default no longer applies.
+void ReadPath(const SettingRead& s, std::string& into, bool& given) {
+  if (s.value().empty()) return s.Bad();
+  into = s.value() == "none" ? std::string() : std::string(s.value());
+  given = true;
+}
+
+std::string Shown(const std::string& path) {
+  return path.empty() ? std::string("none") : path;
+}
+
 const GatewayKey kGatewayKeys[] = {
     {"listen", HostText::kExpectListen,
      [](GatewayConfig& c, const SettingRead& s, Reading&) {
@@ -173,6 +184,40 @@ const GatewayKey kGatewayKeys[] = {
      [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
        r.push_back("idle_timeout = " + std::to_string(c.idle_seconds));
      }},
+    // What the centre manages: paths, or none.
+    {"state_folder", HostText::kExpectPathOrNone,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) { ReadPath(s, c.state_folder, c.state_folder_given); },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("state_folder = " + Shown(c.state_folder));
+     }},
+    {"schedule_folder", HostText::kExpectPathOrNone,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) { ReadPath(s, c.schedule_folder, c.schedule_folder_given); },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("schedule_folder = " + Shown(c.schedule_folder));
+     }},
+    {"journal", HostText::kExpectPathOrNone,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) { ReadPath(s, c.journal, c.journal_given); },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("journal = " + Shown(c.journal));
+     }},
+    {"journal_max_age", HostText::kExpectJournalDays,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto n = host::ParseWhole(s.value(), 1, 36500);
+       if (!n) return s.Bad();
+       c.journal_max_age_days = *n;
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("journal_max_age = " + std::to_string(c.journal_max_age_days));
+     }},
+    {"journal_max_events", HostText::kExpectJournalEvents,
+     [](GatewayConfig& c, const SettingRead& s, Reading&) {
+       const auto n = host::ParseWhole(s.value(), 1000, 100000000);
+       if (!n) return s.Bad();
+       c.journal_max_events = *n;
+     },
+     [](const GatewayConfig& c, const std::vector<host::ObjectConfig>&, Report& r) {
+       r.push_back("journal_max_events = " + std::to_string(c.journal_max_events));
+     }},
 };
 
 const GatewayKey* FindKey(std::string_view key) {
@@ -209,6 +254,20 @@ void ResolveUnits(const Reading& reading, GatewayConfig& config, host::ConfigMis
 }
 
 }  // namespace
+
+void ResolveCentrePaths(GatewayConfig& c, const std::string& folder,
+                        const std::string& state_directory) {
+  const auto whole = [&](const std::string& path) {
+    return path.empty() || path.front() == '/' || folder.empty() ? path : folder + "/" + path;
+  };
+  if (!c.state_folder_given) c.state_folder = state_directory;
+  c.state_folder = whole(c.state_folder);
+  if (!c.schedule_folder_given && !c.state_folder.empty())
+    c.schedule_folder = c.state_folder + "/schedules";
+  if (!c.journal_given && !c.state_folder.empty()) c.journal = c.state_folder + "/journal.sqlite";
+  c.schedule_folder = whole(c.schedule_folder);
+  c.journal = whole(c.journal);
+}
 
 GatewayConfig ParseGatewaySection(const host::SiteText& text,
                                   const std::vector<host::ObjectConfig>& objects,

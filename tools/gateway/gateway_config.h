@@ -17,8 +17,18 @@
 //   max_clients_per_address = 8   clients at once from one address (default 8); one more closes
 //                              that address's client silent the longest, as above
 //   idle_timeout = 60          seconds without a byte after which a client is closed
+//   state_folder = /var/lib/toran   the gateway's own folder (default: the service manager's
+//                              $STATE_DIRECTORY, else none); the next two default into it
+//   schedule_folder = PATH     where pushed schedules are written (default
+//                              STATE_FOLDER/schedules; none: pushes are refused)
+//   journal = PATH             the event journal's SQLite file (default
+//                              STATE_FOLDER/journal.sqlite; none: in memory only)
+//   journal_max_age = 90       days an event is kept (1 to 36500)
+//   journal_max_events = 1000000   events kept at most (1000 to 100000000); the open ones,
+//                              which wait for an acknowledgement, are always kept
 //   mqtt... = ...              the MQTT client's settings (mqtt/mqtt_settings.h): handed on
 // The table kGatewayKeys in gateway_config.cpp reads, reports and names them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +57,14 @@ struct GatewayConfig {
   int idle_seconds = 60;
   std::vector<int> units;                // per object, in configuration order; 0: none
   std::vector<host::SettingLine> mqtt;   // the mqtt* lines, for the MQTT client's own parser
+  // What the centre manages (mqtt/centre.h): where pushed schedules are written, the event
+  // journal's file and bounds. A state folder gives both their defaults (ResolveCentrePaths).
+  std::string state_folder;     // empty: none
+  std::string schedule_folder;  // empty: pushed schedules are refused
+  std::string journal;          // the journal's file; empty: kept in memory only
+  std::int64_t journal_max_age_days = 90;
+  std::int64_t journal_max_events = 1000000;
+  bool state_folder_given = false, schedule_folder_given = false, journal_given = false;
 };
 
 // The [gateway] section of the split file (none: every default). objects: the site's objects
@@ -62,6 +80,12 @@ bool MayWrite(const GatewayConfig& config, std::string_view client_address);
 // lines apart: mqtt/mqtt_settings.h).
 std::string GatewayText(const GatewayConfig& config,
                         const std::vector<host::ObjectConfig>& objects);
+
+// The centre's paths made whole: the defaults in the state folder (state_directory, the service
+// manager's $STATE_DIRECTORY, when the file names none), relative paths against the site
+// file's folder.
+void ResolveCentrePaths(GatewayConfig& config, const std::string& folder,
+                        const std::string& state_directory);
 
 // The section's keys for the usage text: "listen, unit.NUMBER, ...".
 std::string GatewayKeyNames();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <unordered_map>
 
 #include "device/catalogue.h"
@@ -331,7 +332,14 @@ const CabinetSnapshot& Site::SnapshotRef(int number) const {
   return Find(number)->snapshot;
 }
 
-CommandRefusal Site::Command(int number, const CabinetCommand& command) {
+CommandRefusal Site::Command(int number, const CabinetCommand& command, const std::string& who) {
+  const CommandRefusal refusal = Give(number, command);
+  if (!who.empty())
+    for (const auto& listener : command_listeners_) listener(number, command, refusal, who);
+  return refusal;
+}
+
+CommandRefusal Site::Give(int number, const CabinetCommand& command) {
   Cabinet* c = Find(number);
   if (c == nullptr) return CommandRefusal::kUnknownCabinet;
   if (config_.read_only) return CommandRefusal::kReadOnly;
@@ -355,6 +363,24 @@ CommandRefusal Site::Command(int number, const CabinetCommand& command) {
   if (Refresh(*c))
     for (const auto& listener : listeners_) listener(c->snapshot);
   return CommandRefusal::kNone;
+}
+
+std::size_t Site::LineCount() const {
+  std::set<int> lines;
+  for (const auto& c : cabinets_)
+    if (c->line >= 0) lines.insert(c->line);
+  return lines.size();
+}
+
+void Site::SetScheduleFile(int number, const std::string& path) {
+  if (Cabinet* c = Find(number)) c->object->SetScheduleFile(path);
+}
+
+bool Site::PollNow(int number) {
+  Cabinet* c = Find(number);
+  if (c == nullptr) return false;
+  Pack0(*c->object->record()).LastExchange = 0.0;
+  return true;
 }
 
 void Site::OnChange(std::function<void(const CabinetSnapshot&)> listener) {

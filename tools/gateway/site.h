@@ -72,11 +72,22 @@ class Site {
   std::vector<int> Numbers() const;            // the cabinets, in configuration order
   CabinetSnapshot Snapshot(int number) const;  // precondition: a known number
   const CabinetSnapshot& SnapshotRef(int number) const;
-  // Acts as the control window's write does: the next request carries it.
-  CommandRefusal Command(int number, const CabinetCommand& command);
+  // Acts as the control window's write does: the next request carries it. who: the client for
+  // the journal ("modbus 10.0.0.5"); empty for a command its caller journals itself.
+  CommandRefusal Command(int number, const CabinetCommand& command, const std::string& who = {});
+  // Called for each command given with a who, taken or refused.
+  using CommandListener = std::function<void(int number, const CabinetCommand& command,
+                                             CommandRefusal refusal, const std::string& who)>;
+  void OnCommand(CommandListener listener) { command_listeners_.push_back(std::move(listener)); }
+  // Points the cabinet's record at another schedule file (Windows-1251, at most 255 bytes; a
+  // pushed schedule's path is plain ASCII); the plug-in reads it from its next call on.
+  void SetScheduleFile(int number, const std::string& path);
+  // The cabinet's next request due at once, as a command makes it; false for no such cabinet.
+  bool PollNow(int number);
   // Called on the loop thread after each tick, once per cabinet whose snapshot changed.
   void OnChange(std::function<void(const CabinetSnapshot&)> listener);
   bool read_only() const { return config_.read_only; }
+  std::size_t LineCount() const;  // the real lines (serial and TCP) of the site
   const GatewayConfig& config() const { return config_; }
 
   // One pass of the loop (the 100 ms timer calls it; tests may too).
@@ -96,6 +107,7 @@ class Site {
   void HandleReports();
   // Rebuilds the object's snapshot when its records or counts changed; true when they had.
   bool Refresh(Cabinet& cabinet);
+  CommandRefusal Give(int number, const CabinetCommand& command);  // Command, unjournaled
   Cabinet* Find(int number);
   const Cabinet* Find(int number) const;
 
@@ -111,6 +123,7 @@ class Site {
   std::vector<std::size_t> reported_;
   host::LineTurns turns_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
+  std::vector<CommandListener> command_listeners_;
   asio::steady_timer tick_;
   bool running_ = false;
   unsigned ticks_ = 0;

@@ -1,5 +1,7 @@
 #include "tools/gateway/site_file.h"
 
+#include <cstdlib>
+
 namespace toran::gateway {
 
 SiteFile ReadSiteFile(const std::string& path, const host::SiteFileSystem& files) {
@@ -16,6 +18,11 @@ SiteFile ReadSiteFile(const std::string& path, const host::SiteFileSystem& files
   std::vector<host::ObjectConfig> configs;
   for (const host::SiteObject& o : loaded.objects) configs.push_back(o.config);
   out.gateway = ParseGatewaySection(loaded.text, configs, out.mistakes);
+  // The service manager's state folder (StateDirectory=): the first when it names several.
+  const char* state = std::getenv("STATE_DIRECTORY");
+  std::string state_directory = state ? state : "";
+  state_directory = state_directory.substr(0, state_directory.find(':'));
+  ResolveCentrePaths(out.gateway, loaded.folder, state_directory);
   // The mqtt* lines, judged by the MQTT client's own parser (relative files beside the file).
   out.mqtt = mqtt::ParseMqttSettings(out.gateway.mqtt, path, out.mistakes);
   out.objects = std::move(loaded.objects);

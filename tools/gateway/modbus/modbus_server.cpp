@@ -29,10 +29,13 @@ class ModbusServer::Directory final : public UnitDirectory {
   CommandRefusal Command(int unit, const CabinetCommand& command) override {
     const auto it = numbers_.find(unit);
     return it == numbers_.end() ? CommandRefusal::kUnknownCabinet
-                                : site_.Command(it->second, command);
+                                : site_.Command(it->second, command, "modbus " + client_);
   }
+  // The client whose request is being handled (all on the loop thread), for the journal.
+  void Serving(const std::string& client) { client_ = client; }
 
  private:
+  std::string client_;
   Site& site_;
   std::map<int, int> numbers_;  // unit -> object number
 };
@@ -150,6 +153,7 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     served_ = true;
     frame_started_.reset();
     const std::span<const std::uint8_t> request(pending_.data(), check.length);
+    server_.directory_->Serving(address_);
     Answer answer = server_.handler_->Handle(request, may_write_);
     if (answer.write)
       server_.log_("client " + name_ + " unit " + std::to_string(request[6]) + ": write " +

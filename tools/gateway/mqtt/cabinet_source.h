@@ -4,6 +4,7 @@
 // thread.
 #include <asio/io_context.hpp>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/gateway/site.h"
@@ -19,6 +20,10 @@ class CabinetSource {
   virtual CommandRefusal Command(int number, const CabinetCommand& command) = 0;
   virtual void OnChange(std::function<void(const CabinetSnapshot&)> listener) = 0;
   virtual bool read_only() const = 0;
+  // The file the cabinet's plug-in reads its year schedule from (a pushed one).
+  virtual void SetScheduleFile(int number, const std::string& path) = 0;
+  // The cabinet's next request due at once; false for no such cabinet.
+  virtual bool PollNow(int number) = 0;
 };
 
 // The host loop as a CabinetSource; it forwards only (a template, so that this header needs no
@@ -37,6 +42,10 @@ class SiteCabinets final : public CabinetSource {
     site_.OnChange(std::move(listener));
   }
   bool read_only() const override { return site_.read_only(); }
+  void SetScheduleFile(int number, const std::string& path) override {
+    site_.SetScheduleFile(number, path);
+  }
+  bool PollNow(int number) override { return site_.PollNow(number); }
 
  private:
   SiteType& site_;

@@ -102,10 +102,13 @@ ParsedCommand ParseCommand(std::string_view payload) {
     id = it->dump(-1, ' ', false, Json::error_handler_t::replace);
   }
   for (const auto& item : command.items()) {
-    if (item.key() == "mode" || item.key() == "outputs" || item.key() == "id") continue;
-    return Refused(
-        Refusal::kUnknownField,
-        "unknown field " + Shown(Json(item.key())) + "; the fields are mode, outputs and id", id);
+    if (item.key() == "mode" || item.key() == "outputs" || item.key() == "id" ||
+        item.key() == "output1" || item.key() == "output2" || item.key() == "output3")
+      continue;
+    return Refused(Refusal::kUnknownField,
+                   "unknown field " + Shown(Json(item.key())) +
+                       "; the fields are mode, outputs, output1 to output3 and id",
+                   id);
   }
 
   CabinetCommand out;
@@ -136,12 +139,40 @@ ParsedCommand ParseCommand(std::string_view payload) {
                      id);
     out.outputs = outputs;
   }
-  if (!out.mode && !out.outputs)
+  // One output alone (a dashboard's switch): the others stay as commanded.
+  std::array<std::optional<int>, 3> single{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto it = command.find("output" + std::to_string(i + 1));
+    if (it == command.end()) continue;
+    if (out.outputs)
+      return Refused(Refusal::kBadJson,
+                     "outputs and " + it.key() + " together: give one of them", id);
+    const auto v = Whole(*it);
+    if (!v || (*v != 0 && *v != 1))
+      return Refused(Refusal::kOutOfRange, it.key() + " " + Shown(*it) + " is not 0 or 1", id);
+    single[i] = *v;
+  }
+  const bool any_single = single[0] || single[1] || single[2];
+  if (!out.mode && !out.outputs && !any_single)
     return Refused(Refusal::kBadJson, "nothing to command: give mode, outputs or both", id);
   ParsedCommand parsed;
   parsed.command = out;
+  parsed.single_outputs = single;
   parsed.id = std::move(id);
   return parsed;
+}
+
+CabinetCommand WithCommandedOutputs(const ParsedCommand& parsed,
+                                   const std::array<int, 3>& commanded) {
+  CabinetCommand command = parsed.command.value_or(CabinetCommand{});
+  const auto& single = parsed.single_outputs;
+  if (!command.outputs && (single[0] || single[1] || single[2])) {
+    std::array<int, 3> outputs = commanded;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (single[i]) outputs[i] = *single[i];
+    command.outputs = outputs;
+  }
+  return command;
 }
 
 std::string AnswerMessage(const Answer& answer) {

@@ -5,9 +5,11 @@
 //   {"mode": 2, "outputs": [1, 0, 1], "id": "d-17"}
 //   mode     0 to 3, or "autonomous", "coordinated", "dispatcher", "independent"
 //   outputs  three values 0 or 1, output 1 first
+//   output1, output2, output3   one output alone, 0 or 1; the others stay as commanded
 //   id       a string of 1 to 128 bytes or an integer
 // The answer: {"id": "d-17", "result": "taken"} or
 //   {"id": "d-17", "result": "refused", "reason": "out_of_range", "detail": "mode 7 is not 0 to 3"}
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ struct ParsedCommand {
   std::optional<CabinetCommand> command;  // the command, when the payload is one
   Refusal refusal = Refusal::kBadJson;    // otherwise, why not
   std::string detail;
+  // The outputs given one by one (output1 to output3), which the command's outputs get only
+  // once the others are known (WithCommandedOutputs).
+  std::array<std::optional<int>, 3> single_outputs{};
   // The command's id as JSON text ("\"d-17\"", "17"), whenever the payload is an object with a
   // valid id, also when the rest of it is refused.
   std::optional<std::string> id;
@@ -39,6 +44,11 @@ struct ParsedCommand {
 
 // Never throws: any bytes give a command or a refusal.
 ParsedCommand ParseCommand(std::string_view payload);
+
+// The command to give the cabinet: outputs given one by one completed by those commanded now
+// (piSetOut1 to piSetOut3 as 0 or 1).
+CabinetCommand WithCommandedOutputs(const ParsedCommand& parsed,
+                                    const std::array<int, 3>& commanded);
 
 struct Answer {
   bool taken = false;

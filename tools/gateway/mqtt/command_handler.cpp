@@ -1,5 +1,7 @@
 #include "tools/gateway/mqtt/command_handler.h"
 
+#include "device/catalogue.h"
+
 namespace toran::gateway::mqtt {
 
 namespace {
@@ -43,6 +45,14 @@ CommandHandler::CommandHandler(Topics topics, CabinetSource& site)
   for (int n : site_.Numbers()) numbers_.insert(n);
 }
 
+std::array<int, 3> CommandHandler::Commanded(int number) const {
+  const CabinetSnapshot s = site_.Snapshot(number);
+  std::array<int, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i)
+    out[i] = s.values[static_cast<std::size_t>(device::piSetOut1) + i] > 0.5 ? 1 : 0;
+  return out;
+}
+
 CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view payload,
                                       bool retained, RecentIds::Clock::time_point now) {
   CommandOutcome out;
@@ -81,7 +91,8 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   } else if (site_.read_only()) {
     answer.refusal = Refusal::kReadOnly;
     answer.detail = "the gateway is read-only";
-  } else if (const CommandRefusal r = site_.Command(*set->number, *parsed.command);
+  } else if (const CommandRefusal r =
+                 site_.Command(*set->number, WithCommandedOutputs(parsed, Commanded(*set->number)));
              r != CommandRefusal::kNone) {
     answer.refusal = FromSite(r);
     answer.detail = r == CommandRefusal::kReadOnly         ? "the gateway is read-only"
@@ -92,8 +103,13 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   }
   out.answer_topic = topics_.Result(set->level);
   out.answer = AnswerMessage(answer);
+  out.taken = answer.taken;
+  if (set->number && numbers_.count(*set->number)) out.number = set->number;
+  out.what = answer.taken ? CommandText(WithCommandedOutputs(parsed, Commanded(*set->number)))
+                          : std::string(RefusalCode(answer.refusal)) + ": " +
+                                Printable(answer.detail, 300);
   out.log = "mqtt: command on " + shown + with_id +
-            (answer.taken ? " taken: " + CommandText(*parsed.command)
+            (answer.taken ? " taken: " + out.what
                           : std::string(" refused (") + RefusalCode(answer.refusal) +
                                 "): " + Printable(answer.detail, 300));
   return out;

@@ -24,6 +24,11 @@ struct CommandOutcome {
   std::optional<std::string> answer_topic;  // nothing: no answer
   std::string answer;
   std::string log;  // one line, for the gateway's log
+  // For the journal: the cabinet a command was answered for, whether it was taken, and what
+  // it was (the command, or why it was refused).
+  std::optional<int> number;
+  bool taken = false;
+  std::string what;
 };
 
 class CommandHandler {
@@ -33,6 +38,7 @@ class CommandHandler {
                         RecentIds::Clock::time_point now);
 
  private:
+  std::array<int, 3> Commanded(int number) const;  // the outputs commanded now, as 0 or 1
   Topics topics_;
   CabinetSource& site_;
   std::set<int> numbers_;

@@ -5,7 +5,7 @@
 namespace toran::gateway::mqtt {
 
 MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log,
-                       LocalOffset offset)
+                       LocalOffset offset, std::optional<CentreParts> centre)
     : site_(site),
       topics_(settings.topic_prefix, settings.client_id),
       log_(std::move(log)),
@@ -15,7 +15,12 @@ MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLin
                   ConnectionEvents{[this] { Connected(); }, [this] { Lost(); },
                                    [this](std::string_view topic, std::string_view payload,
                                           bool retained) { Command(topic, payload, retained); }},
-                  log_) {}
+                  log_) {
+  if (centre) {
+    centre_.emplace(topics_, settings.client_id, site, std::move(*centre));
+    connection_.AlsoSubscribe(centre_->Filters());
+  }
+}
 
 MqttClient::~MqttClient() {
   Stop();
@@ -40,6 +45,23 @@ void MqttClient::Connected() {
   state_sent_.clear();
   online_sent_.clear();
   for (int number : site_.Numbers()) PublishCabinet(site_.Snapshot(number));
+  if (centre_) {
+    std::vector<Publication> out;
+    centre_->Connected(out);
+    Publish(out);
+  }
+}
+
+void MqttClient::Journal(int number, bool taken, const std::string& what, const std::string& who) {
+  if (!centre_ || stopped_) return;
+  std::vector<Publication> out;
+  centre_->CommandAnswered(number, taken, what, who, out);
+  if (connected_) Publish(out);
+}
+
+void MqttClient::Publish(std::vector<Publication>& publications) {
+  for (const Publication& p : publications) connection_.Publish(p.topic, p.payload, p.retain);
+  publications.clear();
 }
 
 void MqttClient::Lost() {
@@ -47,7 +69,16 @@ void MqttClient::Lost() {
 }
 
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
-  if (connected_ && !stopped_) PublishCabinet(cabinet);
+  if (stopped_) return;
+  if (connected_) PublishCabinet(cabinet);
+  // The journal follows every change, the broker there or not; what it would publish waits
+  // for none: the next connection publishes the open events and the states as they are then.
+  if (centre_) {
+    centre_out_.clear();
+    centre_->Changed(cabinet, centre_out_);
+    if (connected_) Publish(centre_out_);
+    centre_out_.clear();
+  }
 }
 
 const std::string& MqttClient::Topic(int number, const char* leaf) {
@@ -85,11 +116,26 @@ void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
 
 void MqttClient::Command(std::string_view topic, std::string_view payload, bool retained) {
   try {
+    // Its own vector: a command given within it reaches Changed, which uses centre_out_.
+    if (centre_) {
+      std::string log;
+      std::vector<Publication> out;
+      if (centre_->Handle(topic, payload, retained, out, log)) {
+        Publish(out);
+        if (log_ && !log.empty()) log_(log);
+        return;
+      }
+    }
     const CommandOutcome outcome =
         commands_.Handle(topic, payload, retained, RecentIds::Clock::now());
     if (outcome.answer_topic && connection_.Publish(*outcome.answer_topic, outcome.answer, false))
       ++answers_;
     if (log_ && !outcome.log.empty()) log_(outcome.log);
+    if (centre_ && outcome.number) {
+      std::vector<Publication> out;
+      centre_->CommandAnswered(*outcome.number, outcome.taken, outcome.what, "mqtt", out);
+      Publish(out);
+    }
   } catch (const std::exception& e) {
     if (log_)
       log_(std::string("mqtt: a command on ") + std::string(topic.substr(0, 200)) +

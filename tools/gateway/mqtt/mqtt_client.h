@@ -12,11 +12,14 @@
 //     published and its log line logged.
 // Start after the host loop; Stop before the host loop stops (it publishes the gateway's
 // offline and disconnects, within a bound, whether the loop still runs or not).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tools/gateway/mqtt/cabinet_source.h"
+#include "tools/gateway/mqtt/centre.h"
 #include "tools/gateway/mqtt/command_handler.h"
 #include "tools/gateway/mqtt/messages.h"
 #include "tools/gateway/mqtt/mqtt_connection.h"
@@ -26,7 +29,10 @@ namespace toran::gateway::mqtt {
 
 class MqttClient {
  public:
-  MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log, LocalOffset offset);
+  // centre: the schedules, groups, journal, management requests and discovery, when the
+  // gateway has them (centre.h); nothing: the cabinets' own topics only.
+  MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log, LocalOffset offset,
+             std::optional<CentreParts> centre = std::nullopt);
   ~MqttClient();
   MqttClient(const MqttClient&) = delete;
   MqttClient& operator=(const MqttClient&) = delete;
@@ -34,6 +40,9 @@ class MqttClient {
   // The reason when the client cannot start (the library refuses a TLS file); empty: started.
   std::string Start();
   void Stop();
+  bool connected() const { return connected_; }
+  // A command that came another way (a Modbus client's), for the journal.
+  void Journal(int number, bool taken, const std::string& what, const std::string& who);
 
  private:
   void Connected();
@@ -41,6 +50,7 @@ class MqttClient {
   void Changed(const CabinetSnapshot& cabinet);
   void PublishCabinet(const CabinetSnapshot& cabinet);
   void Command(std::string_view topic, std::string_view payload, bool retained);
+  void Publish(std::vector<Publication>& publications);
   const std::string& Topic(int number, const char* leaf);  // <prefix>/<number>/<leaf>
 
   CabinetSource& site_;
@@ -48,6 +58,8 @@ class MqttClient {
   LogLine log_;
   LocalOffset offset_;
   CommandHandler commands_;
+  std::optional<Centre> centre_;
+  std::vector<Publication> centre_out_;  // kept from message to message
   MqttConnection connection_;
   bool connected_ = false;
   // What the broker holds retained for each cabinet, as this connection published it.

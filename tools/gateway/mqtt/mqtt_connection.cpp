@@ -391,7 +391,14 @@ void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
                       static_cast<int>(online.size()), online.data(), c->settings_.qos, true);
     // Renewed at every connection: a broker that lost the session (no persistence, or a
     // restart that dropped it) has forgotten it.
-    mosquitto_subscribe(m, nullptr, c->topics_.CommandFilter().c_str(), c->settings_.qos);
+    c->subscribing_.clear();
+    int mid = 0;
+    mosquitto_subscribe(m, &mid, c->topics_.CommandFilter().c_str(), c->settings_.qos);
+    c->subscribing_[mid] = c->topics_.CommandFilter();
+    for (const std::string& filter : c->filters_) {
+      mosquitto_subscribe(m, &mid, filter.c_str(), c->settings_.qos);
+      c->subscribing_[mid] = filter;
+    }
     if (c->log_)
       c->log_("mqtt: connected to " + c->settings_.url + " as " + c->settings_.client_id +
               ((flags & 1) ? " (the broker kept the session)" : " (a new session)"));
@@ -443,12 +450,16 @@ void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const cha
   }
 }
 
-void MqttConnection::OnSubscribe(mosquitto*, void* self, int, int count, const int* granted) {
+void MqttConnection::OnSubscribe(mosquitto*, void* self, int mid, int count,
+                                 const int* granted) {
   auto* c = static_cast<MqttConnection*>(self);
   try {
+    const auto it = c->subscribing_.find(mid);
+    const std::string filter = it != c->subscribing_.end() ? it->second : c->topics_.CommandFilter();
+    if (it != c->subscribing_.end()) c->subscribing_.erase(it);
     if (count >= 1 && granted && granted[0] > 2 && c->log_)
-      c->log_("mqtt: the broker refused the subscription to " + c->topics_.CommandFilter() +
-              ": no command reaches this gateway (the broker's ACL?)");
+      c->log_("mqtt: the broker refused the subscription to " + filter +
+              ": no message of it reaches this gateway (the broker's ACL?)");
   } catch (...) {
   }
 }

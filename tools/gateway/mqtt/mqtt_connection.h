@@ -26,10 +26,12 @@
 #include <asio/steady_timer.hpp>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tools/gateway/mqtt/mqtt_settings.h"
 #include "tools/gateway/mqtt/reconnect_delay.h"
@@ -56,6 +58,8 @@ class MqttConnection {
   MqttConnection(const MqttConnection&) = delete;
   MqttConnection& operator=(const MqttConnection&) = delete;
 
+  // Further subscriptions, renewed at every connection beside the commands'; before Start.
+  void AlsoSubscribe(std::vector<std::string> filters) { filters_ = std::move(filters); }
   // Sets the library up and makes the first attempt. The reason when the library refuses the
   // settings (a TLS file it cannot use, say); empty when started.
   std::string Start();
@@ -120,6 +124,8 @@ class MqttConnection {
   std::string refusal_;        // the broker's reason for refusing the last CONNECT
   std::string library_error_;  // the library's last error line
   std::string tls_verify_;     // OpenSSL's verify result of the last handshake, when it refused
+  std::vector<std::string> filters_;
+  std::map<int, std::string> subscribing_;  // message id -> filter, until the broker answers
   int goodbye_mid_ = -1;
   bool goodbye_acknowledged_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

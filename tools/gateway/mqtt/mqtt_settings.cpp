@@ -23,7 +23,7 @@ using host::SettingLine;
 constexpr const char* kMqttKeys[] = {
     "mqtt",          "mqtt.client_id",     "mqtt.topic_prefix", "mqtt.qos",
     "mqtt.keep_alive", "mqtt.user",        "mqtt.password",     "mqtt.password_file",
-    "mqtt.ca_file",  "mqtt.cert_file",     "mqtt.key_file"};
+    "mqtt.ca_file",  "mqtt.cert_file",     "mqtt.key_file",     "mqtt.discovery"};
 
 bool Known(const std::string& key) {
   for (const char* k : kMqttKeys)
@@ -255,6 +255,11 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
     if (!seconds) parser.Error(s->line, HostText::kMqttKeepAlive, {s->value});
     out.keep_alive = static_cast<int>(seconds.value_or(30));
   }
+  if (const SettingLine* s = find("mqtt.discovery")) {
+    if (s->value != "homeassistant" && s->value != "none")
+      parser.Error(s->line, HostText::kMqttDiscovery, {s->value});
+    out.discovery = s->value == "homeassistant";
+  }
 
   const SettingLine* user = find("mqtt.user");
   const SettingLine* password = find("mqtt.password");
@@ -311,6 +316,7 @@ std::vector<std::string> MqttSettingsReport(const MqttSettings& s) {
   lines.push_back("mqtt.topic_prefix = " + s.topic_prefix);
   lines.push_back("mqtt.qos = " + std::to_string(s.qos));
   lines.push_back("mqtt.keep_alive = " + std::to_string(s.keep_alive));
+  lines.push_back(std::string("mqtt.discovery = ") + (s.discovery ? "homeassistant" : "none"));
   lines.push_back(s.user.empty() ? "# mqtt.user =" : "mqtt.user = " + s.user);
   if (!s.password_file.written.empty())
     lines.push_back("mqtt.password_file = " + s.password_file.written);

@@ -47,6 +47,7 @@ struct MqttSettings {
     std::string written, path;
   };
   File password_file, ca_file, cert_file, key_file;  // empty: none
+  bool discovery = false;  // mqtt.discovery = homeassistant: Home Assistant's discovery
 };
 
 // lines: every line of [gateway] whose key starts with "mqtt", in file order. config_path

@@ -23,8 +23,6 @@ std::string Topics::CommandFilter() const {
   return prefix_ + "/+/set";
 }
 
-namespace {
-
 std::optional<int> PlainNumber(std::string_view text) {
   const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
   if (digits.empty() || digits.size() > 5) return std::nullopt;
@@ -33,7 +31,6 @@ std::optional<int> PlainNumber(std::string_view text) {
   return host::ParseWholeAs<int>(text, -32768, 32767);
 }
 
-}  // namespace
 
 std::optional<SetTopic> ParseSetTopic(std::string_view prefix, std::string_view topic) {
   if (!topic.starts_with(prefix) || topic.size() <= prefix.size() + 1 ||
@@ -44,6 +41,26 @@ std::optional<SetTopic> ParseSetTopic(std::string_view prefix, std::string_view 
   rest.remove_suffix(4);
   if (rest.empty() || rest.find('/') != std::string_view::npos) return std::nullopt;
   return SetTopic{std::string(rest), PlainNumber(rest)};
+}
+
+std::optional<CentreTopic> ParseCentreTopic(std::string_view prefix, std::string_view topic,
+                                            std::string_view leaf) {
+  if (!topic.starts_with(prefix) || topic.size() <= prefix.size() + 1 ||
+      topic[prefix.size()] != '/')
+    return std::nullopt;
+  std::string_view rest = topic.substr(prefix.size() + 1);
+  const std::string tail = "/" + std::string(leaf);
+  if (!rest.ends_with(tail)) return std::nullopt;
+  rest.remove_suffix(tail.size());
+  CentreTopic out;
+  if (rest.starts_with("group/")) {
+    rest.remove_prefix(6);
+    out.group = true;
+  }
+  if (rest.empty() || rest.find('/') != std::string_view::npos) return std::nullopt;
+  out.level = std::string(rest);
+  if (!out.group) out.number = PlainNumber(rest);
+  return out;
 }
 
 host::HostText LevelProblem(std::string_view level) {

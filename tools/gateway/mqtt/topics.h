@@ -38,9 +38,23 @@ struct SetTopic {
   std::optional<int> number;
 };
 
+// A cabinet's number as a topic level writes it: -32768 to 32767, no sign but a minus, no
+// leading zero; nothing for any other level.
+std::optional<int> PlainNumber(std::string_view level);
+
 // Nothing for a topic that is not <prefix>/<one level>/set exactly: a command on any other
 // topic (an older prefix's subscription kept in the broker's session, say) is not the gateway's.
 std::optional<SetTopic> ParseSetTopic(std::string_view prefix, std::string_view topic);
+
+// A topic of the centre's: <prefix>/<number>/<leaf> for one cabinet, or
+// <prefix>/group/<name>/<leaf> for a group (leaf: "schedule/set", "event/ack", "set").
+struct CentreTopic {
+  bool group = false;
+  std::string level;          // the cabinet's level or the group's name
+  std::optional<int> number;  // a cabinet's, when its level is a number written plainly
+};
+std::optional<CentreTopic> ParseCentreTopic(std::string_view prefix, std::string_view topic,
+                                            std::string_view leaf);
 
 // Why text cannot be a topic prefix (wildcards, an empty level, a leading "$" or "/" ...), as a
 // text of the host's catalogue; kCount when it can.

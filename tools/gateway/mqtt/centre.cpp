@@ -1,0 +1,423 @@
+#include "tools/gateway/mqtt/centre.h"
+
+#include <nlohmann/json.hpp>
+
+#include "device/catalogue.h"
+#include "tools/gateway/groups/group_state.h"
+#include "tools/gateway/mqtt/command.h"
+#include "tools/gateway/mqtt/command_handler.h"
+#include "tools/gateway/mqtt/discovery.h"
+
+namespace toran::gateway::mqtt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t kMaxAckBytes = 4096;
+
+bool On(const CabinetSnapshot& c, int index) {
+  return c.values[static_cast<std::size_t>(index)] > 0.5;
+}
+
+journal::CabinetFacts FactsOf(const CabinetSnapshot& c) {
+  journal::CabinetFacts f;
+  f.online = c.online;
+  const double mode = c.values[device::piMode];
+  if (c.replies > 0 && mode >= 0 && mode <= 3) {
+    f.mode = static_cast<int>(mode);
+    f.mode_text = c.texts[device::piMode];
+  }
+  f.fault = c.values[device::piFault] > 0;
+  f.fault_text = c.texts[device::piFault];
+  f.door_open = c.alarms[device::piTamper];
+  for (std::size_t k = 0; k < 3; ++k)
+    f.output_differs[k] = c.alarms[static_cast<std::size_t>(device::piOut1) + k];
+  return f;
+}
+
+std::array<int, 3> Commanded(const CabinetSnapshot& c) {
+  std::array<int, 3> out{};
+  for (std::size_t k = 0; k < 3; ++k) out[k] = On(c, device::piSetOut1 + static_cast<int>(k)) ? 1 : 0;
+  return out;
+}
+
+const char* SiteRefusalCode(CommandRefusal r) {
+  switch (r) {
+    case CommandRefusal::kUnknownCabinet:
+      return "unknown_cabinet";
+    case CommandRefusal::kReadOnly:
+      return "read_only";
+    case CommandRefusal::kOutOfRange:
+    case CommandRefusal::kNone:
+      break;
+  }
+  return "out_of_range";
+}
+
+std::string Printable(std::string_view text, std::size_t most = 200) {
+  std::string out(text.substr(0, most));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+}  // namespace
+
+Centre::Centre(Topics topics, std::string client_id, CabinetSource& site, CentreParts parts)
+    : topics_(std::move(topics)),
+      client_id_(std::move(client_id)),
+      site_(site),
+      parts_(std::move(parts)) {
+  for (const int n : site_.Numbers()) numbers_.insert(n);
+  for (std::size_t g = 0; g < parts_.groups.size(); ++g)
+    for (const int n : parts_.groups[g].second) groups_of_[n].push_back(g);
+  // What the journal compares the first reading with: nothing known yet, the link as the
+  // records have it before the first request.
+  for (const int n : numbers_) facts_[n] = journal::CabinetFacts{};
+}
+
+std::string Centre::CabinetTopic(int number, const char* leaf) const {
+  return topics_.prefix() + "/" + std::to_string(number) + "/" + leaf;
+}
+
+std::string Centre::GroupTopic(const std::string& name, const char* leaf) const {
+  return topics_.prefix() + "/group/" + name + "/" + leaf;
+}
+
+std::vector<std::string> Centre::Filters() const {
+  std::vector<std::string> out;
+  const std::string& p = topics_.prefix();
+  if (parts_.schedules) {
+    out.push_back(p + "/+/schedule/set");
+    out.push_back(p + "/group/+/schedule/set");
+  }
+  out.push_back(p + "/group/+/set");
+  if (parts_.journal) out.push_back(p + "/+/event/ack");
+  out.push_back(RequestFilter(topics_));
+  if (parts_.discovery) {
+    out.push_back(std::string(kDiscoveryPrefix) + "/status");
+    // The broker's retained configs of this gateway's node: those of cabinets that left the
+    // site file are taken away.
+    out.push_back(std::string(kDiscoveryPrefix) + "/+/" + DiscoveryNode(client_id_) + "/+/config");
+  }
+  return out;
+}
+
+bool Centre::Following(const CabinetSnapshot& c) const {
+  return c.online && c.replies > 0 && c.values[device::piMode] == 1.0;
+}
+
+void Centre::PublishSchedule(int number, std::vector<Publication>& out) {
+  if (!parts_.schedules) return;
+  const auto now = parts_.local_standard_now();
+  out.push_back({CabinetTopic(number, "schedule"),
+                 parts_.schedules->StateMessage(number, following_[number], now), true});
+  schedule_due_[number] = parts_.schedules->NextSwitch(number, now);
+}
+
+void Centre::PublishGroup(const std::pair<std::string, std::vector<int>>& group,
+                          std::vector<Publication>& out) {
+  std::vector<groups::MemberFacts> members;
+  for (const int n : group.second) {
+    if (!numbers_.count(n)) continue;
+    const CabinetSnapshot c = site_.Snapshot(n);
+    groups::MemberFacts m;
+    m.number = n;
+    m.online = c.online;
+    m.fault = c.values[device::piFault] > 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      m.commanded[k] = On(c, device::piSetOut1 + static_cast<int>(k));
+      m.reported[k] = c.replies > 0 && On(c, device::piOut1 + static_cast<int>(k));
+    }
+    members.push_back(m);
+  }
+  out.push_back({GroupTopic(group.first, "state"),
+                 groups::GroupStateMessage(groups::Summarize(group.first, members)), true});
+}
+
+void Centre::PublishOpen(int number, std::vector<Publication>& out) {
+  if (!parts_.journal) return;
+  Json open = Json::array();
+  for (const journal::Event& e : parts_.journal->Find({.cabinets = {number}, .open_only = true}))
+    open.push_back(EventJson(e));
+  if (open.empty()) open_listed_.erase(number);
+  else open_listed_.insert(number);
+  out.push_back({CabinetTopic(number, "events/open"),
+                 open.dump(-1, ' ', false, Json::error_handler_t::replace), true});
+}
+
+void Centre::Record(journal::Event event, std::vector<Publication>& out) {
+  if (!parts_.journal) return;
+  event.at_ms = parts_.utc_now_ms();
+  parts_.journal->Add(event);
+  out.push_back({CabinetTopic(event.cabinet, "event"), EventJson(event).dump(-1, ' ', false,
+                                                                             Json::error_handler_t::replace),
+                 false});
+  if (event.open) PublishOpen(event.cabinet, out);
+}
+
+void Centre::Connected(std::vector<Publication>& out) {
+  for (const int n : numbers_) {
+    following_[n] = Following(site_.Snapshot(n));
+    PublishSchedule(n, out);
+  }
+  // The open events in one query; a cabinet whose list was published before gets it again
+  // even when it is empty now.
+  if (parts_.journal) {
+    std::map<int, Json> open;
+    for (const journal::Event& e : parts_.journal->Find({.open_only = true, .limit = 1000000}))
+      open[e.cabinet].push_back(EventJson(e));
+    for (const int n : open_listed_) open.try_emplace(n, Json::array());
+    open_listed_.clear();
+    for (auto& [number, list] : open) {
+      if (!list.empty()) open_listed_.insert(number);
+      out.push_back({CabinetTopic(number, "events/open"),
+                     list.dump(-1, ' ', false, Json::error_handler_t::replace), true});
+    }
+  }
+  for (const auto& g : parts_.groups) PublishGroup(g, out);
+  Rediscover(out);
+}
+
+void Centre::Rediscover(std::vector<Publication>& out) {
+  if (!parts_.discovery) return;
+  for (const int n : numbers_) {
+    const CabinetSnapshot c = site_.Snapshot(n);
+    for (DiscoveryMessage& m :
+         DiscoveryMessages(topics_, client_id_, {n, c.name}, parts_.software_version))
+      out.push_back({std::move(m.topic), std::move(m.payload), true});
+  }
+}
+
+void Centre::Changed(const CabinetSnapshot& c, std::vector<Publication>& out) {
+  if (!numbers_.count(c.number)) return;
+  journal::CabinetFacts facts = FactsOf(c);
+  journal::CabinetFacts& before = facts_[c.number];
+  if (facts != before) {
+    for (journal::Event& e : journal::DetectEvents(c.number, before, facts)) Record(std::move(e), out);
+    before = journal::Remembered(before, facts);
+  }
+  const bool following = Following(c);
+  const auto due = schedule_due_.find(c.number);
+  const bool passed = parts_.schedules && due != schedule_due_.end() && due->second &&
+                      parts_.local_standard_now() >= *due->second;
+  if (following != following_[c.number] || passed) {
+    following_[c.number] = following;
+    PublishSchedule(c.number, out);
+  }
+  if (const auto g = groups_of_.find(c.number); g != groups_of_.end())
+    for (const std::size_t i : g->second) PublishGroup(parts_.groups[i], out);
+}
+
+void Centre::CommandAnswered(int number, bool taken, const std::string& what,
+                             const std::string& who, std::vector<Publication>& out) {
+  journal::Event e;
+  e.cabinet = number;
+  e.kind = taken ? journal::EventKind::kCommandTaken : journal::EventKind::kCommandRefused;
+  e.detail = what;
+  e.who = who;
+  Record(std::move(e), out);
+}
+
+std::string Centre::SchedulePush(int number, const schedules::CompiledPush& push, bool& taken) {
+  schedules::PushOutcome outcome;
+  if (!numbers_.count(number)) {
+    outcome.refusal = schedules::PushRefusal::kUnknownCabinet;
+    outcome.detail = "no such cabinet on this gateway";
+  } else if (site_.read_only() && push.refusal == schedules::PushRefusal::kNone) {
+    outcome.refusal = schedules::PushRefusal::kReadOnly;
+    outcome.detail = "the gateway is read-only";
+  } else {
+    outcome = parts_.schedules->Push(number, push);
+  }
+  taken = outcome.refusal == schedules::PushRefusal::kNone;
+  if (taken) {
+    site_.SetScheduleFile(number, outcome.path);
+    if (push.coordinated) site_.Command(number, CabinetCommand{1, std::nullopt});
+  }
+  if (numbers_.count(number)) {
+    journal::Event e;
+    e.cabinet = number;
+    e.kind = taken ? journal::EventKind::kSchedulePushed : journal::EventKind::kScheduleRefused;
+    const schedules::InForce* f = parts_.schedules->Find(number);
+    e.detail = taken ? (f ? f->digest : std::string())
+                     : std::string(schedules::PushRefusalCode(outcome.refusal)) + ": " +
+                           outcome.detail;
+    e.who = "mqtt";
+    pending_.push_back(std::move(e));
+  }
+  return schedules::PushAnswer(push, outcome, parts_.schedules->Find(number));
+}
+
+bool Centre::Handle(std::string_view topic, std::string_view payload, bool retained,
+                    std::vector<Publication>& out, std::string& log) {
+  const std::string& p = topics_.prefix();
+  // Home Assistant came back: everything announced again.
+  if (parts_.discovery && topic == std::string(kDiscoveryPrefix) + "/status") {
+    if (payload == "online") {
+      Rediscover(out);
+      log = "mqtt: Home Assistant is online: discovery published again";
+    }
+    return true;
+  }
+  if (parts_.discovery) {
+    if (const auto n = DiscoveredNumber(client_id_, topic)) {
+      if (retained && !payload.empty() && !numbers_.count(*n)) {
+        out.push_back({std::string(topic), "", true});
+        log = "mqtt: cabinet " + std::to_string(*n) +
+              " is no longer in the site file: its discovery taken away";
+      }
+      return true;
+    }
+    if (topic.starts_with(std::string(kDiscoveryPrefix) + "/")) return true;
+  }
+  if (const auto request = HandleRequest(topics_, parts_.management, topic, payload);
+      request.answer_topic) {
+    if (!retained) out.push_back({*request.answer_topic, request.answer, false});
+    log = retained ? "mqtt: a retained request on " + Printable(topic) + ": not answered"
+                   : request.log;
+    return true;
+  }
+  const auto schedule_set = ParseCentreTopic(p, topic, "schedule/set");
+  const auto group_set = ParseCentreTopic(p, topic, "set");
+  const auto ack = ParseCentreTopic(p, topic, "event/ack");
+  const bool group_command = group_set && group_set->group;
+  if (!schedule_set && !group_command && !(ack && !ack->group)) return false;
+  if (retained || payload.empty()) {
+    log = "mqtt: a retained or empty message on " + Printable(topic) + ": not taken";
+    return true;
+  }
+
+  if (schedule_set) {
+    if (!parts_.schedules) return false;  // the caller gives it a desk, with or without a folder
+    const schedules::CompiledPush push = schedules::CompilePush(payload, parts_.local_standard_now());
+    const std::string key = "schedule\n" + schedule_set->level + '\n' + push.id.value_or("");
+    if (push.id && recent_.Seen(key, RecentIds::Clock::now())) {
+      log = "mqtt: schedule on " + Printable(topic) + " again (a redelivery): not taken again";
+      return true;
+    }
+    // A cabinet's level that is no number of this gateway's names no member: unknown_cabinet.
+    std::vector<int> members;
+    bool known = true;
+    if (schedule_set->group) {
+      known = false;
+      for (const auto& g : parts_.groups)
+        if (g.first == schedule_set->level) members = g.second, known = true;
+    } else {
+      members.push_back(schedule_set->number && numbers_.count(*schedule_set->number)
+                            ? *schedule_set->number
+                            : INT32_MIN);
+    }
+    Json results = Json::array();
+    std::string answer;
+    int taken_count = 0;
+    for (const int n : members) {
+      bool taken = false;
+      answer = SchedulePush(n, push, taken);
+      taken_count += taken ? 1 : 0;
+      for (journal::Event& e : pending_) Record(std::move(e), out);
+      pending_.clear();
+      if (numbers_.count(n)) PublishSchedule(n, out);
+      Json one = Json::parse(answer);
+      one.erase("id");
+      results.push_back({{"number", n}, {"answer", std::move(one)}});
+    }
+    if (schedule_set->group) {
+      Json j = Json::object();
+      if (push.id) j["id"] = Json::parse(*push.id, nullptr, false);
+      j["group"] = schedule_set->level;
+      if (!known) j["error"] = "no group " + Printable(schedule_set->level, 60) + " on this gateway";
+      j["results"] = std::move(results);
+      answer = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    out.push_back({(schedule_set->group ? GroupTopic(schedule_set->level, "schedule/result")
+                                        : p + "/" + schedule_set->level + "/schedule/result"),
+                   answer, false});
+    log = "mqtt: schedule on " + Printable(topic) + (push.id ? " id " + *push.id : "") + ": " +
+          std::to_string(taken_count) + " of " + std::to_string(members.size()) + " taken" +
+          (push.refusal != schedules::PushRefusal::kNone ? std::string(" (") +
+                                                               schedules::PushRefusalCode(push.refusal) + ")"
+                                                         : "");
+    return true;
+  }
+
+  if (group_command) {
+    const std::vector<int>* members = nullptr;
+    for (const auto& g : parts_.groups)
+      if (g.first == group_set->level) members = &g.second;
+    const ParsedCommand parsed = ParseCommand(payload);
+    if (parsed.id && recent_.Seen("group\n" + group_set->level + '\n' + *parsed.id, RecentIds::Clock::now())) {
+      log = "mqtt: group command on " + Printable(topic) + " again (a redelivery): not taken again";
+      return true;
+    }
+    std::vector<groups::MemberResult> results;
+    if (members) {
+      for (const int n : *members) {
+        groups::MemberResult r;
+        r.number = n;
+        if (!parsed.command) {
+          r.reason = RefusalCode(parsed.refusal);
+          r.detail = parsed.detail;
+        } else if (site_.read_only()) {
+          r.reason = "read_only";
+          r.detail = "the gateway is read-only";
+        } else {
+          const CabinetCommand command = WithCommandedOutputs(parsed, Commanded(site_.Snapshot(n)));
+          const CommandRefusal refusal = site_.Command(n, command);
+          r.taken = refusal == CommandRefusal::kNone;
+          if (!r.taken) {
+            r.reason = SiteRefusalCode(refusal);
+            r.detail = "refused by the cabinet's records";
+          }
+          CommandAnswered(n, r.taken, r.taken ? CommandText(command) : r.reason, "mqtt", out);
+        }
+        results.push_back(std::move(r));
+      }
+    }
+    std::string answer =
+        groups::GroupAnswerMessage(group_set->level, parsed.id ? &*parsed.id : nullptr, results);
+    if (!members) {
+      Json j = Json::parse(answer);
+      j["error"] = "no group " + group_set->level.substr(0, 60) + " on this gateway";
+      answer = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    out.push_back({GroupTopic(group_set->level, "set/result"), answer, false});
+    std::size_t taken = 0;
+    for (const auto& r : results) taken += r.taken ? 1 : 0;
+    log = "mqtt: group command on " + Printable(topic) + ": " + std::to_string(taken) + " of " +
+          std::to_string(results.size()) + " members took it";
+    return true;
+  }
+
+  // An acknowledgement: {"id": 17, "by": "operator 5"}, or {"by": ...} for every open event.
+  if (!parts_.journal || !ack->number || !numbers_.count(*ack->number)) {
+    log = "mqtt: an acknowledgement on " + Printable(topic) + " for no cabinet of this gateway";
+    return true;
+  }
+  const Json j = payload.size() <= kMaxAckBytes && payload.find('\0') == std::string_view::npos
+                     ? Json::parse(payload.begin(), payload.end(), nullptr, false)
+                     : Json(nullptr);
+  const bool id_ok = !j.is_object() ? false : !j.contains("id") || j["id"].is_number_integer();
+  const bool by_ok = j.is_object() && j.contains("by") && j["by"].is_string() &&
+                     !j["by"].get_ref<const std::string&>().empty() &&
+                     j["by"].get_ref<const std::string&>().size() <= 128;
+  if (!id_ok || !by_ok) {
+    log = "mqtt: an acknowledgement on " + Printable(topic) +
+          " refused: expected {\"id\": 17, \"by\": \"who\"} (id may be left out for all)";
+    return true;
+  }
+  std::optional<std::int64_t> id;
+  if (j.contains("id")) id = j["id"].get<std::int64_t>();
+  const auto closed =
+      parts_.journal->Acknowledge(*ack->number, id, j["by"].get<std::string>(), parts_.utc_now_ms());
+  for (const journal::Event& e : closed)
+    out.push_back({CabinetTopic(*ack->number, "event"),
+                   EventJson(e).dump(-1, ' ', false, Json::error_handler_t::replace), false});
+  PublishOpen(*ack->number, out);
+  log = "mqtt: " + std::to_string(closed.size()) + " event(s) of cabinet " +
+        std::to_string(*ack->number) + " acknowledged by " + Printable(j["by"].get<std::string>(), 60);
+  return true;
+}
+
+}  // namespace toran::gateway::mqtt
