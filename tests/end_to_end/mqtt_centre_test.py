@@ -7,9 +7,10 @@ cabinets on TCP, the journal read back with Python's own sqlite3. Everything on 
   2. a broken schedule refused with its lines, the file in force untouched; a schedule text
      pushed as it stands with mosquitto_pub -f;
   3. a group command answered once with every member; a group's state; a group's schedule;
-  4. the events: a fault and an open door at the first reply, a mode changed, a command taken
-     (over MQTT and from a Modbus client, with its address), a schedule pushed, a link lost and
-     back; each in SQLite and on the event topic; an acknowledgement closing one;
+  4. the events: a fault and an open door at the first reply, a mode changed, commands taken
+     (over MQTT and from a Modbus client, with its address) and refused, schedules pushed and
+     refused, a link lost and back with the door shut and the fault gone; each in SQLite and on
+     the event topic; an acknowledgement closing one;
   5. the management requests, an unknown one among them;
   6. Home Assistant's discovery: published, again after homeassistant/status online and after
      a broker restart; a cabinet that left the site file taken away.
@@ -219,9 +220,14 @@ run.wait_for("the Modbus write journaled with its client", lambda: "modbus 127.0
 run.stop(emulator)
 for n in (1, 2):
     run.wait_for("link_lost of cabinet %d" % n, lambda: "link_lost" in kinds(n), 15)
-emulator = run.start("emulator_2", [EMULATOR, cabinets, "--listen", "tcp:127.0.0.1:%d" % emulator_port])
-run.wait_for("link_back of cabinet 2", lambda: "link_back" in kinds(2), 15)
-run.wait_for("link_back on cabinet 2's topic", lambda: "link_back" in topic_kinds(2), 10)
+# Back with cabinet 1's door shut and cabinet 2's fault gone.
+repaired = run.write("repaired.conf", objects.replace("cabinet.tamper = open\n", "").replace("cabinet.fault = 3\n", ""))
+emulator = run.start("emulator_2", [EMULATOR, repaired, "--listen", "tcp:127.0.0.1:%d" % emulator_port])
+for cabinet, kind in ((2, "link_back"), (1, "door_closed"), (2, "fault_cleared"), (1, "schedule_refused")):
+    run.wait_for("%s of cabinet %d in the journal" % (kind, cabinet), lambda: kind in kinds(cabinet), 15)
+    run.wait_for("%s of cabinet %d on its topic" % (kind, cabinet), lambda: kind in topic_kinds(cabinet), 10)
+watcher.publish(PREFIX + "/3/set", json.dumps({"id": "bad", "mode": 7}))
+run.wait_for("command_refused of cabinet 3", lambda: "command_refused" in kinds(3), 10)
 
 opened = watcher.last_json(PREFIX + "/2/events/open") or []
 fault = [e for e in opened if e["kind"] == "fault_raised"]
