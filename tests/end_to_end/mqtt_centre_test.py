@@ -17,7 +17,6 @@ cabinets on TCP, the journal read back with Python's own sqlite3. Everything on 
 
   mqtt_centre_test.py GATEWAY CABINET_EMULATOR WORK_DIR
 """
-import base64
 import hashlib
 import json
 import os
