@@ -362,6 +362,8 @@ CommandRefusal Site::Give(int number, const CabinetCommand& command) {
   // The listeners hear of it at once, not at the next tick: a client reads back what it wrote.
   if (Refresh(*c))
     for (const auto& listener : listeners_) listener(c->snapshot);
+  // The command makes the cabinet due at once: a free line takes it now, in its turn.
+  if (c->line >= 0 && running_) OfferLine(static_cast<std::size_t>(c->line));
   return CommandRefusal::kNone;
 }
 

@@ -78,6 +78,7 @@ void Simulator::FinishLines() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longest + 500);
   for (;;) {
     TakeLineReports();
+    lines_->TakeFree();  // the run is over: no more offers
     bool busy = false;
     for (std::size_t i = 0; i < objects_.size(); ++i) busy = busy || LineBusy(i);
     if (!busy || std::chrono::steady_clock::now() >= until) return;
