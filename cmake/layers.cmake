@@ -25,6 +25,13 @@ toran_layer(tools/cabinet_emulator   host_interface device platform exchange cab
 toran_layer(tools/describe           host_interface device platform host)
 toran_layer(tools/gateway            host_interface device platform exchange cabinet dll host
                                      tools/schedule)
+# The gateway's Modbus server and MQTT client on its host loop, and the service over them all.
+toran_layer(tools/gateway/modbus     host_interface device platform exchange cabinet dll host
+                                     tools/gateway)
+toran_layer(tools/gateway/mqtt       host_interface device platform exchange cabinet dll host
+                                     tools/gateway)
+toran_layer(tools/gateway/service    host_interface device platform exchange cabinet dll host
+                                     tools/gateway tools/gateway/modbus tools/gateway/mqtt)
 # The fuzz targets' oracles restate the rules on their own: they use nothing of the product.
 toran_layer(tests/fuzz/oracle)
 toran_layer(tests/common             host_interface device exchange)

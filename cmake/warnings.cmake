@@ -10,13 +10,7 @@ option(TORAN_WERROR "The product's warnings are errors" ON)
 
 # Product files that keep the stricter set as plain warnings for now (source paths): files
 # being rewritten elsewhere, until that work lands.
-set(TORAN_WARNINGS_NOT_ERRORS
-    host/site_config.cpp
-    tools/gateway/gateway_config.cpp
-    tools/gateway/site_file.cpp
-    tools/gateway/mqtt/mqtt_settings.cpp
-    tools/host_simulator/simulator.cpp
-    tools/cabinet_emulator/main.cpp)
+set(TORAN_WARNINGS_NOT_ERRORS)
 
 function(toran_warnings target)
   target_compile_options(${target} PRIVATE ${TORAN_WARNINGS})

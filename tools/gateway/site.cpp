@@ -68,7 +68,7 @@ struct Site::Cabinet {
   CabinetSnapshot snapshot;
 };
 
-Site::Site(asio::io_context& context, SiteFile site,
+Site::Site(asio::io_context& context, SiteSetup site,
            std::function<void(const std::string&)> event_log, std::FILE* exchange_log)
     : context_(context),
       config_(std::move(site.gateway)),

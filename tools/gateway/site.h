@@ -24,7 +24,8 @@
 #include "host/plugin_table.h"
 #include "host/record_changes.h"
 #include "host/simulated_object.h"
-#include "tools/gateway/site_file.h"
+#include "host/site_loader.h"
+#include "tools/gateway/gateway_config.h"
 
 namespace toran::gateway {
 
@@ -53,11 +54,20 @@ struct CabinetCommand {
 
 enum class CommandRefusal { kNone, kUnknownCabinet, kOutOfRange, kReadOnly };
 
+using SiteObject = host::SiteObject;
+
+// What the host loop runs: the site's objects as the loader prepared them and its [gateway]
+// section (the service reads both from the site file: service/site_file.h).
+struct SiteSetup {
+  std::vector<SiteObject> objects;
+  GatewayConfig gateway;
+};
+
 class Site {
  public:
   // event_log: one line per event (lines opened or lost, ...); exchange_log: the simulator's
   // exchange log, or null for none.
-  Site(asio::io_context& context, SiteFile site, std::function<void(const std::string&)> event_log,
+  Site(asio::io_context& context, SiteSetup site, std::function<void(const std::string&)> event_log,
        std::FILE* exchange_log);
   ~Site();
   Site(const Site&) = delete;

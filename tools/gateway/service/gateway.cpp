@@ -1,4 +1,4 @@
-#include "tools/gateway/gateway.h"
+#include "tools/gateway/service/gateway.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
-namespace toran::gateway {
+namespace toran::gateway::service {
 
 namespace {
 
@@ -55,7 +55,8 @@ Gateway::Gateway(SiteFile file, std::function<void(const std::string&)> log,
       schedule_paths_(SchedulePaths(file)),
       groups_(Groups(file)),
       configuration_(Configuration(file)),
-      site_(context_, std::move(file), log_, exchange_log),
+      site_(context_, SiteSetup{std::move(file.objects), std::move(file.gateway)}, log_,
+            exchange_log),
       server_(site_, log_),
       cabinets_(site_) {}
 
@@ -182,4 +183,4 @@ void Gateway::Stop() {
   context_.stop();
 }
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

@@ -24,9 +24,9 @@
 #include "tools/gateway/mqtt/mqtt_client.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/schedules/schedule_desk.h"
-#include "tools/gateway/site_file.h"
+#include "tools/gateway/service/site_file.h"
 
-namespace toran::gateway {
+namespace toran::gateway::service {
 
 class Gateway {
  public:
@@ -67,4 +67,4 @@ class Gateway {
   bool stopped_ = false;
 };
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

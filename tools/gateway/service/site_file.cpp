@@ -1,8 +1,8 @@
-#include "tools/gateway/site_file.h"
+#include "tools/gateway/service/site_file.h"
 
 #include <cstdlib>
 
-namespace toran::gateway {
+namespace toran::gateway::service {
 
 SiteFile ReadSiteFile(const std::string& path, const host::SiteFileSystem& files) {
   static constexpr std::string_view kSections[] = {"object", "gateway"};
@@ -29,4 +29,4 @@ SiteFile ReadSiteFile(const std::string& path, const host::SiteFileSystem& files
   return out;
 }
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

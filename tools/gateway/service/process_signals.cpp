@@ -1,8 +1,8 @@
-#include "tools/gateway/process_signals.h"
+#include "tools/gateway/service/process_signals.h"
 
 #include <csignal>
 
-namespace toran::gateway {
+namespace toran::gateway::service {
 
 ProcessSignals::ProcessSignals(asio::io_context& context,
                                std::function<void(const std::string&)> log)
@@ -27,4 +27,4 @@ void ProcessSignals::Wait() {
   });
 }
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace toran::gateway {
+namespace toran::gateway::service {
 
 class ProcessSignals {
  public:
@@ -30,4 +30,4 @@ class ProcessSignals {
   std::function<void()> hang_up_;
 };
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

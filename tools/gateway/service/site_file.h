@@ -10,11 +10,10 @@
 #include "host/config_mistakes.h"
 #include "host/site_loader.h"
 #include "tools/gateway/gateway_config.h"
+#include "tools/gateway/site.h"
 #include "tools/gateway/mqtt/mqtt_settings.h"
 
-namespace toran::gateway {
-
-using SiteObject = host::SiteObject;
+namespace toran::gateway::service {
 
 struct SiteFile {
   std::vector<SiteObject> objects;
@@ -29,4 +28,4 @@ struct SiteFile {
 SiteFile ReadSiteFile(const std::string& path,
                       const host::SiteFileSystem& files = host::PlatformFiles());
 
-}  // namespace toran::gateway
+}  // namespace toran::gateway::service

@@ -28,15 +28,16 @@
 #include "host/line_capacity.h"
 #include "host/log_file.h"
 #include "host/whole_number.h"
-#include "tools/gateway/gateway.h"
+#include "tools/gateway/service/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
-#include "tools/gateway/process_signals.h"
+#include "tools/gateway/service/process_signals.h"
 #include "tools/gateway/site.h"
-#include "tools/gateway/site_file.h"
+#include "tools/gateway/service/site_file.h"
 
 namespace {
 
 using namespace toran::gateway;
+using namespace toran::gateway::service;
 
 // The usage text, its key lists from the sections' own tables.
 std::string UsageText() {
