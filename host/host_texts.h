@@ -126,6 +126,13 @@ enum class HostText {
   kUnitTaken,
   kObjectsWithoutUnit,
   kGatewayUsage,
+  kGatewayNeedsFile,
+  kGatewayNeedsSeconds,
+  kGatewayBadSeconds,
+  kGatewayUnknownOption,
+  kGatewaySecondConfiguration,
+  kGatewayNoConfiguration,
+  kGatewayCannotWriteLog,
   // The gateway's MQTT settings and topics (tools/gateway/mqtt).
   kMqttUnknownSetting,
   kMqttGivenTwice,

@@ -38,6 +38,8 @@ namespace {
 
 using namespace toran::gateway;
 using namespace toran::gateway::service;
+using toran::host::HostText;
+using toran::host::Say;
 
 // The usage text, its key lists from the sections' own tables.
 std::string UsageText() {
@@ -84,24 +86,24 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--check") {
       o->check = true;
     } else if (a == "--exchange-log") {
-      if (!has_value) return "--exchange-log: needs a file";
+      if (!has_value) return Say(HostText::kGatewayNeedsFile);
       o->exchange_log = argv[++i];
     } else if (a == "--seconds") {
-      if (!has_value) return "--seconds: needs a number of seconds";
+      if (!has_value) return Say(HostText::kGatewayNeedsSeconds);
       const std::string value = argv[++i];
       o->seconds = toran::host::ParseFinite(value).value_or(0);
       if (!(o->seconds > 0 && o->seconds <= 864000))
-        return "--seconds " + value + ": not a number of seconds from 0 to 864000";
+        return Say(HostText::kGatewayBadSeconds, {value});
     } else if (a.starts_with("-")) {
-      return std::string(a) + ": unknown option";
+      return Say(HostText::kGatewayUnknownOption, {a});
     } else if (!o->config.empty()) {
-      return std::string(a) + ": a second configuration (" + o->config + " is the first)";
+      return Say(HostText::kGatewaySecondConfiguration, {a, o->config});
     } else {
       o->config = a;
     }
   }
   if (!o->help && !o->map_csv && !o->map_markdown && o->config.empty())
-    return "no configuration given";
+    return Say(HostText::kGatewayNoConfiguration);
   return "";
 }
 
@@ -135,7 +137,7 @@ int Run(const Options& o, SiteFile file) {
   if (!o.exchange_log.empty()) {
     toran::host::OpenedLog opened = toran::host::OpenLogForWriting(o.exchange_log);
     if (!opened.file)
-      return Usage(o.exchange_log + ": cannot write the exchange log: " + opened.error);
+      return Usage(Say(HostText::kGatewayCannotWriteLog, {o.exchange_log, opened.error}));
     exchange_log = std::move(opened.file);
   }
   RaiseDescriptorLimit();
