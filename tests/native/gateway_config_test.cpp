@@ -136,6 +136,24 @@ TEST(GatewayConfig, PositionsPast247HaveNoUnitUnlessGivenOne) {
   EXPECT_EQ(clash.errors[0], "s.conf:2: unit 3 of object 249 is already that of object 3");
 }
 
+// One file's mistakes speak one language: those of [gateway] and of [object] alike come from the
+// host's catalogue, so in Russian none is left in English.
+TEST(GatewayConfig, EveryMistakeInTheUsersLanguage) {
+  toran::host::ConfigMistakes mistakes("s.conf");
+  const toran::host::SiteText split = toran::host::SplitSiteText(
+      "[gateway]\nlisten = x\nunit.8 = 3\ncolour = red\nread_only = maybe\nread_only = no\n"
+      "[obejct]\n[object]\nname = A\nnumber = 7\naddress = 07\npoll = 0\n[gateway]\n",
+      mistakes);
+  ParseGatewaySection(split, toran::host::ParseObjects(split, mistakes), mistakes);
+  const std::vector<toran::host::ConfigError> errors = mistakes.errors();
+  ASSERT_EQ(errors.size(), 8u);
+  for (const toran::host::ConfigError& e : errors) {
+    SCOPED_TRACE(e.MessageIn(toran::host::Language::kEnglish));
+    EXPECT_NE(e.MessageIn(toran::host::Language::kRussian),
+              e.MessageIn(toran::host::Language::kEnglish));
+  }
+}
+
 TEST(GatewayConfig, WhoMayWrite) {
   struct Case {
     const char* name;
