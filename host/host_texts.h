@@ -175,6 +175,7 @@ enum class HostText {
   kTopicWildcard,
   kTopicZero,
   kTopicSlash,
+  kConfigMissing,
   kCount
 };
 

@@ -88,7 +88,7 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kReportPassedOver, "{1} at line {2} passed over: read by {3}"},
     {kWarning, "warning: {1}"},
     {kConfigIsFolder, "a folder, not a configuration file"},
-    {kCannotOpenConfig, "cannot open the configuration file"},
+    {kCannotOpenConfig, "cannot open the configuration file: {1}"},
     {kConfigHasErrors, "the configuration has errors; nothing was started"},
     {kCheckDone, "{1} object(s), no errors"},
     {kNameNotWin1251, "the name has characters outside Windows-1251"},
@@ -169,6 +169,7 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kTopicWildcard, "holds an MQTT wildcard (\"+\" or \"#\")"},
     {kTopicZero, "holds a zero byte"},
     {kTopicSlash, "holds a \"/\""},
+    {kConfigMissing, "no such file: check the configuration file's name and folder"},
 };
 
 }  // namespace toran::host

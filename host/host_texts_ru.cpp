@@ -90,7 +90,7 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kReportPassedOver, "{1} в строке {2} пропущен: его читает {3}"},
     {kWarning, "предупреждение: {1}"},
     {kConfigIsFolder, "это папка, а не файл конфигурации"},
-    {kCannotOpenConfig, "не удаётся открыть файл конфигурации"},
+    {kCannotOpenConfig, "не удаётся открыть файл конфигурации: {1}"},
     {kConfigHasErrors, "в конфигурации есть ошибки; ничего не запущено"},
     {kCheckDone, "объектов: {1}, ошибок нет"},
     {kNameNotWin1251, "в имени есть знаки вне Windows-1251"},
@@ -171,6 +171,7 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kTopicWildcard, "содержит подстановочный знак MQTT («+» или «#»)"},
     {kTopicZero, "содержит нулевой байт"},
     {kTopicSlash, "содержит «/»"},
+    {kConfigMissing, "такого файла нет: проверьте имя и папку файла конфигурации"},
 };
 
 }  // namespace toran::host

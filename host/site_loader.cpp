@@ -1,8 +1,10 @@
 #include "host/site_loader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "exchange/schedule_file.h"
 #include "host/frame_decode.h"
@@ -135,13 +137,22 @@ LoadedSite LoadSiteText(std::string_view text, const std::string& path,
 
 LoadedSite LoadSite(const std::string& path, const SiteReading& reading) {
   const SiteFileSystem::Kind kind = reading.files->KindOf(path);
+  errno = 0;
   const std::optional<std::string> text =
       kind == SiteFileSystem::Kind::kFile ? reading.files->Read(path) : std::nullopt;
+  // The system's reason for a file that is there but cannot be read (no access, held by
+  // another program), as the C library words it.
+  const int reason = errno != 0 ? errno : EIO;
   if (!text) {
     LoadedSite out;
     out.mistakes = ConfigMistakes(path);
-    out.mistakes.Error(0, kind == SiteFileSystem::Kind::kFolder ? HostText::kConfigIsFolder
-                                                                : HostText::kCannotOpenConfig);
+    if (kind == SiteFileSystem::Kind::kFolder)
+      out.mistakes.Error(0, HostText::kConfigIsFolder);
+    else if (kind == SiteFileSystem::Kind::kMissing)
+      out.mistakes.Error(0, HostText::kConfigMissing);
+    else
+      out.mistakes.Error(0, HostText::kCannotOpenConfig,
+                         {std::generic_category().message(reason)});
     return out;
   }
   return LoadSiteText(*text, path, reading);

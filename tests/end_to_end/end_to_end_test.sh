@@ -202,7 +202,7 @@ bad() {  # bad NAME CONTENT EXPECTED-MESSAGE-PART
   [ ! -e "$dir/out/exchange_log.txt" ] || fail "bad config $1: an exchange log was started"
 }
 good='[object]\nname = A\nnumber = 1\naddress = 1\n'
-bad missing - "c.conf: cannot open the configuration file"
+bad missing - "c.conf: no such file: check the configuration file's name and folder"
 bad malformed "${good}poll 5\n" "c.conf:5: malformed line"
 bad long_address "[object]\nname = A\nnumber = 1\naddress = $(printf '7%.0s' $(seq 250))\n" "c.conf:4: address too long (250 characters, at most 243)"
 

@@ -232,7 +232,8 @@ TEST(SiteLoader, AFileThatIsNoFile) {
   for (const auto& [path, message] :
        {std::pair<std::string, std::string>{"/site/folder.conf",
                                             "/site/folder.conf: a folder, not a configuration file"},
-        {"/site/none.conf", "/site/none.conf: cannot open the configuration file"}}) {
+        {"/site/none.conf",
+         "/site/none.conf: no such file: check the configuration file's name and folder"}}) {
     SCOPED_TRACE(path);
     const LoadedSite site = LoadSite(path, reading);
     EXPECT_EQ(ErrorLines(site.mistakes.errors()), Lines{message});
