@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The gateway at the scale of a city, all on 127.0.0.1: 1,000, 10,000 and 100,000 cabinets,
-a hundred to a TCP line, each line a cabinet emulator process of its own, polled every 30 s
+"""The gateway at the scale of a city, all on 127.0.0.1: 1,000, 10,000 and 65,500 cabinets (the
+object number is 16 bits: one site holds at most 65,536 objects), a hundred to a TCP line, each line a cabinet emulator process of its own, polled every 30 s
 (no line saturated), the gateway publishing into Debian's mosquitto and a libmosquitto
 subscriber of every state (bench_mqtt_subscriber). For each size:
   - the time from the gateway's start until its Modbus port listens, and until every cabinet's
@@ -19,6 +19,7 @@ import os
 import pwd
 import re
 import resource
+import shutil
 import signal
 import socket
 import subprocess
@@ -27,7 +28,7 @@ import tempfile
 import time
 
 BUILD = sys.argv[1]
-SIZES = [int(a) for a in sys.argv[2:]] or [1000, 10000, 100000]
+SIZES = [int(a) for a in sys.argv[2:]] or [1000, 10000, 65500]
 PER_LINE = 100
 POLL = int(os.environ.get("SCALE_POLL", 30))       # s: a line carries 100 exchanges in well under 30 s
 WARM_UP = float(os.environ.get("SCALE_WARM_UP", 40))    # s after every first state: the start's burst is over
@@ -145,6 +146,11 @@ class Subscriber:
         self.p.wait(10)
 
 
+def number(n):
+    """The object number of the n-th cabinet, from 1: 1 to 32767, then 0, -1, -2, ..."""
+    return n if n <= 32767 else 32767 - n
+
+
 def write(name, text):
     path = os.path.join(WORK, name)
     with open(path, "w") as f:
@@ -159,15 +165,18 @@ class Site:
         self.cabinets, self.prefix = cabinets, "bench/scale%d" % cabinets
         self.emulators = []
         objects = []
-        lines = max(1, cabinets // PER_LINE)
+        lines = (cabinets + PER_LINE - 1) // PER_LINE
         for line in range(lines):
             port = free_port()
             text = []
             for i in range(min(PER_LINE, cabinets)):
                 n = line * PER_LINE + i + 1
-                text.append("[object]\nname = C%d\nnumber = %d\naddress = %d\n" % (n, n, n))
+                if n > cabinets:
+                    break
+                text.append("[object]\nname = C%d\nnumber = %d\naddress = %d\n"
+                            % (n, number(n), n))
                 objects.append("[object]\nname = C%d\nnumber = %d\naddress = %d\npoll = %d\n"
-                               "link = tcp 127.0.0.1:%d\n" % (n, n, n, POLL, port))
+                               "link = tcp 127.0.0.1:%d\n" % (n, number(n), n, POLL, port))
             conf = write("site%d_line%d.conf" % (cabinets, line), "".join(text))
             self.emulators.append(start("site%d_emulator%d" % (cabinets, line),
                                         [EMULATOR, conf, "--listen", "tcp:127.0.0.1:%d" % port]))
@@ -177,7 +186,7 @@ class Site:
                 raise SystemExit("an emulator does not listen")
         self.modbus = free_port()
         # Modbus has 247 units: the cabinets past them are polled and published, no unit.
-        units = "".join("unit.%d = none\n" % n for n in range(248, cabinets + 1))
+        units = "".join("unit.%d = none\n" % number(n) for n in range(248, cabinets + 1))
         self.conf = write("site%d.conf" % cabinets,
                           "[gateway]\nlisten = 127.0.0.1:%d\n%smqtt = mqtt://127.0.0.1:%d\n"
                           "mqtt.client_id = scale%d\nmqtt.topic_prefix = %s\n%s"
@@ -295,3 +304,4 @@ try:
             row["gaps"], row["republish"], row["per_cabinet"]), flush=True)
 finally:
     stop_all()
+    shutil.rmtree(WORK, ignore_errors=True)

@@ -64,6 +64,7 @@ struct Reading {
   const std::vector<host::ObjectConfig>& objects;
   std::map<std::size_t, int> units;       // object index -> unit (0: none)
   std::map<std::size_t, int> unit_lines;  // object index -> line of its unit.N
+  std::map<long long, std::size_t> index_of;  // object number -> index, made at the first unit.N
 };
 
 using Report = std::vector<std::string>;  // "key = value" lines
@@ -114,9 +115,13 @@ const GatewayKey kGatewayKeys[] = {
      [](GatewayConfig&, const SettingRead& s, Reading& reading) {
        const std::string_view written = std::string_view(s.key()).substr(5);
        const auto number = host::ParseWhole(written, -32768, 32767);
+       if (reading.index_of.empty())  // a unit.N for each of many objects: no search each
+         for (std::size_t i = 0; i < reading.objects.size(); ++i)
+           reading.index_of[reading.objects[i].number] = i;
        std::optional<std::size_t> index;
-       for (std::size_t i = 0; number && i < reading.objects.size(); ++i)
-         if (reading.objects[i].number == *number) index = i;
+       if (const auto at = number ? reading.index_of.find(*number) : reading.index_of.end();
+           at != reading.index_of.end())
+         index = at->second;
        if (!index) return s.Error(HostText::kUnitNoObject, {s.key(), written});
        const auto unit = s.value() == "none" ? std::optional<long long>(0)
                                              : host::ParseWhole(s.value(), 1, kMostUnits);
@@ -273,7 +278,7 @@ GatewayConfig ParseGatewaySection(const host::SiteText& text,
                                   const std::vector<host::ObjectConfig>& objects,
                                   host::ConfigMistakes& mistakes) {
   GatewayConfig config;
-  Reading reading{objects, {}, {}};
+  Reading reading{objects, {}, {}, {}};
   for (const host::SiteSection* section : host::SectionsNamed(text, "gateway")) {
     std::set<std::string> given;
     for (const host::SettingLine& line : section->settings) {
