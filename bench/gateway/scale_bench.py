@@ -185,12 +185,11 @@ class Site:
             if not wait_until(lambda: listening(e.port), 30):
                 raise SystemExit("an emulator does not listen")
         self.modbus = free_port()
-        # Modbus has 247 units: the cabinets past them are polled and published, no unit.
-        units = "".join("unit.%d = none\n" % number(n) for n in range(248, cabinets + 1))
+        # Modbus has 247 units: the cabinets past them are polled and published, with no unit.
         self.conf = write("site%d.conf" % cabinets,
-                          "[gateway]\nlisten = 127.0.0.1:%d\n%smqtt = mqtt://127.0.0.1:%d\n"
+                          "[gateway]\nlisten = 127.0.0.1:%d\nmqtt = mqtt://127.0.0.1:%d\n"
                           "mqtt.client_id = scale%d\nmqtt.topic_prefix = %s\n%s"
-                          % (self.modbus, units, broker.port, cabinets, self.prefix,
+                          % (self.modbus, broker.port, cabinets, self.prefix,
                              "".join(objects)))
         self.runs = 0
 
