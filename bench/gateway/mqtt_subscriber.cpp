@@ -4,7 +4,8 @@
 // Commands on standard input, one a line; each answer is one line on standard output:
 //   measure   the latencies collected from now on (the old ones dropped)
 //   mark      the cabinets counted afresh from now on (for a republish)
-//   report    "states gaps cabinets marked_cabinets marked_last_epoch latencies p50_ms p99_ms"
+//   report    "states gaps cabinets marked_cabinets marked_last_epoch latencies p50_ms p99_ms
+//             state_bytes"
 //   dump FILE each cabinet's state topic and the replies count of its last state, one a line
 //   quit
 // A latency is the time from a state's last_exchange (stamped when the reply was taken) to its
@@ -79,7 +80,7 @@ struct State {
   std::unordered_set<std::string> marked;
   bool marking = false, measuring = false;
   double marked_last = 0;
-  long long states = 0, gaps = 0;
+  long long states = 0, gaps = 0, bytes = 0;
   std::vector<double> latencies;
 };
 
@@ -96,6 +97,7 @@ void OnMessage(mosquitto*, void* data, const mosquitto_message* m) {
   const bool has_time = TimeAfter(text, "\"last_exchange\"", &exchange);
   std::lock_guard lock(state->mutex);
   ++state->states;
+  state->bytes += m->payloadlen;
   Seen& seen = state->cabinets[std::string(topic)];
   if (seen.replies >= 0 && replies > seen.replies) {
     state->gaps += replies - seen.replies - 1;
@@ -144,10 +146,10 @@ int main(int argc, char** argv) {
       state.marked_last = 0;
       std::printf("ok\n");
     } else if (command == "report") {
-      std::printf("%lld %lld %zu %zu %.3f %zu %.1f %.1f\n", state.states, state.gaps,
+      std::printf("%lld %lld %zu %zu %.3f %zu %.1f %.1f %lld\n", state.states, state.gaps,
                   state.cabinets.size(), state.marked.size(), state.marked_last,
                   state.latencies.size(), Percentile(state.latencies, 50),
-                  Percentile(state.latencies, 99));
+                  Percentile(state.latencies, 99), state.bytes);
     } else if (command.starts_with("dump ")) {
       std::FILE* f = std::fopen(command.substr(5).c_str(), "w");
       if (f != nullptr) {

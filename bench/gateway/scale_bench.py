@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The gateway at the scale of a city, all on 127.0.0.1: 1,000, 10,000 and 65,500 cabinets (the
-object number is 16 bits: one site holds at most 65,536 objects), a hundred to a TCP line, each line a cabinet emulator process of its own, polled every 30 s
-(no line saturated), the gateway publishing into Debian's mosquitto and a libmosquitto
-subscriber of every state (bench_mqtt_subscriber). For each size:
+object number is 16 bits: one site holds at most 65,536 objects), a hundred to a TCP line, each
+line a cabinet emulator process of its own, polled every 30 s (no line saturated), the gateway
+publishing into Debian's mosquitto and a libmosquitto subscriber of every state
+(bench_mqtt_subscriber). For each size:
   - the time from the gateway's start until its Modbus port listens, and until every cabinet's
     first state has reached the subscriber;
   - over a minute of steady polling: the gateway's CPU, the messages a second, the time from a
-    reply's arrival (the state's last_exchange) to the subscriber's receipt, p50 and p99;
+    reply's arrival (the state's last_exchange) to the subscriber's receipt, p50 and p99; the
+    broker's CPU, its resident memory (every cabinet's state retained) and a state's size;
   - every state published received (the gateway's count at its exit against the subscriber's),
     and every reply's state (no cabinet's replies count jumps from one state to its next);
   - the broker restarted: the time from the gateway's reconnection until every cabinet's state
@@ -138,7 +140,7 @@ class Subscriber:
         f = self.ask("report")
         return {"states": int(f[0]), "gaps": int(f[1]), "cabinets": int(f[2]), "marked": int(f[3]),
                 "marked_last": float(f[4]), "latencies": int(f[5]), "p50": float(f[6]),
-                "p99": float(f[7])}
+                "p99": float(f[7]), "bytes": int(f[8])}
 
     def close(self):
         self.p.stdin.write("quit\n")
@@ -231,6 +233,7 @@ def settle(sub):
 
 
 def measure(cabinets, broker, base_rss):
+    broker.restart()  # its retained states this size's alone
     site = Site(cabinets, broker)
     row = {"cabinets": cabinets, "lines": len(site.emulators)}
     # Run 1: the start, the steady polling, every state received.
@@ -242,11 +245,15 @@ def measure(cabinets, broker, base_rss):
     row["first_states"] = time.time() - began
     time.sleep(WARM_UP)
     sub.ask("measure")
-    pid = site.gateway.pid
-    c0, t0, n0 = cpu_seconds(pid), time.time(), sub.report()["states"]
+    pid, bpid = site.gateway.pid, broker.process.pid
+    r0 = sub.report()
+    c0, b0, t0, n0 = cpu_seconds(pid), cpu_seconds(bpid), time.time(), r0["states"]
     time.sleep(WINDOW)
-    c1, t1, r = cpu_seconds(pid), time.time(), sub.report()
+    c1, b1, t1, r = cpu_seconds(pid), cpu_seconds(bpid), time.time(), sub.report()
     row["cpu"] = 100 * (c1 - c0) / (t1 - t0)
+    row["broker_cpu"] = 100 * (b1 - b0) / (t1 - t0)
+    row["state_bytes"] = (r["bytes"] - r0["bytes"]) / max(1, r["states"] - n0)
+    row["broker_rss"] = rss_kb(bpid)
     row["rate"] = (r["states"] - n0) / (t1 - t0)
     row["p50"], row["p99"], row["replies"] = r["p50"], r["p99"], r["latencies"]
     row["rss"] = rss_kb(pid)
@@ -290,17 +297,18 @@ try:
     base = base_memory(broker)
     print("gateway at scale: cabinets on TCP lines of %d to emulators, polled every %d s, "
           "published to mosquitto, over %d s" % (PER_LINE, POLL, WINDOW), flush=True)
-    print("    %9s %6s %9s %9s %6s %8s %8s %8s %11s %6s %10s %9s" % (
+    print("    %9s %6s %9s %9s %6s %8s %8s %8s %11s %6s %10s %7s %7s %8s %8s" % (
         "cabinets", "lines", "listen s", "states s", "CPU %", "msg/s", "p50 ms", "p99 ms",
-        "received", "gaps", "republish", "KB/cab"), flush=True)
+        "received", "gaps", "republish", "KB/cab", "broker%", "broker", "state B"), flush=True)
     for n in SIZES:
         row = measure(n, broker, base)
-        print("    %9d %6d %9.2f %9.1f %6.1f %8.0f %8.1f %8.1f %11s %6d %10.2f %9.1f" % (
+        print("    %9d %6d %9.2f %9.1f %6.1f %8.0f %8.1f %8.1f %11s %6d %10.2f %7.1f %7.1f %7dM %8.0f" % (
             n, row["lines"], row["listen"], row["first_states"], row["cpu"], row["rate"],
             row["p50"], row["p99"],
             "all" if row["published"] == row["received"] else "%s/%s" % (row["received"],
                                                                        row["published"]),
-            row["gaps"], row["republish"], row["per_cabinet"]), flush=True)
+            row["gaps"], row["republish"], row["per_cabinet"], row["broker_cpu"],
+            row["broker_rss"] // 1024, row["state_bytes"]), flush=True)
 finally:
     stop_all()
     shutil.rmtree(WORK, ignore_errors=True)
