@@ -113,7 +113,7 @@ def exception_of(reply):
 
 # --- the site ----------------------------------------------------------------------------------
 
-tcp_port, gateway_port, other_port = free_port(), free_port(), free_port()
+tcp_port, gateway_port = free_port(), free_port()
 host_tty, cabinet_tty = os.path.join(WORK, "ttyHOST"), os.path.join(WORK, "ttyCABINET")
 
 # A coordinated cabinet's year: outputs 1 0 0 until a moment 14 s on, 0 1 1 from then.
@@ -410,6 +410,7 @@ try:
             fail("the gateway's log has no \"%s\"" % line)
 
     # --- read_only: every write refused with 01 -----------------------------------------------
+    other_port = free_port()  # just before it is used: a port found free earlier may be taken
     ro = write_file("read_only.conf", "[gateway]\nlisten = 127.0.0.1:%d\nread_only = yes\n"
                     "[object]\nname = A\nnumber = 4\naddress = 04\n" % other_port)
     gateway = start("read_only_gateway", [GATEWAY, ro])
