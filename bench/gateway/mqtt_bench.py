@@ -4,7 +4,10 @@ subscriber:
   1. one gateway with 1,000 emulated cabinets (ten cabinet emulators of 100 on TCP polled every
      10 s, and a hundred of 10 polled every second): the time from a reply's arrival (the state's last_exchange, stamped when reply
      decoding took it) to the subscriber's receipt, p50 and p99; messages per second; the CPU
-     of the gateway and of the broker;
+     of the gateway and of the broker; the CPU the MQTT client costs the gateway per message
+     (the gateway with it against the same gateway without it) against the floor, a plain
+     libmosquitto publisher of the same messages (captured here) as fast as it can
+     (bench_mqtt_floor), run right after;
   2. ten such gateways into one mosquitto, polled every 10 s: every state published arrives
      (the subscriber's count against each gateway's own), and the broker's CPU.
   mqtt_bench.py BUILD [SECONDS]    (BUILD: a native build without sanitizers)
@@ -28,6 +31,7 @@ import paho.mqtt.client as mqtt  # noqa: E402
 BUILD = sys.argv[1]
 SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 30
 GATEWAY = os.path.join(BUILD, "tools/gateway/toran_gateway")
+FLOOR = os.path.join(BUILD, "bench/gateway/bench_mqtt_floor")
 EMULATOR = os.path.join(BUILD, "tools/cabinet_emulator/cabinet_emulator")
 run = Run(tempfile.mkdtemp(prefix="mqtt_bench_"))
 HZ = os.sysconf("SC_CLK_TCK")
@@ -50,6 +54,7 @@ class Subscriber:
         self.latencies = []
         self.replies = {}  # topic -> the replies count last seen
         self.measuring = False
+        self.captured = collections.deque(maxlen=4000)  # (topic, payload) of the last states
         self.c = mqtt.Client(client_id="bench-subscriber-%d" % time.time_ns(), clean_session=True)
         self.c.max_inflight_messages_set(1000)
         self.c.on_connect = lambda c, u, f, rc: [c.subscribe(t, 1) for t in filters]
@@ -64,6 +69,7 @@ class Subscriber:
             if not msg.topic.endswith("/state"):
                 return
             self.count[msg.topic.rsplit("/", 2)[0]] += 1
+            self.captured.append((msg.topic, msg.payload))
             s = json.loads(msg.payload)
             replies = s.get("replies", 0)
             if replies > self.replies.get(msg.topic, replies) and self.measuring and s.get("last_exchange"):
@@ -115,6 +121,22 @@ def published(name):
     return None
 
 
+def floor(messages, rounds=3):
+    """The plain publisher's CPU per message and its rate, medians of rounds, for the messages
+    captured (their topics moved under bench/plain, their payloads as the gateway wrote them)."""
+    path = run.path("captured.txt")
+    with open(path, "wb") as f:
+        for topic, payload in messages:
+            f.write(topic.replace("bench/one/", "bench/plain/", 1).encode() + b"\t" + payload + b"\n")
+    got = []
+    for _ in range(rounds):
+        out = subprocess.run([FLOOR, str(broker.port), path, "20000"], capture_output=True,
+                             text=True, timeout=120).stdout.split()
+        got.append((float(out[1]), float(out[2])))
+    got.sort()
+    return got[len(got) // 2]
+
+
 def percentile(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(p / 100 * len(values)))] if values else float("nan")
@@ -154,6 +176,12 @@ for lines, poll in ((10, 10), (100, 1)):
     print("    CPU of one core: the gateway %.1f%% (%.1f%% without the MQTT client), "
           "the broker %.1f%%" % (100 * (g1 - g0) / (t1 - t0), floor_cpu, 100 * (b1 - b0) / (t1 - t0)),
           flush=True)
+    rate = (n1 - n0) / (t1 - t0)
+    per_message = 1e6 * ((g1 - g0) / (t1 - t0) - floor_cpu / 100) / rate
+    plain_us, plain_rate = floor(list(sub.captured))
+    print("    the MQTT client's CPU per message: %.1f us; the floor (a plain libmosquitto publisher "
+          "of the same messages at full speed, %.0f messages/s): %.1f us; ratio %.2f (the target: "
+          "under 2)" % (per_message, plain_rate, plain_us, per_message / plain_us), flush=True)
     sub.close()
     run.stop_all_but(broker.process)
 

@@ -144,10 +144,12 @@ class Broker:
 
 class Client:
     """A paho-mqtt client on its own network thread: subscribes to filters at every connection,
-    keeps every message received as (time, topic, payload, retained)."""
+    keeps every message received as (time, topic, payload, retained); subscribes and publishes
+    at qos."""
 
     def __init__(self, port, client_id, filters=(), user=None, password=None, clean=True,
-                 tls=None):
+                 tls=None, qos=1):
+        self.qos = qos
         self.messages = []
         self.lock = threading.Lock()
         self.connected = threading.Event()
@@ -167,7 +169,7 @@ class Client:
     def _on_connect(self, c, userdata, flags, rc):
         if rc == 0:
             for f in self.filters:
-                c.subscribe(f, 1)
+                c.subscribe(f, self.qos)
             self.connected.set()
 
     def _on_message(self, c, userdata, msg):
@@ -179,7 +181,7 @@ class Client:
         return self.connected.wait(seconds)
 
     def publish(self, topic, payload, retain=False):
-        return self.c.publish(topic, payload, qos=1, retain=retain)
+        return self.c.publish(topic, payload, qos=self.qos, retain=retain)
 
     def on(self, topic, since=0):
         with self.lock:

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """toran_gateway's MQTT client for about a minute under faults: a command every second (now and
 then one the gateway must refuse), the broker restarted every 15 s, a line cut and restored.
-Then every command is answered exactly once (in the answers a subscriber receives and in the
-gateway's log), the cabinets report what they were last commanded, each line's loss and return
-was published, and the gateway's memory stayed flat. Debian's mosquitto and paho-mqtt, the
-native cabinet emulator; everything on 127.0.0.1, every process started and stopped here.
+Then what the README promises holds: every command is taken (or refused) exactly once, in the
+gateway's log; every id is answered, with one answer at QoS 2 and at QoS 1 with one distinct
+answer (QoS 1 may deliver an answer twice, identical, when the broker goes before it
+acknowledged it); the cabinets report what they were last commanded, each line's loss and
+return was published, and the gateway's memory stayed flat. Debian's mosquitto and paho-mqtt,
+the native cabinet emulator; everything on 127.0.0.1, every process started and stopped here.
 
-  mqtt_soak_test.py GATEWAY CABINET_EMULATOR WORK_DIR [SECONDS]
+  mqtt_soak_test.py GATEWAY CABINET_EMULATOR WORK_DIR [SECONDS [QOS]]
 """
 import collections
 import json
@@ -22,6 +24,7 @@ from mqtt_helpers import Broker, Client, Run, free_port, listening  # noqa: E402
 
 GATEWAY, EMULATOR, WORK = sys.argv[1:4]
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 60
+QOS = int(sys.argv[5]) if len(sys.argv) > 5 else 1
 run = Run(WORK)
 PREFIX = "toran/soak"
 CABINETS = (1, 2, 3)
@@ -47,7 +50,8 @@ mqtt = mqtt://127.0.0.1:{broker}
 mqtt.client_id = gw-soak
 mqtt.topic_prefix = {prefix}
 mqtt.keep_alive = 5
-""".format(mb=free_port(), broker=broker_port, prefix=PREFIX))
+mqtt.qos = {qos}
+""".format(mb=free_port(), broker=broker_port, prefix=PREFIX, qos=QOS))
 
 
 def start_emulator(n):
@@ -59,8 +63,8 @@ def start_emulator(n):
 
 emulator = start_emulator(1)
 # Persistent sessions: what is published for them while they reconnect waits in the broker.
-watcher = Client(broker_port, "soak-watcher", [PREFIX + "/#"], clean=False)
-commander = Client(broker_port, "soak-commander", clean=False)
+watcher = Client(broker_port, "soak-watcher", [PREFIX + "/#"], clean=False, qos=QOS)
+commander = Client(broker_port, "soak-commander", clean=False, qos=QOS)
 watcher.wait_connected()
 commander.wait_connected()
 # AddressSanitizer holds freed memory back (256 MB by default) to catch a use after free: with a
@@ -119,13 +123,14 @@ while time.time() - start < SECONDS:
     time.sleep(max(0.0, 1.0 - ((time.time() - start) % 1.0)))
 print("; ".join(events), flush=True)
 
-# Every command answered: wait for the last ones, then exactly once each.
+# Every command answered: wait for the last ones, then each id with one distinct answer (and
+# with one answer at QoS 2).
 def answers():
-    got = collections.Counter()
+    got = collections.defaultdict(list)
     for _, topic, payload, _ in watcher.messages[:]:
         if topic.endswith("/set/result"):
             try:
-                got[json.loads(payload).get("id")] += 1
+                got[json.loads(payload).get("id")].append(payload)
             except ValueError:
                 run.fail("an answer that is not JSON: %r" % payload)
     return got
@@ -134,10 +139,15 @@ def answers():
 run.wait_for("an answer to every command", lambda: set(answers()) >= set(sent), 30)
 time.sleep(3)
 got = answers()
-twice = {i: c for i, c in got.items() if c != 1}
+differing = {i: a for i, a in got.items() if len(set(a)) != 1}
+twice = {i: len(a) for i, a in got.items() if len(a) != 1}
 missing = set(sent) - set(got)
-if twice:
-    run.fail("commands answered more than once: %r" % twice)
+if differing:
+    run.fail("ids answered with different answers: %r" % differing)
+if twice and QOS == 2:
+    run.fail("commands answered more than once at QoS 2: %r" % twice)
+elif twice:
+    print("answers that came twice, identical (QoS 1 allows it): %r" % twice, flush=True)
 if missing:
     run.fail("commands never answered: %r" % sorted(missing))
 log = run.log("gateway")
@@ -178,8 +188,8 @@ if early and late:
           % (max(early), max(late), growth, " ".join(str(k) for s, k in memory[::5])), flush=True)
     if growth > 4096:
         run.fail("the gateway's memory grew by %d KiB" % growth)
-print("%d commands, %d answers, %d broker starts" % (len(sent), sum(got.values()), broker.starts),
-      flush=True)
+print("QoS %d: %d commands, %d answers, %d broker starts"
+      % (QOS, len(sent), sum(len(a) for a in got.values()), broker.starts), flush=True)
 run.expect("the gateway's exit code on SIGTERM", run.stop(gateway), 0)
 watcher.close()
 commander.close()
