@@ -1,6 +1,7 @@
 // The MQTT floor: a plain libmosquitto publisher of the gateway's own messages (captured from
 // the broker by the benchmark) as fast as it can, as the gateway publishes them: MQTT 3.1.1,
-// clean session off, TCP_NODELAY, QoS 1, retained, the library driven on this one thread
+// clean session off, TCP_NODELAY, no limit in flight, QoS 1, retained, the library driven on
+// this one thread
 // (mosquitto_socket with poll, loop_read, loop_write), at most 100 messages unacknowledged.
 //   bench_mqtt_floor PORT MESSAGES_FILE COUNT
 // MESSAGES_FILE: one message a line, its topic, a tab, its payload (JSON has no raw newline).
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   mosquitto* m = mosquitto_new("bench-mqtt-floor", false, &state);
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
+  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 0);  // as the gateway: no limit in flight
   mosquitto_connect_callback_set(m, [](mosquitto*, void* s, int rc) {
     static_cast<State*>(s)->connected = rc == 0;
   });

@@ -94,15 +94,18 @@ void AppendInteger(Integer v, std::string* out) {
   out->append(digits, end);
 }
 
-// A record's value: whole values as integers (2, not 2.0), others as nlohmann-json writes a
-// number, null for NaN and infinities, which JSON cannot hold.
+// A record's value: whole values as integers (2, not 2.0), others as nlohmann-json's dump
+// writes a number (its own shortest form, which dump calls the same way), null for NaN and
+// infinities, which JSON cannot hold.
 void AppendValue(double v, std::string* out) {
   if (!std::isfinite(v)) {
     *out += "null";
   } else if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
     AppendInteger(static_cast<std::int64_t>(v), out);
   } else {
-    *out += nlohmann::ordered_json(v).dump();
+    char digits[64];
+    char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, v);
+    out->append(digits, static_cast<std::size_t>(end - digits));
   }
 }
 

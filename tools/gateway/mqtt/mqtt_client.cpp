@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/gateway/mqtt/local_zone.h"
+
 namespace toran::gateway::mqtt {
 
 MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLine log,
@@ -9,13 +11,14 @@ MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLin
     : site_(site),
       topics_(settings.topic_prefix, settings.client_id),
       log_(std::move(log)),
-      offset_(std::move(offset)),
+      offset_(OncePerQuarterHour(std::move(offset))),
       commands_(topics_, site),
       connection_(site.context(), settings, topics_,
                   ConnectionEvents{[this] { Connected(); }, [this] { Lost(); },
                                    [this](std::string_view topic, std::string_view payload,
                                           bool retained) { Command(topic, payload, retained); }},
-                  log_) {
+                  log_),
+      flush_(site.context()) {
   if (centre) {
     centre_.emplace(topics_, settings.client_id, site, std::move(*centre));
     connection_.AlsoSubscribe(centre_->Filters());
@@ -33,7 +36,9 @@ std::string MqttClient::Start() {
 
 void MqttClient::Stop() {
   if (stopped_) return;
+  Flush();
   stopped_ = true;
+  flush_.cancel();
   connection_.Stop();
   if (log_)
     log_("mqtt: published " + std::to_string(states_) + " states, " + std::to_string(statuses_) +
@@ -44,7 +49,10 @@ void MqttClient::Connected() {
   connected_ = true;
   state_sent_.clear();
   online_sent_.clear();
-  for (int number : site_.Numbers()) PublishCabinet(site_.Snapshot(number));
+  queued_.clear();
+  queued_bytes_.clear();
+  for (int number : site_.Numbers()) Queue(site_.Snapshot(number));
+  Flush();
   if (centre_) {
     std::vector<Publication> out;
     centre_->Connected(out);
@@ -65,12 +73,28 @@ void MqttClient::Publish(std::vector<Publication>& publications) {
 }
 
 void MqttClient::Lost() {
+  // The next connection publishes every cabinet as it is then.
   connected_ = false;
+  queued_.clear();
+  queued_bytes_.clear();
 }
 
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
   if (stopped_) return;
-  if (connected_) PublishCabinet(cabinet);
+  if (connected_) {
+    Queue(cabinet);
+    if (queued_.size() >= 512) {
+      Flush();
+    } else if (!queued_.empty() && !flush_armed_) {
+      flush_armed_ = true;
+      flush_.expires_after(kBatch);
+      flush_.async_wait([this](const asio::error_code& ec) {
+        if (ec) return;  // cancelled at Stop: this may be gone
+        flush_armed_ = false;
+        Flush();
+      });
+    }
+  }
   // The journal follows every change, the broker there or not; what it would publish waits
   // for none: the next connection publishes the open events and the states as they are then.
   if (centre_) {
@@ -92,26 +116,41 @@ const std::string& MqttClient::Topic(int number, const char* leaf) {
   return topic_;
 }
 
-void MqttClient::PublishCabinet(const CabinetSnapshot& cabinet) {
+void MqttClient::Queue(const CabinetSnapshot& cabinet) {
   try {
     const auto online = online_sent_.find(cabinet.number);
     if (online == online_sent_.end() || online->second != cabinet.online) {
-      if (connection_.Publish(Topic(cabinet.number, "status"), StatusMessage(cabinet.online),
-                              true))
-        ++statuses_;
+      const std::string_view status = StatusMessage(cabinet.online);
+      queued_.push_back({cabinet.number, false, queued_bytes_.size(), status.size()});
+      queued_bytes_ += status;
       online_sent_[cabinet.number] = cabinet.online;
     }
     WriteState(cabinet, offset_, &state_);
     std::string& sent = state_sent_[cabinet.number];
     if (state_ != sent) {
-      if (connection_.Publish(Topic(cabinet.number, "state"), state_, true)) ++states_;
-      sent.assign(state_);
+      queued_.push_back({cabinet.number, true, queued_bytes_.size(), state_.size()});
+      queued_bytes_ += state_;
+      sent.swap(state_);  // state_ keeps the old one's memory for the next state
     }
   } catch (const std::exception& e) {
     if (log_)
       log_(std::string("mqtt: the state of cabinet ") + std::to_string(cabinet.number) +
            " is not published: " + e.what());
   }
+}
+
+void MqttClient::Flush() {
+  if (connected_ && !queued_.empty()) {
+    connection_.Hold(true);
+    for (const Queued& q : queued_) {
+      const std::string_view payload(queued_bytes_.data() + q.begin, q.size);
+      if (connection_.Publish(Topic(q.number, q.state ? "state" : "status"), payload, true))
+        ++(q.state ? states_ : statuses_);
+    }
+    connection_.Hold(false);
+  }
+  queued_.clear();
+  queued_bytes_.clear();
 }
 
 void MqttClient::Command(std::string_view topic, std::string_view payload, bool retained) {

@@ -6,13 +6,16 @@
 //     that each change the host loop reports, when the message differs from the one published;
 //   - while the broker is away nothing is queued for it: the next connection publishes the
 //     state as it is then;
-//   - a state is written into one buffer kept from message to message, and goes to the socket
-//     in the call that publishes it;
+//   - the changes are gathered for a moment (kBatch) and published together, each state
+//     written into one buffer kept from message to message: one wake-up of the loop for the
+//     broker's acknowledgements of a batch, not one a message;
 //   - each message of the command subscription goes through the CommandHandler; its answer is
 //     published and its log line logged.
 // Start after the host loop; Stop before the host loop stops (it publishes the gateway's
 // offline and disconnects, within a bound, whether the loop still runs or not).
 #include <optional>
+#include <asio/steady_timer.hpp>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +29,9 @@
 #include "tools/gateway/mqtt/mqtt_settings.h"
 
 namespace toran::gateway::mqtt {
+
+// How long a change waits for others to go with it to the broker.
+inline constexpr std::chrono::milliseconds kBatch{50};
 
 class MqttClient {
  public:
@@ -48,7 +54,8 @@ class MqttClient {
   void Connected();
   void Lost();
   void Changed(const CabinetSnapshot& cabinet);
-  void PublishCabinet(const CabinetSnapshot& cabinet);
+  void Queue(const CabinetSnapshot& cabinet);  // its status and state, when they changed
+  void Flush();                                // what is queued, published
   void Command(std::string_view topic, std::string_view payload, bool retained);
   void Publish(std::vector<Publication>& publications);
   const std::string& Topic(int number, const char* leaf);  // <prefix>/<number>/<leaf>
@@ -66,6 +73,15 @@ class MqttClient {
   std::unordered_map<int, std::string> state_sent_;
   std::unordered_map<int, bool> online_sent_;
   std::string state_, topic_;  // kept from message to message: no allocation per state
+  struct Queued {
+    int number;
+    bool state;  // the state; false: the status
+    std::size_t begin, size;  // its payload in queued_bytes_
+  };
+  std::vector<Queued> queued_;
+  std::string queued_bytes_;
+  asio::steady_timer flush_;
+  bool flush_armed_ = false;
   // Published in this run, for the log line at Stop.
   long long states_ = 0, statuses_ = 0, answers_ = 0;
   bool stopped_ = false;

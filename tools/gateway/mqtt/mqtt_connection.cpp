@@ -3,7 +3,10 @@
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +43,13 @@ std::string LibraryReason(int rc, int saved_errno) {
 int NoPassPhrase(char*, int, int, void*) {
   return 0;
 }
+
+// The library reads errno after its callbacks return (EAGAIN: the socket is drained): a
+// callback leaves errno as it found it.
+struct KeepErrno {
+  int saved = errno;
+  ~KeepErrno() { errno = saved; }
+};
 
 std::string Seconds(std::chrono::seconds s) {
   return std::to_string(s.count()) + " s";
@@ -83,6 +93,9 @@ std::string MqttConnection::Start() {
   // Not threaded: only the loop thread calls the library, so a publish writes at once.
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
+  // No limit of the library's own on the messages in flight (its default is 20): a batch goes
+  // out whole, in one send, rather than one message at each acknowledgement.
+  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 0);
   mosquitto_connect_with_flags_callback_set(m, &MqttConnection::OnConnect);
   mosquitto_disconnect_callback_set(m, &MqttConnection::OnDisconnect);
   mosquitto_message_callback_set(m, &MqttConnection::OnMessage);
@@ -112,9 +125,10 @@ std::string MqttConnection::Start() {
   return "";
 }
 
-// The broker's address looked up off the loop; libmosquitto then connects without blocking.
-// With TLS the library is given the name, which it checks the certificate against (its own
-// look-up follows the one that has just answered).
+// The broker's address looked up off the loop; libmosquitto then connects without blocking,
+// to each address found in turn until one takes the connection. With TLS the library is given
+// the name, which it checks the certificate against (its own look-up follows the one that has
+// just answered).
 void MqttConnection::Attempt() {
   refusal_.clear();
   library_error_.clear();
@@ -126,7 +140,14 @@ void MqttConnection::Attempt() {
           Failed("the broker's host " + settings_.host + " is not found: " + ec.message());
           return;
         }
-        Connect(settings_.tls ? settings_.host : found.begin()->endpoint().address().to_string());
+        addresses_.clear();
+        for (const auto& entry : found) {
+          addresses_.push_back(settings_.tls ? settings_.host
+                                             : entry.endpoint().address().to_string());
+          if (settings_.tls) break;
+        }
+        next_address_ = 1;
+        Connect(addresses_.front());
       }));
 }
 
@@ -196,7 +217,8 @@ void MqttConnection::ReadAll() {
     const auto [rc, saved_errno] = Call([](mosquitto* m) { return mosquitto_loop_read(m, 1); });
     Follow(rc, saved_errno);
     if (generation != watch_generation_) return;
-    if (!Readable()) {
+    // The library stops at EAGAIN (drained) or after as many packets as it has in flight.
+    if (saved_errno == EAGAIN || saved_errno == EWOULDBLOCK || !Readable()) {
       WaitRead();
       return;
     }
@@ -280,6 +302,12 @@ void MqttConnection::Ended(int rc, int saved_errno) {
   f.closed_soon_in_a_row = closed_soon_in_a_row_;
   f.client_id = settings_.client_id;
   const std::string why = FailureReason(f);
+  // An address that does not take the connection: the next one the look-up gave, at once.
+  if (!was_accepted && next_address_ < addresses_.size() && refusal_.empty() &&
+      tls_verify_.empty()) {
+    Connect(addresses_[next_address_++]);
+    return;
+  }
   if (was_accepted && events_.lost) events_.lost();
   if (was_accepted) {
     const auto pause = delay_.Next();
@@ -323,6 +351,13 @@ bool MqttConnection::Publish(const std::string& topic, std::string_view payload,
   if (rc == MOSQ_ERR_NO_CONN || ClosedByBroker(rc, saved_errno)) return false;
   if (log_) log_("mqtt: cannot publish on " + topic + ": " + LibraryReason(rc, saved_errno));
   return false;
+}
+
+void MqttConnection::Hold(bool hold) {
+  if (!mosq_) return;
+  const int fd = mosquitto_socket(mosq_.get());
+  const int on = hold ? 1 : 0;
+  if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
 }
 
 // One turn of Stop's own loop on the library's socket; false when there is no socket.
@@ -377,6 +412,7 @@ void MqttConnection::Stop(std::chrono::milliseconds bound) {
 }
 
 void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
+  const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (rc != 0) {
@@ -411,6 +447,7 @@ void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
 void MqttConnection::OnDisconnect(mosquitto*, void*, int) {}
 
 void MqttConnection::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+  const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (!c->events_.message || !message || !message->topic) return;
@@ -425,6 +462,7 @@ void MqttConnection::OnMessage(mosquitto*, void* self, const mosquitto_message* 
 }
 
 void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
+  const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   if (mid == c->goodbye_mid_) c->goodbye_acknowledged_ = true;
 }
@@ -435,6 +473,7 @@ void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
 // checks the name itself), and the verify result that its SSL object still holds while the
 // handshake fails tells the others.
 void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const char* text) {
+  const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   try {
     if (level != MOSQ_LOG_ERR || !text) return;
@@ -452,6 +491,7 @@ void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const cha
 
 void MqttConnection::OnSubscribe(mosquitto*, void* self, int mid, int count,
                                  const int* granted) {
+  const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   try {
     const auto it = c->subscribing_.find(mid);

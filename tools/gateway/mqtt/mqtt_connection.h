@@ -66,6 +66,10 @@ class MqttConnection {
   // Queues a message and writes what the socket takes; false when it is not queued (not
   // connected at QoS 0, or the library refuses it: then logged).
   bool Publish(const std::string& topic, std::string_view payload, bool retain);
+  // Between Hold(true) and Hold(false) the socket gathers what is published into as few TCP
+  // segments as it can (TCP_CORK): a batch costs the kernel, and the broker's wake-ups, one
+  // send instead of one a message. Hold(false) sends what it holds.
+  void Hold(bool hold);
   // "offline" on the gateway's status topic when connected, acknowledged, then a clean
   // disconnection: all within bound, driven here (the loop need not run). Nothing is tried
   // after it. Called on the loop thread, or after the loop has ended.
@@ -116,6 +120,8 @@ class MqttConnection {
   bool write_waiting_ = false;
   bool in_library_ = false;  // within a call of the library: its callbacks may only queue
   asio::steady_timer retry_, keep_alive_;
+  std::vector<std::string> addresses_;  // what the last look-up found, tried in turn
+  std::size_t next_address_ = 0;
   ReconnectDelay delay_;
   bool stopped_ = false;
   bool accepted_ = false;  // CONNACK taken, not yet lost
