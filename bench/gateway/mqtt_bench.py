@@ -121,7 +121,7 @@ def published(name):
     return None
 
 
-def floor(messages, rounds=3):
+def floor(messages, in_flight=0, rounds=3):
     """The plain publisher's CPU per message and its rate, medians of rounds, for the messages
     captured (their topics moved under bench/plain, their payloads as the gateway wrote them)."""
     path = run.path("captured.txt")
@@ -130,8 +130,8 @@ def floor(messages, rounds=3):
             f.write(topic.replace("bench/one/", "bench/plain/", 1).encode() + b"\t" + payload + b"\n")
     got = []
     for _ in range(rounds):
-        out = subprocess.run([FLOOR, str(broker.port), path, "20000"], capture_output=True,
-                             text=True, timeout=120).stdout.split()
+        out = subprocess.run([FLOOR, str(broker.port), path, "20000", str(in_flight)],
+                             capture_output=True, text=True, timeout=120).stdout.split()
         got.append((float(out[1]), float(out[2])))
     got.sort()
     return got[len(got) // 2]
@@ -178,10 +178,15 @@ for lines, poll in ((10, 10), (100, 1)):
           flush=True)
     rate = (n1 - n0) / (t1 - t0)
     per_message = 1e6 * ((g1 - g0) / (t1 - t0) - floor_cpu / 100) / rate
-    plain_us, plain_rate = floor(list(sub.captured))
-    print("    the MQTT client's CPU per message: %.1f us; the floor (a plain libmosquitto publisher "
-          "of the same messages at full speed, %.0f messages/s): %.1f us; ratio %.2f (the target: "
-          "under 2)" % (per_message, plain_rate, plain_us, per_message / plain_us), flush=True)
+    captured = list(sub.captured)
+    plain_us, plain_rate = floor(captured)
+    default_us, default_rate = floor(captured, 20)
+    print("    the MQTT client's CPU per message: %.1f us; the floor, a plain libmosquitto publisher "
+          "of the same messages at full speed with the gateway's settings: %.1f us (%.0f "
+          "messages/s), ratio %.2f (the target: under 2); with the library's default of 20 in "
+          "flight: %.1f us (%.0f messages/s), ratio %.2f"
+          % (per_message, plain_us, plain_rate, per_message / plain_us, default_us, default_rate,
+             per_message / default_us), flush=True)
     sub.close()
     run.stop_all_but(broker.process)
 

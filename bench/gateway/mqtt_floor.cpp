@@ -3,7 +3,9 @@
 // clean session off, TCP_NODELAY, no limit in flight, QoS 1, retained, the library driven on
 // this one thread
 // (mosquitto_socket with poll, loop_read, loop_write), at most 100 messages unacknowledged.
-//   bench_mqtt_floor PORT MESSAGES_FILE COUNT
+//   bench_mqtt_floor PORT MESSAGES_FILE COUNT [IN_FLIGHT]
+// IN_FLIGHT: the library's limit of messages in flight, 0 (the default here, as the gateway
+// sets it) for none, 20 for the library's own default.
 // MESSAGES_FILE: one message a line, its topic, a tab, its payload (JSON has no raw newline).
 // Prints "COUNT CPU_US_PER_MESSAGE MESSAGES_PER_SECOND" (CPU: this process, user and system).
 #include <mosquitto.h>
@@ -48,12 +50,13 @@ bool Pump(mosquitto* m, int timeout_ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bench_mqtt_floor PORT MESSAGES_FILE COUNT\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: bench_mqtt_floor PORT MESSAGES_FILE COUNT [IN_FLIGHT]\n");
     return 2;
   }
   const int port = std::atoi(argv[1]);
   const long long count = std::atoll(argv[3]);
+  const int in_flight = argc == 5 ? std::atoi(argv[4]) : 0;
   std::vector<std::pair<std::string, std::string>> messages;
   std::ifstream in(argv[2]);
   for (std::string line; std::getline(in, line);) {
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   mosquitto* m = mosquitto_new("bench-mqtt-floor", false, &state);
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
-  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 0);  // as the gateway: no limit in flight
+  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, in_flight);
   mosquitto_connect_callback_set(m, [](mosquitto*, void* s, int rc) {
     static_cast<State*>(s)->connected = rc == 0;
   });

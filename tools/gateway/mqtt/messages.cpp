@@ -17,57 +17,63 @@ constexpr const char* kParamKeys[24] = {
     "in_c",   "mid_a",  "mid_b",         "mid_c",    "out_a1",   "out_a2",   "out_b1",   "out_b2",
     "out_c1", "out_c2", "link_failures", "set_mode", "set_out1", "set_out2", "set_out3", "tamper"};
 
-// Whether text is UTF-8 as RFC 3629 has it (no overlong forms, no surrogates, nothing past
-// U+10FFFF): what nlohmann-json's serializer takes as it is.
-bool IsUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int more = 0;
-    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= more) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (int i = 2; i <= more; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += more + 1;
+// The length of the UTF-8 sequence at p as RFC 3629 has it (no overlong forms, no surrogates,
+// nothing past U+10FFFF: what nlohmann-json's serializer takes as it is); 0 when it is none.
+std::size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+  const unsigned c = *p;
+  std::size_t more = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    more = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    more = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    more = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  return true;
+  if (static_cast<std::size_t>(end - p) <= more) return 0;
+  if (p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i <= more; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return more + 1;
 }
 
 // A text as JSON, escaped as nlohmann-json escapes it: the quote, the backslash, \b \f \n \r
 // \t, other control characters as \u00xx; UTF-8 kept. A text that is not UTF-8 (rare) is left
 // to nlohmann-json's replacement, so that the bytes stay what it gives.
 void AppendText(std::string_view text, std::string* out) {
-  if (!IsUtf8(text)) {
-    *out += nlohmann::ordered_json(std::string(text))
-                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return;
-  }
+  const std::size_t start = out->size();
   out->push_back('"');
-  std::size_t plain = 0;  // the start of the run of bytes copied as they are
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out->append(text.data() + plain, i - plain);
-    plain = i + 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  const auto* plain = p;  // the start of the run of bytes copied as they are
+  const auto flush = [&](const unsigned char* to) {
+    out->append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(to - plain));
+  };
+  while (p < end) {
+    const unsigned c = *p;
+    if (c >= 0x80) {
+      const std::size_t n = Utf8Length(p, end);
+      if (n == 0) {
+        // Not UTF-8 (rare): left to nlohmann-json's replacement, so that the bytes stay its.
+        out->resize(start);
+        *out += nlohmann::ordered_json(std::string(text))
+                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        return;
+      }
+      p += n;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++p;
+      continue;
+    }
+    flush(p);
     switch (c) {
       case '"': *out += "\\\""; break;
       case '\\': *out += "\\\\"; break;
@@ -82,8 +88,9 @@ void AppendText(std::string_view text, std::string* out) {
         out->append(u, sizeof u);
       }
     }
+    plain = ++p;
   }
-  out->append(text.data() + plain, text.size() - plain);
+  flush(end);
   out->push_back('"');
 }
 
@@ -100,6 +107,9 @@ void AppendInteger(Integer v, std::string* out) {
 void AppendValue(double v, std::string* out) {
   if (!std::isfinite(v)) {
     *out += "null";
+  } else if (std::fabs(v) < 2147483648.0 && static_cast<double>(static_cast<std::int32_t>(v)) == v) {
+    // Most values: small whole numbers, told apart without trunc (a call into libm here).
+    AppendInteger(static_cast<std::int32_t>(v), out);
   } else if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
     AppendInteger(static_cast<std::int64_t>(v), out);
   } else {
