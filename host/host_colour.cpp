@@ -17,15 +17,16 @@ constexpr NamedColour kNames[] = {
 
 }  // namespace
 
-std::string HostColourText(std::uint32_t colour) {
+std::string HostColourWords(std::string_view key, std::uint32_t colour) {
   const unsigned red = colour & 0xFF, green = colour >> 8 & 0xFF, blue = colour >> 16 & 0xFF;
-  char text[64];
-  std::snprintf(text, sizeof text, "0x%06X (host 0x00BBGGRR; #%02X%02X%02X",
-                static_cast<unsigned>(colour), red, green, blue);
-  std::string out = text;
+  const char* name = "-";
   for (const NamedColour& c : kNames)
-    if (c.host == colour) out.append(" ").append(c.name);
-  return out + ")";
+    if (c.host == colour) name = c.name;
+  char host[16], rgb[8];
+  std::snprintf(host, sizeof host, "0x%06X", static_cast<unsigned>(colour));
+  std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", red, green, blue);
+  const std::string k(key);
+  return k + "_color=" + host + " " + k + "_rgb=" + rgb + " " + k + "_colour=" + name;
 }
 
 }  // namespace toran::host

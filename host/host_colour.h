@@ -4,11 +4,14 @@
 // it for red. Platform-neutral.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace toran::host {
 
-// "0xFF0000 (host 0x00BBGGRR; #0000FF blue)": the host's value, then the colour as #RRGGBB and
-// its name when it is one of the colours the plug-in gives (without a name otherwise).
-std::string HostColourText(std::uint32_t colour);
+// Three key=value words without spaces, for lines that programs split on spaces:
+// "mode_color=0xFF0000 mode_rgb=#0000FF mode_colour=blue" for the key "mode": the host's value
+// (every bit of it), the colour as #RRGGBB, and its name when it is one of the colours the
+// plug-in gives ("-" otherwise).
+std::string HostColourWords(std::string_view key, std::uint32_t colour);
 
 }  // namespace toran::host

@@ -54,8 +54,8 @@ SUMMARY=$OUT/summary.txt LOG=$WORK/exchange_log_lf.txt
 tr -d '\r' < "$OUT/exchange_log.txt" > "$LOG"
 grep -q missing_export "$SUMMARY" && fail "the DLL lacks exports: $(grep missing_export "$SUMMARY" | tr '\n' ' ')"
 
-field() {  # field OBJECT KEY: the value in the summary
-  grep "^object $1:" "$SUMMARY" | tr ' ' '\n' | sed -n "s/^$2=//p" || true
+field() {  # field OBJECT KEY: the value in the summary, where every word is a key=value
+  grep "^object=$1 " "$SUMMARY" | tr -d '\r' | tr ' ' '\n' | sed -n "s/^$2=//p" || true
 }
 expect() {  # expect OBJECT KEY VALUE WHY
   local got; got=$(field "$1" "$2")
@@ -147,11 +147,15 @@ logged "a late reply held" "#6 Вскрытый  <- nothing \| the cabinet's rep
 logged "a late reply taken" "#6 Вскрытый  <- reply .*taken by ConvertToIn \(a late reply: the answer to the request before\)$"
 logged "a given frame" "#6 Вскрытый  <- reply    2 bytes: 13 00 \| shorter than a reply \| refused by ConvertToIn$"
 
-# The mode colour as the host holds it (0x00BBGGRR) beside #RRGGBB and its name: the dispatcher's
-# cyan is 0xFFFF00, which alone would read as yellow.
-colour() { grep "^object $1:" "$SUMMARY" | tr -d '\r' | sed 's/^.* mode_color=//'; }
-[ "$(colour 3)" = "0xFFFF00 (host 0x00BBGGRR; #00FFFF cyan)" ] || fail "object 3's colour in the summary: $(colour 3)"
-[ "$(colour 2)" = "0xFF0000 (host 0x00BBGGRR; #0000FF blue)" ] || fail "object 2's colour in the summary: $(colour 2)"
+# The mode colour as the host holds it (0x00BBGGRR) beside #RRGGBB and its name, each a word of its
+# own: the dispatcher's cyan is 0xFFFF00, which alone would read as yellow.
+colour() { echo "$(field "$1" mode_color) $(field "$1" mode_rgb) $(field "$1" mode_colour)"; }
+[ "$(colour 3)" = "0xFFFF00 #00FFFF cyan" ] || fail "object 3's colour in the summary: $(colour 3)"
+[ "$(colour 2)" = "0xFF0000 #0000FF blue" ] || fail "object 2's colour in the summary: $(colour 2)"
+# Every word of an object's line is a key=value, so that a script may split it on spaces.
+if grep "^object=" "$SUMMARY" | tr -d '\r' | tr ' ' '\n' | grep -qvE '^[a-z_]+=[^=]*$'; then
+  fail "a word of the summary's object lines is no key=value: $(grep "^object=" "$SUMMARY" | tr -d '\r' | tr ' ' '\n' | grep -vE '^[a-z_]+=[^=]*$' | head -3 | tr '\n' ' ')"
+fi
 
 # --texts: the 24 texts of GetParam, on the console and in one line of the summary.
 grep -q "^texts 3: Время: .* | Ошибок нет | Диспетчерское управл\. | Выход 1 включен | Выход 2 отключен | Выход 3 включен | " "$SUMMARY" \
@@ -275,7 +279,7 @@ args out_file 2 "host_simulator: --out $(winpath "$WORK/out_file.txt"): a file, 
 tr -d '\r' < "$WORK/mode_click/exchange_log.txt" > "$WORK/mode_click_lf.txt"
 grep -qE "#3 Диспетчер  control window wrote \| changed piSetMode 2 -> 0, LastExchange $T -> at once$" "$WORK/mode_click_lf.txt" \
   || fail "the click on the mode-list item did not choose the autonomous mode: $(grep -a '#3 .*\(event\|wrote\)' "$WORK/mode_click_lf.txt")"
-grep -q "^object 3: set_mode=0 " "$WORK/mode_click/summary.txt" || fail "object 3's commanded mode after the click: $(grep '^object 3:' "$WORK/mode_click/summary.txt")"
+grep -q "^object=3 set_mode=0 " "$WORK/mode_click/summary.txt" || fail "object 3's commanded mode after the click: $(grep '^object=3 ' "$WORK/mode_click/summary.txt")"
 args bad_click 2 'host_simulator: --click 3:3:Выход 9: the control window of #3 Диспетчер has no control and no mode-list item "Выход 9" (its controls: Выход 1, Выход 2, Выход 3, Состояние, Время, Ошибки, Управление, Мнемосхема; its mode list: автономное, координированное, диспетчерское, независимое)' \
   "$conf" --out "$(winpath "$WORK/bad_click")" --seconds 6 --window 3 --click "3:3:Выход 9"
 [ ! -e "$WORK/bad_click/summary.txt" ] || fail "a click naming nothing: the run was not stopped"

@@ -49,8 +49,8 @@ simulate() {
   (cd "$BIN" && timeout $(($3 + 60)) wine host_simulator.exe "$(winpath "$1")" --out "$(winpath "$2")" \
      --seconds "$3" --tick 50) > "$2.stdout" 2>&1 || fail "host_simulator on $1 exited with $?"
 }
-field() {  # field SUMMARY OBJECT KEY
-  grep "^object $2:" "$1" | tr ' ' '\n' | sed -n "s/^$3=//p" || true
+field() {  # field SUMMARY OBJECT KEY: every word of an object's line is a key=value
+  grep "^object=$2 " "$1" | tr -d '\r' | tr ' ' '\n' | sed -n "s/^$3=//p" || true
 }
 expect() {  # expect SUMMARY OBJECT KEY VALUE WHY
   local got; got=$(field "$1" "$2" "$3")

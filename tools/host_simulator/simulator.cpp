@@ -335,8 +335,8 @@ std::string Simulator::Summary(bool machine) const {
     const std::string cabinet_outputs =
         real ? "---" : States(cab.outputs[0], cab.outputs[1], cab.outputs[2]);
     if (machine) {
-      out += "object " + std::to_string(o->config().number) +
-             ": set_mode=" + Number(o->Value(device::piSetMode)) + " set_outputs=" + set_outputs +
+      out += "object=" + std::to_string(o->config().number) +
+             " set_mode=" + Number(o->Value(device::piSetMode)) + " set_outputs=" + set_outputs +
              " mode=" + Number(o->Value(device::piMode)) + " outputs=" + outputs +
              " cabinet_mode=" + (real ? "-" : std::to_string(cab.mode)) +
              " cabinet_outputs=" + cabinet_outputs + " fault=" + Number(o->Value(device::piFault)) +
@@ -347,7 +347,7 @@ std::string Simulator::Summary(bool machine) const {
              " requests=" + std::to_string(c.requests) + " taken=" + std::to_string(c.taken) +
              " refused=" + std::to_string(c.refused) +
              " unanswered=" + std::to_string(c.unanswered) +
-             " mode_color=" + toran::host::HostColourText(o->record()->ModeColor) + "\n";
+             " " + toran::host::HostColourWords("mode", o->record()->ModeColor) + "\n";
       if (options_.texts && plugin_.exports().GetParam != nullptr) {
         // One line of the object's 24 texts, as the host's parameter list shows them.
         out += "texts " + std::to_string(o->config().number) + ":";

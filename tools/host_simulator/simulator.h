@@ -110,7 +110,7 @@ class Simulator {
 
   void Log(const std::string& line);
   void LogEvent(const std::string& object, const std::string& what);
-  // One human line per object, then the counts; machine lines "object N: key=value ..."
+  // One human line per object, then the counts; machine lines "object=N key=value ...", every word a key=value
   std::string Summary(bool machine) const;
 
  private:
