@@ -4,7 +4,7 @@
 
 #include "host/host_texts.h"
 #include "host/text_codes.h"
-#include "host/win32/system_message.h"
+#include "platform/win32/system_message.h"
 
 namespace toran::host {
 
@@ -28,7 +28,7 @@ std::string LoadFailureText(DWORD code) {
   std::error_code ec;
   const bool beside =
       std::filesystem::is_regular_file(std::filesystem::path(folder) / L"toran_01_razid.dll", ec);
-  std::string out = Say(HostText::kCannotLoadDll, {SystemErrorText(code)});
+  std::string out = Say(HostText::kCannotLoadDll, {platform::SystemErrorText(code)});
   // Some of the system's texts name the file as an insert ("%1 is not a valid Win32 application").
   if (const auto insert = out.find("%1"); insert != std::string::npos)
     out.replace(insert, 2, "toran_01_razid.dll");

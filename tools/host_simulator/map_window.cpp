@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/text_codes.h"
-#include "host/win32/system_message.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/dib.h"
 #include "tools/host_simulator/sim_texts.h"
@@ -56,9 +56,9 @@ bool CaptureWindow(HWND window, const std::wstring& path, DWORD* error) {
 
 // Why a file could not be saved: the system's reason, or that it gave none.
 std::string SaveFailure(const std::wstring& path, DWORD error) {
-  return Say(SimText::kPictureNotSaved,
-             {toran::host::WideToUtf8(path),
-              error != 0 ? ": " + toran::host::SystemErrorText(error) : Say(SimText::kNoReasonGiven)});
+  return Say(SimText::kPictureNotSaved, {toran::host::WideToUtf8(path),
+                                         error != 0 ? ": " + toran::platform::SystemErrorText(error)
+                                                    : Say(SimText::kNoReasonGiven)});
 }
 
 // What a --click names in a control window: a control by its text, or an item of its mode
@@ -433,7 +433,7 @@ int RunMapWindow(Simulator& simulator) {
     std::fprintf(stderr, "host_simulator: %s\n",
                  Say(SimText::kCannotMakeBitmap,
                      {std::to_string(simulator.MapWidth()), std::to_string(simulator.MapHeight()),
-                      toran::host::SystemErrorText(GetLastError())})
+                      toran::platform::SystemErrorText(GetLastError())})
                      .c_str());
     return 1;
   }
@@ -456,7 +456,7 @@ int RunMapWindow(Simulator& simulator) {
   if (window == nullptr) {
     const DWORD code = GetLastError();
     const std::string why =
-        code != 0 ? ": " + toran::host::SystemErrorText(code) : Say(SimText::kNoReasonGiven);
+        code != 0 ? ": " + toran::platform::SystemErrorText(code) : Say(SimText::kNoReasonGiven);
     std::fprintf(stderr, "host_simulator: %s\n", Say(SimText::kCannotCreateWindow, {why}).c_str());
     return 1;
   }

@@ -16,7 +16,7 @@
 #include "host/record_changes.h"
 #include "host/text_codes.h"
 #include "host/win32/load_failure.h"
-#include "host/win32/system_message.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/sim_texts.h"
 
@@ -90,7 +90,7 @@ Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objec
               [] {
                 const DWORD error = GetLastError();
                 return error == 0 ? std::string()
-                                  : "GetLastError " + toran::host::SystemErrorText(error);
+                                  : "GetLastError " + toran::platform::SystemErrorText(error);
               }}) {}
 
 Simulator::~Simulator() {
@@ -103,7 +103,7 @@ bool Simulator::Start(std::string* error) {
   log_.reset(_wfopen(log_path.wstring().c_str(), L"w"));
   if (!log_) {
     *error = toran::host::WideToUtf8(log_path.wstring()) + ": cannot write the exchange log: " +
-             toran::host::SystemErrorText(static_cast<DWORD>(_doserrno));
+             toran::platform::SystemErrorText(static_cast<DWORD>(_doserrno));
     return false;
   }
   DWORD code = 0;

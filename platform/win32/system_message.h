@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace toran::host {
+namespace toran::platform {
 
 // "32 (The process cannot access the file because it is being used by another process.)"
 std::string SystemErrorText(DWORD code);
 
-}  // namespace toran::host
+}  // namespace toran::platform
