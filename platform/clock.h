@@ -7,6 +7,7 @@
 // Both are wall-clock readings (see plugin/date_time.h). The core never calls these: the
 // exports read them and pass them in.
 #include <chrono>
+#include <string>
 
 #include "host_interface/date_time.h"
 
@@ -17,5 +18,10 @@ using WallClock = std::chrono::sys_time<std::chrono::milliseconds>;
 WallClock LocalNow();
 // Reads the UTC time and the base bias once.
 std::chrono::sys_seconds LocalStandardNow();
+
+// "HH:MM:SS.mmm", the time of day of a wall-clock reading: the stamp of a program's log line.
+std::string LogTimeText(WallClock t);
+// LogTimeText of LocalNow().
+std::string LogTimeNow();
 
 }  // namespace toran::platform

@@ -2,7 +2,6 @@
 
 #include <asio.hpp>
 #include <csignal>
-#include <ctime>
 #include <deque>
 #include <functional>
 #include <iostream>
@@ -15,28 +14,13 @@
 #include "host/serial_port.h"
 #include "host/system_reason.h"
 #include "host/text_words.h"
+#include "platform/clock.h"
 
 namespace toran::cabinet_emulator {
 namespace {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kReopenAfter{3000};
-
-std::string ClockText() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(ms));
-  return text;
-}
 
 class Logger {
  public:
@@ -47,7 +31,7 @@ class Logger {
     std::fflush(out_);
   }
   void Event(const std::string& who, const std::string& what) {
-    Line(ClockText() + "  " + who + "  event | " + what);
+    Line(platform::LogTimeNow() + "  " + who + "  event | " + what);
   }
 
  private:
@@ -95,7 +79,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   void Received(std::span<const std::uint8_t> bytes) {
     cabinet::RequestAssembler::Fed fed =
         assembler_.Feed(bytes, cabinet::RequestAssembler::Clock::now());
-    const std::string time = ClockText();
+    const std::string time = platform::LogTimeNow();
     LogDropped(fed.dropped);
     for (const auto& frame : fed.frames) {
       CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);

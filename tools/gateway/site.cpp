@@ -1,10 +1,8 @@
 #include "tools/gateway/site.h"
 
 #include <asio/post.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <unordered_map>
 
@@ -13,19 +11,9 @@
 #include "host/text_codes.h"
 #include "host_interface/date_time.h"
 #include "platform/clock.h"
+#include "platform/last_error.h"
 
 namespace toran::gateway {
-
-std::string TimeText() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
-  return text;
-}
 
 namespace {
 
@@ -42,15 +30,6 @@ struct Captions {
       if (plugin.GetParamDescription != nullptr) text[i] = plugin.GetParamDescription(0, i);
   }
 };
-
-host::LastErrorAccess Errno() {
-  return {[] { errno = 0; },
-          [] {
-            const int e = errno;
-            return e == 0 ? std::string()
-                          : "errno " + std::to_string(e) + " (" + std::strerror(e) + ")";
-          }};
-}
 
 }  // namespace
 
@@ -83,7 +62,9 @@ Site::Site(asio::io_context& context, SiteSetup site,
       std::fputc('\n', file);
       std::fflush(file);
     };
-  round_ = std::make_unique<host::ExchangeRound>(plugin_, &TimeText, std::move(log), Errno());
+  round_ = std::make_unique<host::ExchangeRound>(
+      plugin_, &platform::LogTimeNow, std::move(log),
+      host::LastErrorAccess{&platform::ClearLastError, &platform::LastErrorText});
   const Captions captions(plugin_);
   std::unordered_map<std::string, int> line_of;  // a line's name -> its index in lines_
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
@@ -239,8 +220,8 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
                   static_cast<long long>(seconds), poll, limit);
   event_log_(c.object->label() + ": " + said);
   if (exchange_log_ != nullptr) {
-    std::fprintf(exchange_log_, "%s  %s  %s\n", TimeText().c_str(), c.object->label().c_str(),
-                 said);
+    std::fprintf(exchange_log_, "%s  %s  %s\n", platform::LogTimeNow().c_str(),
+                 c.object->label().c_str(), said);
     std::fflush(exchange_log_);
   }
 }
@@ -251,7 +232,7 @@ void Site::TakeLineReports() {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
       event_log_("line " + r.line + ": " + r.event);
       if (exchange_log_ != nullptr) {
-        std::fprintf(exchange_log_, "%s  line %s  event | %s\n", TimeText().c_str(),
+        std::fprintf(exchange_log_, "%s  line %s  event | %s\n", platform::LogTimeNow().c_str(),
                      r.line.c_str(), r.event.c_str());
         std::fflush(exchange_log_);
       }

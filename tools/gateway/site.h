@@ -140,7 +140,4 @@ class Site {
   std::unique_ptr<host::Lines> lines_;  // last: its thread stops before the rest goes
 };
 
-// The host's time of day for the logs, "HH:MM:SS.mmm".
-std::string TimeText();
-
 }  // namespace toran::gateway

@@ -16,6 +16,8 @@
 #include "host/record_changes.h"
 #include "host/text_codes.h"
 #include "host/win32/load_failure.h"
+#include "platform/clock.h"
+#include "platform/last_error.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
 #include "tools/host_simulator/sim_texts.h"
@@ -24,15 +26,6 @@ namespace toran::host_simulator {
 
 using namespace toran::host;
 using namespace toran::exchange;
-
-std::string TimeText() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", t.wHour, t.wMinute, t.wSecond,
-                t.wMilliseconds);
-  return text;
-}
 
 namespace {
 
@@ -85,13 +78,9 @@ host::LoadedSite PrepareConfiguration(const std::string& path) {
 Simulator::Simulator(SimulatorOptions options, std::vector<PreparedObject> objects)
     : options_(std::move(options)),
       prepared_(std::move(objects)),
-      round_(plugin_.exports(), &TimeText, [this](const std::string& line) { Log(line); },
-             {[] { SetLastError(0); },
-              [] {
-                const DWORD error = GetLastError();
-                return error == 0 ? std::string()
-                                  : "GetLastError " + toran::platform::SystemErrorText(error);
-              }}) {}
+      round_(plugin_.exports(), &platform::LogTimeNow,
+             [this](const std::string& line) { Log(line); },
+             {&platform::ClearLastError, &platform::LastErrorText}) {}
 
 Simulator::~Simulator() {
   CloseControlWindows();
@@ -312,7 +301,7 @@ void Simulator::Log(const std::string& line) {
 }
 
 void Simulator::LogEvent(const std::string& object, const std::string& what) {
-  Log(TimeText() + "  " + object + "  event | " + what);
+  Log(platform::LogTimeNow() + "  " + object + "  event | " + what);
 }
 
 std::string Simulator::Summary(bool machine) const {

@@ -42,9 +42,6 @@ struct SimulatorOptions {
   std::vector<std::string> config_warnings;  // the configuration's, said in the log at the start
 };
 
-// The host's time of day for its log, "HH:MM:SS.mmm".
-std::string TimeText();
-
 // An object's configuration ready for its records: texts in Windows-1251, the schedule path
 // absolute.
 using PreparedObject = host::SiteObject;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/exchange_log.h"
+#include "platform/clock.h"
 #include "tools/host_simulator/simulator.h"
 
 namespace toran::host_simulator {
@@ -47,7 +48,7 @@ void Simulator::TakeLineReports() {
   NoteWindowWrites();  // so that nothing a window wrote is taken for ConvertToIn's doing
   for (const LineReport& r : lines_->Take()) {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= objects_.size()) {
-      Log(TimeText() + "  line " + r.line + "  event | " + r.event);
+      Log(platform::LogTimeNow() + "  line " + r.line + "  event | " + r.event);
       continue;
     }
     round_.Take(*objects_[static_cast<std::size_t>(r.object)], r);

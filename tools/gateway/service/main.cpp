@@ -28,6 +28,7 @@
 #include "host/line_capacity.h"
 #include "host/log_file.h"
 #include "host/whole_number.h"
+#include "platform/clock.h"
 #include "tools/gateway/service/gateway.h"
 #include "tools/gateway/modbus/register_map.h"
 #include "tools/gateway/service/process_signals.h"
@@ -53,7 +54,7 @@ int Usage(const std::string& error) {
 }
 
 void Log(const std::string& line) {
-  std::printf("%s  %s\n", TimeText().c_str(), line.c_str());
+  std::printf("%s  %s\n", toran::platform::LogTimeNow().c_str(), line.c_str());
   std::fflush(stdout);
 }
 
