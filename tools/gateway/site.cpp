@@ -166,8 +166,11 @@ void Site::Tick() {
   const auto now = host::LineClock::now();
   for (std::size_t i = 0; i < cabinets_.size(); ++i) {
     Cabinet& c = *cabinets_[i];
-    if (i % 10 == ticks_ % 10) c.dirty = true;
-    WatchService(c, now);
+    // Whether it is served is a matter of seconds (its poll period and more): looked at then.
+    if (i % 10 == ticks_ % 10) {
+      c.dirty = true;
+      WatchService(c, now);
+    }
     if (c.dirty && Refresh(c))
       for (const auto& listener : listeners_) listener(c.snapshot);
     c.dirty = false;
