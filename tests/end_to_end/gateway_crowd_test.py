@@ -2,9 +2,10 @@
 """toran_gateway's Modbus server against clients that would lock the others out, with real
 clients nobody here wrote (Debian's pymodbus and mbpoll) that must still be served: clients that
 trickle a request one byte a second, hundreds of silent connections from many addresses and from
-the real client's own, and 20,000 connections opened and closed (the log's size and its count of
-what it left out). The gateway's threads and descriptors are read from /proc. All on 127.0.0.1
-and the rest of 127.0.0.0/8, each client from an address of its own where it matters.
+the real client's own, 20,000 connections opened and closed and a client writing in a loop (the
+log's size and its count of what it left out). The gateway's threads and descriptors are read
+from /proc. All on 127.0.0.1 and the rest of 127.0.0.0/8, each client from an address of its
+own where it matters.
 
   gateway_crowd_test.py GATEWAY WORK_DIR
 """
@@ -322,6 +323,34 @@ try:
     print("20,000 connections: %d log lines, %d bytes of log in all" %
           (flood_lines, os.path.getsize(path("silent.log"))), flush=True)
     g.check_nothing_kept("after the 20,000 connections")
+
+    # --- 4. a client writing in a loop: the same bound, every write logged or counted --------
+    writer = connect("127.0.6.1", g.port)
+    write = adu(1, b"\x06\x00\x00\x00\x02")  # mode 2, dispatcher
+    for i in range(1000):
+        writer.sendall(write)
+        reply = b""
+        while len(reply) < 12:
+            chunk = writer.recv(300)
+            if not chunk:
+                break
+            reply += chunk
+        if reply != write:
+            fail("write %d of 1000: the reply %r" % (i + 1, reply))
+            break
+    writer.close()
+
+    def writes_accounted():
+        log = read_log("silent")
+        return (len(re.findall(r"client 127\.0\.6\.1:\d+ unit 1: write taken", log)) +
+                sum(int(n) for n in re.findall(r"(\d+) write taken", log)))
+
+    wait_for("every write of the 1000 logged or counted as left out",
+             lambda: writes_accounted() == 1000, 25)
+    expect("the writes logged or counted", writes_accounted(), 1000)
+    shown = len(re.findall(r"unit 1: write taken", read_log("silent")))
+    if shown > 100:
+        fail("%d log lines for 1000 writes in a loop" % shown)
     expect("the silent gateway's exit code", stop(g.process), 0)
 finally:
     for p in processes:

@@ -1,7 +1,7 @@
 #pragma once
-// The Modbus server's lines about its clients (connected, closed and why) at a bounded rate, so
-// that clients connecting and closing in a loop can neither fill the log nor keep the loop busy
-// writing it. Each line has its kind ("connected", "disconnected", ...): in a window of kWindow
+// The Modbus server's lines about its clients (connected, closed and why, each write) at a
+// bounded rate, so that clients connecting and closing, or writing, in a loop can neither fill
+// the log nor keep the loop busy writing it. Each line has its kind ("connected", "disconnected", ...): in a window of kWindow
 // from the first line, at most kLinesPerKind lines of each kind are logged, so that a flood of
 // one kind never hides a line of another; the rest are counted, and one line at the window's
 // end says how many of each kind were left out. The next line after that opens a new window.

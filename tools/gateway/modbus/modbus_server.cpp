@@ -155,9 +155,11 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     const std::span<const std::uint8_t> request(pending_.data(), check.length);
     server_.directory_->Serving(address_);
     Answer answer = server_.handler_->Handle(request, may_write_);
+    // A client writing in a loop is held to the same bound as one connecting in a loop.
     if (answer.write)
-      server_.log_("client " + name_ + " unit " + std::to_string(request[6]) + ": write " +
-                   answer.what);
+      server_.connection_log_.Line(answer.what.starts_with("taken") ? "write taken" : "write refused",
+                                   "client " + name_ + " unit " + std::to_string(request[6]) +
+                                       ": write " + answer.what);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(check.length));
     if (answer.reply.empty()) return Process();
     out_ = std::move(answer.reply);
