@@ -427,6 +427,28 @@ TEST(Lines, ClosesALineThatBabblesAndOpensItAgainLater) {
   EXPECT_GE(peer.accepted(), 2);
 }
 
+// A peer that dribbles a byte every 50 ms, never pausing for the gap limit of 200 ms: a few
+// hundred bytes, but the line would never be free; after 10 s it is taken for a broken one.
+TEST(Lines, ClosesALineThatNeverPausesForTheGapLimit) {
+  RudePeer* self = nullptr;
+  RudePeer peer([&self](asio::ip::tcp::socket& socket) {
+    asio::error_code ec;
+    while (!ec && !(self != nullptr && self->stopped())) {
+      asio::write(socket, asio::buffer(Bytes{0x55}), ec);
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  self = &peer;
+  Lines lines(300ms);
+  lines.Add(Tcp(peer.port()));
+  lines.Start();
+  const auto reports = Collect(
+      lines, [](const auto& r) { return HasEvent(r, "line babbles: "); }, 20s);
+  ASSERT_TRUE(HasEvent(reports, "line babbles: "));
+  EXPECT_TRUE(HasEvent(reports, " ms without a pause of 200 ms, the first: 55 55"));
+  EXPECT_FALSE(HasEvent(reports, "bytes between exchanges")) << "a pause was seen";
+}
+
 // A peer that sends one byte on each connection and hangs up: no whole exchange came, so the
 // line waits the retry interval, not dialling again at once in a loop.
 TEST(Lines, WaitsTheRetryIntervalForAPeerThatSendsAByteAndHangsUp) {

@@ -44,6 +44,7 @@ struct Site::Cabinet {
   bool dirty = true;  // its records may have changed since the last look
   host::LineClock::time_point last_request{};  // or when it was last not waiting for one
   bool served = true;  // it got a request as often as its poll period and failure limit ask
+  std::chrono::milliseconds may_wait{};  // for a request, and still be served
   CabinetSnapshot snapshot;
 };
 
@@ -74,6 +75,7 @@ Site::Site(asio::io_context& context, SiteSetup site,
         std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions.text);
     c->unit = i < config_.units.size() ? config_.units[i] : static_cast<int>(i) + 1;
     c->name = o.config.name;
+    c->may_wait = host::LongestWithoutRequest(o.config.poll_seconds, o.config.failure_limit);
     if (o.config.link.kind != host::LineKind::kEmulator) {
       if (!lines_) {
         lines_ = std::make_unique<host::Lines>();
@@ -149,7 +151,8 @@ void Site::Tick() {
   TakeLineReports();
   // A cabinet is looked at again when its records may have changed: a request built, a reply
   // handed in; and each one once a second whatever happened (a call that sends nothing may
-  // still write, as the schedule does), a tenth of them at every tick.
+  // still write, as the schedule does), a tenth of them at every tick, when it is also seen
+  // whether its line serves it.
   ++ticks_;
   // In the cabinets' order; the cabinets of a real line in their turns on it, when its first
   // cabinet comes.
@@ -204,10 +207,8 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
   const TObjectRec& record = *c.object->record();
   // Under independent control no request is due: it waits for none.
   if (record.ExchangeEnabled == 0) c.last_request = now;
-  const double poll = Pack0(record).PollPeriod * 86400.0;
-  const double limit = Param(record, device::piLinkFailures).Setting;
   const auto waited = now - c.last_request;
-  const bool served = waited <= host::LongestWithoutRequest(poll, limit);
+  const bool served = waited <= c.may_wait;
   if (served == c.served) return;
   c.served = served;
   c.dirty = true;
@@ -220,7 +221,8 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
     std::snprintf(said, sizeof said,
                   "not served: no request for %lld s, longer than its poll period of %g s and "
                   "failure limit of %g allow; shown as without link",
-                  static_cast<long long>(seconds), poll, limit);
+                  static_cast<long long>(seconds), c.object->config().poll_seconds,
+                  c.object->config().failure_limit);
   event_log_(c.object->label() + ": " + said);
   if (exchange_log_ != nullptr) {
     std::fprintf(exchange_log_, "%s  %s  %s\n", platform::LogTimeNow().c_str(),
