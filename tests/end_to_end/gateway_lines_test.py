@@ -8,6 +8,7 @@ descriptors are read from /proc; its state through a pymodbus client.
   gateway_lines_test.py GATEWAY CABINET_EMULATOR WORK_DIR
 """
 import os
+import random
 import shutil
 import signal
 import socket
@@ -40,9 +41,17 @@ def path(name):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port below the system's ephemeral range, where no outgoing connection takes it."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+        ephemeral = int(f.read().split()[0])
+    while True:
+        port = random.randrange(10000, ephemeral)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
 
 
 def read_log(name):
@@ -136,7 +145,23 @@ def one_byte(peer, s):
 
 
 babbler, hang_up = Peer(babble), Peer(one_byte)
-frozen_port, shared_port, slow_port, gateway_port = free_port(), free_port(), free_port(), free_port()
+
+
+def listening(name, args_of, said):
+    """Starts the program on a free port, again on another while its port was taken."""
+    for _ in range(5):
+        port = free_port()
+        p = start(name, args_of(port))
+        end = time.time() + 10
+        while time.time() < end and p.poll() is None and said not in read_log(name) \
+                and "cannot listen" not in read_log(name):
+            time.sleep(0.1)
+        if said in read_log(name):
+            return p, port
+        stop(p)
+        processes.remove(p)
+    fail(name + " found no port to listen on")
+    sys.exit(1)
 
 
 def cabinet(n, extra=""):
@@ -157,26 +182,35 @@ with open(path("shared.conf"), "w") as f:
     f.write(cabinet(5) + cabinet(6))
 with open(path("slow.conf"), "w") as f:
     f.write("".join(cabinet(n) for n in SLOW))
-site = path("site.conf")
-with open(site, "w") as f:
-    f.write("[gateway]\nlisten = 127.0.0.1:%d\n" % gateway_port)
-    f.write(cabinet(1, on(babbler.port)) + cabinet(2, on(hang_up.port)))
-    f.write(cabinet(3, on(frozen_port)) + cabinet(4, on(frozen_port)))
-    f.write(cabinet(5, on(shared_port, poll=600, gap=20)) + cabinet(6, on(shared_port, gap=20)))
-    f.write("".join(cabinet(n, on(slow_port, gap=1000)) for n in SLOW))
 
+
+def emulator(name):
+    return listening(name, lambda port: [EMULATOR, path(name + ".conf"), "--listen",
+                                         "tcp:127.0.0.1:%d" % port], "listening, serving")
+
+
+(frozen, frozen_port), (shared, shared_port), (slow, slow_port) = (
+    emulator("frozen"), emulator("shared"), emulator("slow"))
+site = path("site.conf")
+objects = (cabinet(1, on(babbler.port)) + cabinet(2, on(hang_up.port)) +
+           cabinet(3, on(frozen_port)) + cabinet(4, on(frozen_port)) +
+           cabinet(5, on(shared_port, poll=600, gap=20)) + cabinet(6, on(shared_port, gap=20)) +
+           "".join(cabinet(n, on(slow_port, gap=1000)) for n in SLOW))
+
+
+def write_site(gateway_port):
+    with open(site, "w") as f:
+        f.write("[gateway]\nlisten = 127.0.0.1:%d\n" % gateway_port + objects)
+    return [GATEWAY, site]
+
+
+write_site(free_port())
 check_run = subprocess.run([GATEWAY, "--check", site], capture_output=True, text=True)
 capacity = next((l for l in check_run.stdout.split("\n") if l.startswith("capacity:")), "")
 check("--check's capacity line names the slow line's 16 cabinets as not served: %r" % capacity,
       "16 of 16 on tcp 127.0.0.1:%d" % slow_port in capacity)
 
-frozen = start("frozen", [EMULATOR, path("frozen.conf"), "--listen", "tcp:127.0.0.1:%d" % frozen_port])
-shared = start("shared", [EMULATOR, path("shared.conf"), "--listen", "tcp:127.0.0.1:%d" % shared_port])
-slow = start("slow", [EMULATOR, path("slow.conf"), "--listen", "tcp:127.0.0.1:%d" % slow_port])
-for port in (frozen_port, shared_port, slow_port):
-    wait_for("the emulator on %d listening" % port,
-             lambda: socket.create_connection(("127.0.0.1", port), timeout=1).close() is None, 10)
-gateway = start("gateway", [GATEWAY, site])
+gateway, gateway_port = listening("gateway", write_site, "modbus: listening")
 client = ModbusTcpClient("127.0.0.1", port=gateway_port, timeout=3)
 wait_for("the gateway listening", lambda: client.connect(), 10)
 
