@@ -176,6 +176,12 @@ enum class HostText {
   kTopicZero,
   kTopicSlash,
   kConfigMissing,
+  // Why a schedule file is no schedule file (exchange::ScheduleFileProblem).
+  kFileShort,
+  kFileOffsetBeyond,
+  kFileNoRecord0,
+  kFileTableBeyond,
+  kFileRecordBeyond,
   kCount
 };
 

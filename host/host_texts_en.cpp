@@ -170,6 +170,11 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kTopicZero, "holds a zero byte"},
     {kTopicSlash, "holds a \"/\""},
     {kConfigMissing, "no such file: check the configuration file's name and folder"},
+    {kFileShort, "shorter than its 4-byte table offset"},
+    {kFileOffsetBeyond, "the table offset lies beyond the end of the file"},
+    {kFileNoRecord0, "no state record 0"},
+    {kFileTableBeyond, "the table ends beyond the end of the file"},
+    {kFileRecordBeyond, "an entry names a record beyond the end of the file"},
 };
 
 }  // namespace toran::host

@@ -172,6 +172,11 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kTopicZero, "содержит нулевой байт"},
     {kTopicSlash, "содержит «/»"},
     {kConfigMissing, "такого файла нет: проверьте имя и папку файла конфигурации"},
+    {kFileShort, "короче своего 4-байтового смещения таблицы"},
+    {kFileOffsetBeyond, "смещение таблицы указывает за конец файла"},
+    {kFileNoRecord0, "нет записи состояния 0"},
+    {kFileTableBeyond, "таблица кончается за концом файла"},
+    {kFileRecordBeyond, "строка таблицы ссылается на запись за концом файла"},
 };
 
 }  // namespace toran::host

@@ -68,6 +68,26 @@ void RecordSchedulePath(const ObjectConfig& c, const std::string& shown, const R
   out.schedule_shown = shown;
 }
 
+// Why a file is no schedule file, said in the mistake's language.
+MistakeArg ProblemOf(const exchange::ReadSchedule& read) {
+  using P = exchange::ScheduleFileProblem;
+  switch (read.problem) {
+    case P::kShorterThanOffset:
+      return HostText::kFileShort;
+    case P::kOffsetBeyond:
+      return HostText::kFileOffsetBeyond;
+    case P::kNoRecord0:
+      return HostText::kFileNoRecord0;
+    case P::kTableBeyond:
+      return HostText::kFileTableBeyond;
+    case P::kRecordBeyond:
+      return HostText::kFileRecordBeyond;
+    case P::kNone:
+      break;
+  }
+  return read.error;
+}
+
 // A schedule file that is not there yet is no mistake: the plug-in takes a missing file as "no
 // schedule applies" and reads it once it is there, so a site deployed before its schedule
 // files starts, warned.
@@ -82,7 +102,7 @@ void CheckSchedule(const ObjectConfig& c, const std::string& folder, const SiteR
   const exchange::ReadSchedule read = exchange::ReadScheduleFile(
       {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
   if (!read.error.empty())
-    mistakes.Error(c.schedule_line, HostText::kScheduleNotSchedule, {shown, read.error});
+    mistakes.Error(c.schedule_line, HostText::kScheduleNotSchedule, {shown, ProblemOf(read)});
 }
 
 void LoadReplay(const ObjectConfig& c, const std::string& folder, const SiteReading& reading,

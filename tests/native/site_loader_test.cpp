@@ -223,6 +223,20 @@ TEST(SiteLoader, AHashStartsACommentOnlyAfterABlank) {
   }
 }
 
+// Why a schedule file is no schedule file is said in the user's language, as the rest is.
+TEST(SiteLoader, AFileThatIsNoScheduleIsToldInRussian) {
+  FakeFiles fs;
+  fs.files["/site/c.conf"] = kObject + "schedule = park.bin\n";
+  fs.files["/site/park.bin"] = "xy";
+  SiteReading reading;
+  reading.sections = kSimulator;
+  reading.files = &fs;
+  const LoadedSite site = LoadSite("/site/c.conf", reading);
+  ASSERT_EQ(site.mistakes.errors().size(), 1u);
+  EXPECT_EQ(site.mistakes.errors()[0].MessageIn(Language::kRussian),
+            "файл /site/park.bin — не файл расписания: короче своего 4-байтового смещения таблицы");
+}
+
 TEST(SiteLoader, AFileThatIsNoFile) {
   FakeFiles fs;
   fs.folders.insert("/site/folder.conf");
