@@ -348,6 +348,15 @@ TEST(ScheduleListing, ListsAPolarNightFromTheFirstOfJanuary) {
        "03.01  on 15:00:00 1 1 1  off 10:30:00\n"
        "30.12  on 14:00:00 1 1 1\n"
        "31.12  lit 12:00:00 1 1 1\n"},
+      // Lights off and on again within one night (all off for an economy window, the
+      // minutes of daylight as a polar night ends) stay on that night's one line.
+      {"off and on again in one night, and through a noon",
+       {kOff, {{u(0, 18, 0), kAll}, {u(1, 1, 0), kOff}, {u(1, 5, 0), kAll}, {u(1, 8, 0), kOff},
+               {u(9, 16, 0), kAll}, {u(10, 12, 30), kOff}, {u(10, 13, 10), kAll},
+               {u(11, 9, 0), kOff}}},
+       "01.01  on 18:00:00 1 1 1  off 01:00:00  on 05:00:00 1 1 1  off 08:00:00\n"
+       "10.01  on 16:00:00 1 1 1\n"
+       "11.01  lit 12:00:00 1 1 1  off 12:30:00  on 13:10:00 1 1 1  off 09:00:00\n"},
       {"economy at the end of the year, \"before\" all on",
        {kAll, {{u(0, 9, 0), kOff}, {u(0, 16, 0), kAll}, {u(1, 9, 0), kOff},
                {u(365, 16, 0), kAll}, {u(365, 23, 0), kEconomy}}},

@@ -39,7 +39,7 @@ class NightLines {
   // The year's turn begins at 01.01 12:00:00: lights on then have been on since before that
   // noon (the polar night of 31 December).
   void Start(const exchange::OutputStates& outputs) {
-    if (AnyOn(outputs)) out_ << DateOf(0) << "  lit 12:00:00 " << States(outputs), lines_ = 1;
+    if (AnyOn(outputs)) Begin(0), out_ << "  lit 12:00:00 " << States(outputs);
     lit_ = AnyOn(outputs), outputs_ = outputs;
   }
 
@@ -47,19 +47,16 @@ class NightLines {
     // Lights that stay on through a noon (a polar night) go on in a new line at that noon, so
     // that each line is one night from noon to noon.
     while (lit_ && c.second > NextNoon()) {
-      ++night_;
-      out_ << '\n' << DateOf(night_) << "  lit 12:00:00 " << States(outputs_);
-      lines_ = night_ + 1;
+      Begin(night_ + 1);
+      out_ << "  lit 12:00:00 " << States(outputs_);
     }
     if (!lit_ && AnyOn(c.outputs)) {
       // A night is named by its evening: lights that go on after midnight (near a polar day)
-      // belong to the day before.
-      night_ = NightOf(c.second);
-      UnlitUpTo(night_);
-      out_ << DateOf(night_) << "  on " << Time(c.second) << ' ' << States(c.outputs);
-      lines_ = std::max(lines_, night_ + 1);
+      // belong to the day before. Lights on again in the same night go on in its line.
+      if (const std::uint32_t night = NightOf(c.second); !open_ || night != night_) Begin(night);
+      out_ << "  on " << Time(c.second) << ' ' << States(c.outputs);
     } else if (lit_ && !AnyOn(c.outputs)) {
-      out_ << "  off " << Time(c.second) << '\n';
+      out_ << "  off " << Time(c.second);
     } else if (lit_ && c.outputs != outputs_) {
       const char* name = Within(c.outputs, outputs_)   ? "economy"
                          : Within(outputs_, c.outputs) ? "back"
@@ -69,10 +66,7 @@ class NightLines {
     lit_ = AnyOn(c.outputs), outputs_ = c.outputs;
   }
 
-  void Finish() {
-    if (lit_) out_ << '\n';
-    UnlitUpTo(kNights);
-  }
+  void Finish() { Begin(kNights); }
 
  private:
   static std::string DateOf(std::uint32_t night) {
@@ -84,13 +78,20 @@ class NightLines {
         .substr(6);
   }
 
-  // A line for each night before `night` that has none yet: no lights that night.
-  void UnlitUpTo(std::uint32_t night) {
+  // Ends the open line, gives each night before `night` that has none its line "unlit" (no
+  // lights that night), and opens the line of `night` (none at kNights, the end).
+  void Begin(std::uint32_t night) {
+    if (open_) out_ << '\n';
     for (; lines_ < night; ++lines_) out_ << DateOf(lines_) << "  unlit\n";
+    open_ = night < kNights;
+    if (!open_) return;
+    out_ << DateOf(night);
+    night_ = night, lines_ = night + 1;
   }
 
   std::ostringstream& out_;
   bool lit_ = false;
+  bool open_ = false;  // the line of night_ is written up to its last item
   exchange::OutputStates outputs_{};
   std::uint32_t night_ = 0;
   std::uint32_t lines_ = 0;  // the nights that have their line

@@ -10,7 +10,8 @@
 //           1 1 1  off 07:58:36", each change inside the night named "economy" when it only
 //           switches outputs off, "back" when it only switches them on, "change" otherwise.
 //           Lights on through a noon (a polar night) go on in a new line "DD.MM  lit 12:00:00
-//           1 1 1"; a night without lights (a white night, a polar day, an exception) is a line
+//           1 1 1"; lights on again in the same night go on in its line ("off 12:30:00  on
+//           13:10:00 1 1 1"); a night without lights (a white night, a polar day, an exception) is a line
 //           "DD.MM  unlit", so that every night of the 366 has its line. The listing starts with
 //           a heading in the user's language that says so; the items stay English.
 #include <string>
