@@ -56,9 +56,9 @@ bool CaptureWindow(HWND window, const std::wstring& path, DWORD* error) {
 
 // Why a file could not be saved: the system's reason, or that it gave none.
 std::string SaveFailure(const std::wstring& path, DWORD error) {
-  return Say(SimText::kPictureNotSaved, {toran::host::WideToUtf8(path),
-                                         error != 0 ? ": " + toran::platform::SystemErrorText(error)
-                                                    : Say(SimText::kNoReasonGiven)});
+  return Say(SimText::kFileNotSaved, {toran::host::WideToUtf8(path),
+                                      error != 0 ? ": " + toran::platform::SystemErrorText(error)
+                                                 : Say(SimText::kNoReasonGiven)});
 }
 
 // What a --click names in a control window: a control by its text, or an item of its mode
@@ -271,9 +271,14 @@ void Finish(HWND window, WindowState& state) {
   }
   s.CloseControlWindows();
   const std::string machine = s.Summary(true);
+  SetLastError(0);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
       _wfopen(OutPath(s, L"summary.txt").c_str(), L"w"), &std::fclose);
-  if (out) std::fputs(machine.c_str(), out.get());
+  if (!out || std::fputs(machine.c_str(), out.get()) < 0 || std::fclose(out.release()) != 0) {
+    std::fprintf(stderr, "host_simulator: %s\n",
+                 SaveFailure(OutPath(s, L"summary.txt"), GetLastError()).c_str());
+    state.exit_code = 1;
+  }
   std::fputs(s.Summary(false).c_str(), stdout);
   std::fflush(stdout);
   DestroyWindow(window);

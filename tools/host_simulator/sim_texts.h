@@ -54,7 +54,7 @@ enum class SimText {
   kSelected,
   kNoControlWindow,
   kMapSaved,
-  kPictureNotSaved,
+  kFileNotSaved,
   kRunStopped,
   kCannotMakeBitmap,
   kCannotCreateWindow,

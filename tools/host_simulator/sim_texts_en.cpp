@@ -84,7 +84,7 @@ const host::TextEntry<SimText> kSimTextsEnglish[static_cast<std::size_t>(SimText
     {kSelected, "Selected {1}"},
     {kNoControlWindow, "No control window: see the exchange log"},
     {kMapSaved, "Map saved as map.bmp"},
-    {kPictureNotSaved, "{1} could not be saved{2}"},
+    {kFileNotSaved, "{1} could not be saved{2}"},
     {kRunStopped, "the run is stopped"},
     {kCannotMakeBitmap, "cannot make the map bitmap ({1} x {2}): {3}"},
     {kCannotCreateWindow,

@@ -97,7 +97,7 @@ const host::TextEntry<SimText> kSimTextsRussian[static_cast<std::size_t>(SimText
     {kSelected, "Выбран объект {1}"},
     {kNoControlWindow, "Окно управления не открылось: см. журнал обмена"},
     {kMapSaved, "Карта сохранена в map.bmp"},
-    {kPictureNotSaved, "не удалось сохранить {1}{2}"},
+    {kFileNotSaved, "не удалось сохранить {1}{2}"},
     {kRunStopped, "прогон остановлен"},
     {kCannotMakeBitmap, "не удается создать растр карты ({1} x {2}): {3}"},
     {kCannotCreateWindow,
