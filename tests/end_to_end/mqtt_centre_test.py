@@ -146,7 +146,8 @@ for k in (1, 2, 3):
     # Off now when the next switch turns it on, and the other way round.
     want = 0 if nxt[0]["on"] else 1
     run.wait_for("output %d reported as the schedule has it" % k, lambda: value(1, "out%d" % k) == want, 10)
-run.expect("cabinet 1's mode", value(1, "mode"), 1)
+# The states go to the broker in batches (at most 80 ms after a change): waited for, as above.
+run.wait_for("cabinet 1's mode reported as 1", lambda: value(1, "mode") == 1, 10)
 
 # --- 2. a broken schedule refused; a text as it stands -------------------------------------
 t = time.time()

@@ -82,14 +82,19 @@ void MqttClient::Lost() {
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
   if (stopped_) return;
   if (connected_) {
+    const bool first = queued_.empty();
     Queue(cabinet);
-    if (queued_.size() >= 512) {
+    const auto now = std::chrono::steady_clock::now();
+    if (first) batch_start_ = now;
+    // A batch goes with the first change kBatch after its start, in a wake-up the loop has
+    // anyway; the timer, at twice that, only when the loop has nothing else to do.
+    if (queued_.size() >= 512 || (!queued_.empty() && now - batch_start_ >= kBatch)) {
       Flush();
     } else if (!queued_.empty() && !flush_armed_) {
       flush_armed_ = true;
-      flush_.expires_after(kBatch);
+      flush_.expires_at(batch_start_ + 2 * kBatch);
       flush_.async_wait([this](const asio::error_code& ec) {
-        if (ec) return;  // cancelled at Stop: this may be gone
+        if (ec) return;  // cancelled by Flush or Stop: this may be gone
         flush_armed_ = false;
         Flush();
       });
@@ -140,6 +145,10 @@ void MqttClient::Queue(const CabinetSnapshot& cabinet) {
 }
 
 void MqttClient::Flush() {
+  if (flush_armed_) {
+    flush_armed_ = false;
+    flush_.cancel();
+  }
   if (connected_ && !queued_.empty()) {
     connection_.Hold(true);
     for (const Queued& q : queued_) {

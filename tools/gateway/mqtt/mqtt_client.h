@@ -6,7 +6,8 @@
 //     that each change the host loop reports, when the message differs from the one published;
 //   - while the broker is away nothing is queued for it: the next connection publishes the
 //     state as it is then;
-//   - the changes are gathered for a moment (kBatch) and published together, each state
+//   - the changes are gathered for a moment (kBatch to twice that) and published together,
+//     mostly in a wake-up the loop has anyway, each state
 //     written into one buffer kept from message to message: one wake-up of the loop for the
 //     broker's acknowledgements of a batch, not one a message;
 //   - each message of the command subscription goes through the CommandHandler; its answer is
@@ -30,8 +31,8 @@
 
 namespace toran::gateway::mqtt {
 
-// How long a change waits for others to go with it to the broker.
-inline constexpr std::chrono::milliseconds kBatch{50};
+// How long a change waits for others to go with it to the broker: at least this, at most twice.
+inline constexpr std::chrono::milliseconds kBatch{40};
 
 class MqttClient {
  public:
@@ -82,6 +83,7 @@ class MqttClient {
   std::string queued_bytes_;
   asio::steady_timer flush_;
   bool flush_armed_ = false;
+  std::chrono::steady_clock::time_point batch_start_;  // when the first change queued came
   // Published in this run, for the log line at Stop.
   long long states_ = 0, statuses_ = 0, answers_ = 0;
   bool stopped_ = false;
