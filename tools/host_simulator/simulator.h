@@ -131,6 +131,7 @@ class Simulator {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_{nullptr, &std::fclose};
   std::vector<int> line_of_;  // per object: its real line in lines_, or -1 for the emulator
   host::LineTurns turns_;     // the objects of each real line
+  bool finished_ = false;     // FinishLines was called: no more offers of a free line
   std::atomic<HWND> report_window_{nullptr};  // read on the lines' I/O thread
   std::unique_ptr<toran::host::Lines> lines_;  // after log_: its thread stops before the log closes
   // The exchange loop shared with every host program: offers, requests, replies and the log.

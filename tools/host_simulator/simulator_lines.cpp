@@ -56,7 +56,7 @@ void Simulator::TakeLineReports() {
 }
 
 void Simulator::OfferFreeLines() {
-  if (!lines_) return;
+  if (!lines_ || finished_) return;
   NoteWindowWrites();
   for (const std::size_t line : lines_->TakeFree()) OfferLine(line);
 }
@@ -74,12 +74,13 @@ void Simulator::OfferLine(std::size_t line) {
 
 void Simulator::FinishLines() {
   if (!lines_) return;
+  finished_ = true;  // no request after this: each one sent has its outcome in the log
   int longest = 0;
   for (const auto& o : objects_) longest = std::max(longest, o->config().timing.reply_timeout_ms);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longest + 500);
   for (;;) {
     TakeLineReports();
-    lines_->TakeFree();  // the run is over: no more offers
+    lines_->TakeFree();
     bool busy = false;
     for (std::size_t i = 0; i < objects_.size(); ++i) busy = busy || LineBusy(i);
     if (!busy || std::chrono::steady_clock::now() >= until) return;
