@@ -8,7 +8,6 @@
 #include "host_interface/host_messages.h"
 #include "platform/clock.h"
 #include "platform/locale_formats.h"
-#include "platform/win32/floating_point_scope.h"
 #include "platform/win32/win1251_conversion.h"
 #include "presentation/param_texts.h"
 #include "window/label_texts.h"
@@ -63,21 +62,12 @@ HIMAGELIST LoadImageList(int id, int width, int height, int count) {
 
 // The group box and the tab control frame other controls: they erase their ground in the
 // window's colour, which the window's own erasing does not reach under them.
-LRESULT CALLBACK GroundErasingProc(HWND frame, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                   DWORD_PTR) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    if (message == WM_ERASEBKGND) {
-      RECT client{};
-      GetClientRect(frame, &client);
-      FillGround(reinterpret_cast<HDC>(wp), client);
-      return 1;
-    }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, &GroundErasingProc, 0);
-    return DefSubclassProc(frame, message, wp, lp);
-  } catch (...) {
-    return 0;
-  }
+Handled GroundErasing(HWND frame, UINT message, WPARAM wp, LPARAM, DWORD_PTR) {
+  if (message != WM_ERASEBKGND) return std::nullopt;
+  RECT client{};
+  GetClientRect(frame, &client);
+  FillGround(reinterpret_cast<HDC>(wp), client);
+  return 1;
 }
 
 HICON LoadIconSized(int size) {
@@ -94,7 +84,7 @@ HWND TMyForm::Open(HWND host_wnd, TObjectRec* object) {
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &TMyForm::WindowProc;
+  wc.lpfnWndProc = &GuardedWindowProc<&TMyForm::WindowMessage>;
   wc.hInstance = ThisModule();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kFormClass;
@@ -143,24 +133,19 @@ class TMyForm::MessageInHand {
   TMyForm& form_;
 };
 
-LRESULT CALLBACK TMyForm::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    if (message == WM_NCCREATE) {
-      auto* params =
-          static_cast<CreateParams*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
-      params->attached = true;
-      params->form->handle_ = window;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(params->form));
-      return DefWindowProcW(window, message, wp, lp);
-    }
-    auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr) return DefWindowProcW(window, message, wp, lp);
-    const MessageInHand in_hand(*form);
-    return form->Dispatch(message, wp, lp);
-  } catch (...) {
-    return 0;
+Handled TMyForm::WindowMessage(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_NCCREATE) {
+    auto* params =
+        static_cast<CreateParams*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+    params->attached = true;
+    params->form->handle_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(params->form));
+    return std::nullopt;
   }
+  auto* form = reinterpret_cast<TMyForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return std::nullopt;
+  const MessageInHand in_hand(*form);
+  return form->Dispatch(message, wp, lp);
 }
 
 LRESULT TMyForm::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
@@ -250,13 +235,13 @@ bool TMyForm::CreateControls() {
   // The controls are extended through the common controls' subclassing only: a control
   // subclassed twice runs the later procedure first, and the form's procedures get the form.
   const auto form = reinterpret_cast<DWORD_PTR>(this);
-  SetWindowSubclass(GroupBox1, &GroundErasingProc, 0, 0);
-  SetWindowSubclass(PageControl1, &GroundErasingProc, 0, 0);
+  Subclass<&GroundErasing>(GroupBox1, 0);
+  Subclass<&GroundErasing>(PageControl1, 0);
   // Only a mouse-button release on a box applies it.
-  for (HWND box : CheckBoxes) SetWindowSubclass(box, &TMyForm::CheckBoxProc, 0, form);
+  for (HWND box : CheckBoxes) Subclass<&TMyForm::CheckBoxMessage>(box, form);
   // The controls that take the focus take the window's keys as well, before a box sees them.
   for (const ControlId id : TabCycle())
-    SetWindowSubclass(GetDlgItem(handle_, static_cast<int>(id)), &TMyForm::KeyboardProc, 0, form);
+    Subclass<&TMyForm::KeyboardMessage>(GetDlgItem(handle_, static_cast<int>(id)), form);
   return LoadPictures();
 }
 
@@ -467,44 +452,35 @@ void TMyForm::DrawMimic() {
   SetImageBitmap(Image2, image2_picture_.get());
 }
 
-LRESULT CALLBACK TMyForm::CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                       DWORD_PTR form_data) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    if (message == WM_NCDESTROY) {
-      RemoveWindowSubclass(box, &TMyForm::CheckBoxProc, 0);
-      return DefSubclassProc(box, message, wp, lp);
-    }
-    auto* form = reinterpret_cast<TMyForm*>(form_data);
-    const LRESULT result = DefSubclassProc(box, message, wp, lp);
-    switch (message) {
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONDBLCLK:
-        // the release comes to this box wherever the pointer is by then
-        form->pressed_box_ = box;
-        if (GetCapture() != box) SetCapture(box);
-        break;
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP:
-      case WM_MBUTTONUP:
-        // by now a left-button click inside the box has toggled it
-        if (GetCapture() == box) ReleaseCapture();
-        if (form->pressed_box_ == box) {
-          form->pressed_box_ = nullptr;
-          form->CheckBox1MouseDown();
-        }
-        break;
-      default:
-        break;
-    }
-    return result;
-  } catch (...) {
-    return 0;
+Handled TMyForm::CheckBoxMessage(HWND box, UINT message, WPARAM wp, LPARAM lp,
+                                 DWORD_PTR form_data) {
+  auto* form = reinterpret_cast<TMyForm*>(form_data);
+  const LRESULT result = DefSubclassProc(box, message, wp, lp);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      // the release comes to this box wherever the pointer is by then
+      form->pressed_box_ = box;
+      if (GetCapture() != box) SetCapture(box);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      // by now a left-button click inside the box has toggled it
+      if (GetCapture() == box) ReleaseCapture();
+      if (form->pressed_box_ == box) {
+        form->pressed_box_ = nullptr;
+        form->CheckBox1MouseDown();
+      }
+      break;
+    default:
+      break;
   }
+  return result;
 }
 
 // ---- the keyboard ----
@@ -558,21 +534,14 @@ void TMyForm::MoveFocus(HWND from, bool backwards) {
   SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
-LRESULT CALLBACK TMyForm::KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                       DWORD_PTR form_data) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    if (message == WM_NCDESTROY) {
-      RemoveWindowSubclass(control, &TMyForm::KeyboardProc, 0);
-    } else if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN ||
-               message == WM_SYSCHAR) {
-      auto* form = reinterpret_cast<TMyForm*>(form_data);
-      if (form->HandleKey(control, message, wp)) return 0;
-    }
-    return DefSubclassProc(control, message, wp, lp);
-  } catch (...) {
-    return 0;
-  }
+Handled TMyForm::KeyboardMessage(HWND control, UINT message, WPARAM wp, LPARAM,
+                                 DWORD_PTR form_data) {
+  if (message != WM_KEYDOWN && message != WM_CHAR && message != WM_SYSKEYDOWN &&
+      message != WM_SYSCHAR)
+    return std::nullopt;
+  auto* form = reinterpret_cast<TMyForm*>(form_data);
+  if (form->HandleKey(control, message, wp)) return 0;
+  return std::nullopt;
 }
 
 }  // namespace toran::window

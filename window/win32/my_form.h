@@ -11,6 +11,7 @@
 #include "window/control_layout.h"
 #include "window/form_rules.h"
 #include "window/win32/draw_thread.h"
+#include "window/win32/guarded_procedure.h"
 
 namespace toran::window {
 
@@ -23,13 +24,12 @@ class TMyForm {
  private:
   TMyForm() = default;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+  // The window's handling (its procedure is GuardedWindowProc of it).
+  static Handled WindowMessage(HWND window, UINT message, WPARAM wp, LPARAM lp);
   class MessageInHand;
-  // The controls' subclass procedures (SetWindowSubclass); their data is the form.
-  static LRESULT CALLBACK CheckBoxProc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                       DWORD_PTR form);
-  static LRESULT CALLBACK KeyboardProc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                       DWORD_PTR form);
+  // The controls' handlings (Subclass); their data is the form.
+  static Handled CheckBoxMessage(HWND box, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR form);
+  static Handled KeyboardMessage(HWND control, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR form);
   LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
 
   bool CreateControls();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/floating_point_scope.h"
 #include "platform/win32/unique_handle.h"
 #include "window/control_layout.h"
+#include "window/win32/guarded_procedure.h"
 #include "window/win32/this_module.h"
 
 namespace toran::window {
@@ -98,68 +98,49 @@ void OnPaint(HWND window) {
   }
 }
 
-LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    switch (message) {
-      case WM_SETTEXT: {
-        const LRESULT r = DefWindowProcW(window, message, wp, lp);
-        SizeToText(window);
-        return r;
-      }
-      case WM_SETFONT:
-        SetWindowLongPtrW(window, kSlotObject, static_cast<LONG_PTR>(wp));
-        SizeToText(window);
-        return 0;
-      case WM_GETFONT:
-        return GetWindowLongPtrW(window, kSlotObject);
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT:
-        OnPaint<PaintLabel>(window);
-        return 0;
-      case WM_NCHITTEST:
-        return HTTRANSPARENT;
-      default:
-        break;
+Handled LabelMessage(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProcW(window, message, wp, lp);
+      SizeToText(window);
+      return r;
     }
-  } catch (...) {
-    return 0;
-  }
-  return DefWindowProcW(window, message, wp, lp);
-}
-
-LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT:
-        OnPaint<PaintImage>(window);
-        return 0;
-      default:
-        break;
-    }
-  } catch (...) {
-    return 0;
-  }
-  return DefWindowProcW(window, message, wp, lp);
-}
-
-LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  const platform::DefaultFloatingPointScope fp;
-  try {
-    if (message == WM_ERASEBKGND) {
-      RECT client{};
-      GetClientRect(window, &client);
-      FillGround(reinterpret_cast<HDC>(wp), client);
+    case WM_SETFONT:
+      SetWindowLongPtrW(window, kSlotObject, static_cast<LONG_PTR>(wp));
+      SizeToText(window);
+      return 0;
+    case WM_GETFONT:
+      return GetWindowLongPtrW(window, kSlotObject);
+    case WM_ERASEBKGND:
       return 1;
-    }
-  } catch (...) {
-    return 0;
+    case WM_PAINT:
+      OnPaint<PaintLabel>(window);
+      return 0;
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    default:
+      return std::nullopt;
   }
-  return DefWindowProcW(window, message, wp, lp);
+}
+
+Handled ImageMessage(HWND window, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      OnPaint<PaintImage>(window);
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+Handled PageMessage(HWND window, UINT message, WPARAM wp, LPARAM) {
+  if (message != WM_ERASEBKGND) return std::nullopt;
+  RECT client{};
+  GetClientRect(window, &client);
+  FillGround(reinterpret_cast<HDC>(wp), client);
+  return 1;
 }
 
 WNDCLASSEXW ClassOf(const wchar_t* name, WNDPROC proc, int extra) {
@@ -192,9 +173,9 @@ bool EnsureWindowClass(const WNDCLASSEXW& wanted) {
 
 bool RegisterSimpleControls() {
   const int two_slots = 2 * static_cast<int>(sizeof(LONG_PTR));
-  return EnsureWindowClass(ClassOf(kImageClass, &ImageProc, two_slots)) &&
-         EnsureWindowClass(ClassOf(kLabelClass, &LabelProc, two_slots)) &&
-         EnsureWindowClass(ClassOf(kPageClass, &PageProc, 0));
+  return EnsureWindowClass(ClassOf(kImageClass, &GuardedWindowProc<&ImageMessage>, two_slots)) &&
+         EnsureWindowClass(ClassOf(kLabelClass, &GuardedWindowProc<&LabelMessage>, two_slots)) &&
+         EnsureWindowClass(ClassOf(kPageClass, &GuardedWindowProc<&PageMessage>, 0));
 }
 
 void SetImageBitmap(HWND image, HBITMAP bitmap) {
