@@ -17,8 +17,14 @@ namespace {
 using namespace toran::window;
 using Fields = std::set<std::string>;
 
+class FormRules : public ::testing::Test {
+ protected:
+  fixture::HostObject host;
+  toran::TObjectRec& object = *host.get();
+};
+
 // Guards against a corner pushed the wrong way or clamped at the left or top edge.
-TEST(Placement, AtTheCursorInsideTheRightAndBottomEdges) {
+TEST_F(FormRules, PlacesAtTheCursorInsideTheRightAndBottomEdges) {
   struct Row {
     const char* name;
     Point cursor;
@@ -46,7 +52,7 @@ TEST(Placement, AtTheCursorInsideTheRightAndBottomEdges) {
 }
 
 // Guards against truncation instead of half-to-even rounding and against out-of-range items.
-TEST(ControlsFromRecord, RoundHalfEvenIntoTheControls) {
+TEST_F(FormRules, ControlsFromTheRecordRoundHalfEven) {
   struct Row {
     const char* name;
     double value;
@@ -72,13 +78,7 @@ TEST(ControlsFromRecord, RoundHalfEvenIntoTheControls) {
   }
 }
 
-class WindowRecord : public ::testing::Test {
- protected:
-  fixture::HostObject host;
-  toran::TObjectRec& object = *host.get();
-};
-
-TEST_F(WindowRecord, ControlStatesAndBoxesAtOpening) {
+TEST_F(FormRules, ControlStatesAndBoxesAtOpening) {
   struct Row {
     const char* name;
     double mode, out1, out2, out3;
@@ -107,7 +107,7 @@ TEST_F(WindowRecord, ControlStatesAndBoxesAtOpening) {
   }
 }
 
-TEST_F(WindowRecord, ApplyControlsWritesAllFourAndAsksForAnExchange) {
+TEST_F(FormRules, ApplyControlsWritesAllFourAndAsksForAnExchange) {
   host.SetLastExchange(46000.25);
   host.SetValue(toran::device::piSetMode, 1.0);
   const auto before = host.Take();
@@ -128,7 +128,7 @@ TEST_F(WindowRecord, ApplyControlsWritesAllFourAndAsksForAnExchange) {
 }
 
 // Guards against ExchangeEnabled left alone or set for the wrong item.
-TEST_F(WindowRecord, ChoosingAModeSetsTheExchangeAndTheBoxes) {
+TEST_F(FormRules, ChoosingAModeSetsTheExchangeAndTheBoxes) {
   struct Row {
     const char* name;
     int item;
@@ -160,7 +160,7 @@ TEST_F(WindowRecord, ChoosingAModeSetsTheExchangeAndTheBoxes) {
 }
 
 // Guards against the overdue mark cleared, a young exchange cleared, or a future one cleared.
-TEST_F(WindowRecord, TenSecondRule) {
+TEST_F(FormRules, TenSecondRule) {
   constexpr double kSecond = 1.0 / 86400.0, kTen = 10.0 / 86400.0;
   constexpr double kNow = 46013.5;  // noon
   struct Row {
@@ -186,7 +186,7 @@ TEST_F(WindowRecord, TenSecondRule) {
   }
 }
 
-TEST_F(WindowRecord, TitleShowsTheSignedNumberAndTheName) {
+TEST_F(FormRules, TitleShowsTheSignedNumberAndTheName) {
   struct Row {
     const char* name;
     std::int16_t number;

@@ -72,7 +72,7 @@ ReplyVerdict Decode(HostObject& host, const std::vector<std::uint8_t>& bytes,
 
 // Every refusal clears the failure count and writes nothing else. The short replies sit in
 // buffers of exactly their size, so a read past the count shows under AddressSanitizer.
-TEST(ReplyDecoding, RefusedRepliesWriteOnlyTheFailureCount) {
+TEST(Reply, RefusedRepliesWriteOnlyTheFailureCount) {
   const std::vector<std::uint8_t> good = Reply{}.Bytes();
   std::vector<std::uint8_t> no_marker = good;
   no_marker[5] = 0x21;
@@ -107,7 +107,7 @@ TEST(ReplyDecoding, RefusedRepliesWriteOnlyTheFailureCount) {
 }
 
 // The device counts a 29 February in every year; the host's own date decides the day taken off.
-TEST(ReplyDecoding, DeviceClockIntoPiTime) {
+TEST(Reply, DeviceClockIntoPiTime) {
   struct Row {
     const char* name;
     std::uint8_t year_offset;
@@ -145,7 +145,7 @@ TEST(ReplyDecoding, DeviceClockIntoPiTime) {
   }
 }
 
-TEST(ReplyDecoding, FaultModeOutputsAndColours) {
+TEST(Reply, FaultModeOutputsAndColours) {
   constexpr std::uint32_t kUnchanged = 0x123456;
   struct Row {
     const char* name;
@@ -188,7 +188,7 @@ TEST(ReplyDecoding, FaultModeOutputsAndColours) {
 
 // Output alarms under coordinated and dispatcher control (the mode rounded half to even);
 // under autonomous control the commanded outputs follow the reported ones instead.
-TEST(ReplyDecoding, OutputsAgainstTheCommandedMode) {
+TEST(Reply, OutputsAgainstTheCommandedMode) {
   struct Row {
     const char* name;
     double set_mode, set_out1;
@@ -224,7 +224,7 @@ TEST(ReplyDecoding, OutputsAgainstTheCommandedMode) {
 }
 
 // Each check's bit, and the output it is judged against.
-TEST(ReplyDecoding, CheckBitsAndTheirRules) {
+TEST(Reply, CheckBitsAndTheirRules) {
   struct Bit {
     int param;
     std::uint8_t ab, c;
@@ -289,7 +289,7 @@ TEST(ReplyDecoding, CheckBitsAndTheirRules) {
 }
 
 // The tamper Setting is rounded half to even before it is compared.
-TEST(ReplyDecoding, TamperRule) {
+TEST(Reply, TamperRule) {
   struct Row {
     const char* name;
     double setting;
@@ -320,7 +320,7 @@ TEST(ReplyDecoding, TamperRule) {
 
 // A taken reply writes exactly the fields it owns; every field starts at a value the decoder
 // never writes, so each write shows.
-TEST(ReplyDecoding, TakenReplyWritesExactlyItsFields) {
+TEST(Reply, TakenReplyWritesExactlyItsFields) {
   const Fields decoded = {
       "piTime.Value",         "piTime.Alarm",  "piFault.Value", "piFault.Alarm", "piMode.Value",
       "piMode.Alarm",         "piOut1.Value",  "piOut1.Alarm",  "piOut2.Value",  "piOut2.Alarm",
@@ -366,7 +366,7 @@ TEST(ReplyDecoding, TakenReplyWritesExactlyItsFields) {
   }
 }
 
-TEST(ReplyDecoding, LastExchange) {
+TEST(Reply, LastExchange) {
   struct Row {
     const char* name;
     std::uint8_t repoll;

@@ -86,7 +86,7 @@ void Quiet(HostObject& host, sys_seconds now = kNoon) {
     host.SetValue(p, 0.0);
 }
 
-TEST(RequestBuilding, FrameBytes) {
+TEST(Request, FrameBytes) {
   struct Row {
     const char* name;
     std::string address;
@@ -154,7 +154,7 @@ TEST(RequestBuilding, FrameBytes) {
 
 // The longest address a frame carries is 243 bytes; a longer one, or one with no zero byte, runs
 // the due tests and then sends nothing and counts nothing.
-TEST(RequestBuilding, AddressLengths) {
+TEST(Request, AddressLengths) {
   struct Row {
     const char* name;
     int length;  // -1: no zero byte in the 256
@@ -188,7 +188,7 @@ TEST(RequestBuilding, AddressLengths) {
   }
 }
 
-TEST(RequestBuilding, ExternalCommand) {
+TEST(Request, ExternalCommand) {
   struct Row {
     const char* name;
     double command;
@@ -244,7 +244,7 @@ TEST(RequestBuilding, ExternalCommand) {
 
 // Unanswered requests are repeated every 10 seconds until the count reaches the limit; the one
 // that reaches it raises the no-link fault; after that only the poll period sends.
-TEST(RequestBuilding, FailureCountWalk) {
+TEST(Request, FailureCountWalk) {
   struct Step {
     const char* name;
     int seconds_after_last;
@@ -287,7 +287,7 @@ TEST(RequestBuilding, FailureCountWalk) {
   }
 }
 
-TEST(RequestBuilding, NegativeCountRetriesWithoutEnd) {
+TEST(Request, NegativeCountRetriesWithoutEnd) {
   HostObject host;
   Quiet(host);
   host.SetValue(piLinkFailures, -3.0);
@@ -306,7 +306,7 @@ TEST(RequestBuilding, NegativeCountRetriesWithoutEnd) {
   EXPECT_EQ(host.Value(piLinkFailures), -3.0);
 }
 
-TEST(RequestBuilding, DueTests) {
+TEST(Request, DueTests) {
   struct Row {
     const char* name;
     double last_exchange_offset;  // days from now; or the absolute values 0 and 1 below
@@ -351,7 +351,7 @@ TEST(RequestBuilding, DueTests) {
 }
 
 // Independent mode touches ExchangeEnabled alone: no clock, no schedule, no command.
-TEST(RequestBuilding, IndependentMode) {
+TEST(Request, IndependentMode) {
   HostObject host;
   Quiet(host);
   host.SetValue(piSetMode, 3.0);
@@ -372,7 +372,7 @@ TEST(RequestBuilding, IndependentMode) {
 }
 
 // Each clock is read at most once, and local standard time only when something needs it.
-TEST(RequestBuilding, ClockReadings) {
+TEST(Request, ClockReadings) {
   struct Row {
     const char* name;
     double set_mode, last_exchange;
@@ -409,7 +409,7 @@ TEST(RequestBuilding, ClockReadings) {
 
 // A schedule file that exists but cannot be opened ends the call before anything else, even
 // with a command standing and a request due.
-TEST(RequestBuilding, UnopenableScheduleFile) {
+TEST(Request, UnopenableScheduleFile) {
   HostObject host;
   Quiet(host);
   host.SetValue(piSetMode, 1.0);
@@ -427,7 +427,7 @@ TEST(RequestBuilding, UnopenableScheduleFile) {
   EXPECT_EQ(host.ChangedFields(before), Fields{});
 }
 
-TEST(RequestBuilding, NoBufferFromTheHost) {
+TEST(Request, NoBufferFromTheHost) {
   HostObject host;
   Quiet(host);
   host.SetLastExchange(0.0);
