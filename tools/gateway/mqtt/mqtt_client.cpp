@@ -160,6 +160,11 @@ void MqttClient::Flush() {
   }
   queued_.clear();
   queued_bytes_.clear();
+  // A republish queues every cabinet's state at once: that much is not kept for the batches.
+  if (queued_bytes_.capacity() > kKeptQueue) {
+    std::string().swap(queued_bytes_);
+    std::vector<Queued>().swap(queued_);
+  }
 }
 
 void MqttClient::Command(std::string_view topic, std::string_view payload, bool retained) {

@@ -33,6 +33,8 @@ namespace toran::gateway::mqtt {
 
 // How long a change waits for others to go with it to the broker: at least this, at most twice.
 inline constexpr std::chrono::milliseconds kBatch{40};
+// The bytes of queued messages kept between batches at most (a batch of 512 states is 1.1 MB).
+inline constexpr std::size_t kKeptQueue = 2 << 20;
 
 class MqttClient {
  public:

@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 // pattern of a client id taken over by another client (they take turns about once a second).
 constexpr auto kSoon = 10s;
 
+// The messages in flight at most: two of the client's batches.
+constexpr int kMostInFlight = 1024;
+
 // The library's global state, set up once for the process and kept to its end.
 void InitLibraryOnce() {
   static const int once = mosquitto_lib_init();
@@ -93,9 +96,11 @@ std::string MqttConnection::Start() {
   // Not threaded: only the loop thread calls the library, so a publish writes at once.
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
-  // No limit of the library's own on the messages in flight (its default is 20): a batch goes
-  // out whole, in one send, rather than one message at each acknowledgement.
-  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 0);
+  // More messages in flight than the library's default of 20, so that a batch goes out whole, in
+  // one send, rather than one message at each acknowledgement; but a bound: the library walks
+  // its list of unacknowledged messages at every publish and every acknowledgement, so with no
+  // limit a republish of every cabinet took the square of their number (65,500: 28 s).
+  mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, kMostInFlight);
   mosquitto_connect_with_flags_callback_set(m, &MqttConnection::OnConnect);
   mosquitto_disconnect_callback_set(m, &MqttConnection::OnDisconnect);
   mosquitto_message_callback_set(m, &MqttConnection::OnMessage);
