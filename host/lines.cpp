@@ -136,11 +136,12 @@ class Lines::Line {
     owner_.BecameFree(index_);
   }
 
-  void Event(std::string what) {
+  void Event(std::string what, bool trouble = false) {
     LineReport r;
     r.line = name_;
     r.index = index_;
     r.event = std::move(what);
+    r.trouble = trouble;
     owner_.Report(std::move(r));
   }
   // The report of the stray bytes held, which lets the line be free again in the same step.
@@ -149,6 +150,7 @@ class Lines::Line {
     r.line = name_;
     r.index = index_;
     r.event = std::move(what);
+    r.trouble = true;
     owner_.Report(std::move(r), index_);
   }
 
@@ -203,7 +205,7 @@ class Lines::Line {
     Close();
     const std::string what = step + ": " + SystemReason(ec);
     if (what != last_failure_)
-      Event(what + "; trying again every " + std::to_string(owner_.retry_.count()) + " ms");
+      Event(what + "; trying again every " + std::to_string(owner_.retry_.count()) + " ms", true);
     last_failure_ = what;
     RetryAfter(owner_.retry_);
   }
@@ -216,7 +218,8 @@ class Lines::Line {
     const milliseconds delay = ReopenDelay(whole_exchange_, owner_.retry_);
     Event("line lost: " + SystemReason(ec) + "; opening it again " +
           (delay.count() == 0 ? std::string("at once")
-                              : "in " + std::to_string(delay.count()) + " ms"));
+                              : "in " + std::to_string(delay.count()) + " ms"),
+          true);
     if (under_way) Finish(ExchangeEnd::kLineLost);
     RetryAfter(delay);
   }
@@ -404,6 +407,7 @@ void Lines::Start() {
         r.line = "lines";
         r.index = busy_.size();  // no line's
         r.event = std::string("I/O failure: ") + e.what();
+        r.trouble = true;
         Report(std::move(r));
       }
     }

@@ -39,6 +39,7 @@ struct LineReport {
   std::size_t index = 0;  // the line's index, as Add gave it
   int object = -1;    // -1: an event of the line; else the exchange of this object has finished
   std::string event;  // for an event: what happened, in words
+  bool trouble = false;  // for an event: the line failed, was lost or heard stray bytes
   std::vector<std::uint8_t> reply;  // for an exchange: exactly the bytes received
   ExchangeEnd end = ExchangeEnd::kComplete;
 };

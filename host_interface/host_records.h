@@ -62,7 +62,10 @@ struct TObjectRec {
 
 #pragma pack(pop)
 
-static_assert(sizeof(void*) == 4, "the host's records hold 32-bit pointers: build for 32 bits");
+// The layout binds where the records meet a host: in a 32-bit build (the DLL's, and the native
+// tests' of it). A 64-bit program that is its own host (the gateway on amd64 or arm64) lays the
+// same packed records out with 8-byte pointers, and the offsets after each pointer move.
+#if UINTPTR_MAX == 0xFFFFFFFFu
 
 static_assert(sizeof(TParamRec) == 294);
 static_assert(offsetof(TParamRec, Caption) == 4);
@@ -85,6 +88,7 @@ static_assert(offsetof(TObjectRec, ExtParams) == 831);
 static_assert(offsetof(TObjectRec, ModeColor) == 839);
 static_assert(offsetof(TObjectRec, OutputColor) == 843);
 static_assert(offsetof(TObjectRec, ExchangeEnabled) == 847);
+#endif
 
 // Pack 0, the device's one pack.
 inline TPackRec& Pack0(const TObjectRec& object) {

@@ -14,13 +14,18 @@
 
 namespace fixture {
 
-inline constexpr int kObjectSize = 896, kPackSize = 284, kParamSize = 294, kParams = 24;
+// The host's layout has 32-bit pointers; a 64-bit program that is its own host (the gateway)
+// lays the same records out with 8-byte pointers, each field after a pointer moved by 4.
+inline constexpr int kWide = static_cast<int>(sizeof(void*)) - 4;
+inline constexpr int kObjectSize = 896 + 2 * kWide, kPackSize = 284 + kWide, kParamSize = 294,
+                     kParams = 24;
 inline constexpr std::uint8_t kGuard = 0xA5;
 
 // Offsets of the host's tables.
 namespace off {
 inline constexpr int Name = 0, ScheduleFile = 297, Number = 557, Address = 559, Packs = 823,
-                     ExtParams = 831, ModeColor = 839, OutputColor = 843, ExchangeEnabled = 847;
+                     ExtParams = 831 + kWide, ModeColor = 839 + 2 * kWide,
+                     OutputColor = 843 + 2 * kWide, ExchangeEnabled = 847 + 2 * kWide;
 inline constexpr int LastExchange = 260, PollPeriod = 268, Params = 280;
 inline constexpr int Caption = 4, Value = 268, Setting = 276, Alarm = 292;
 }  // namespace off
@@ -37,7 +42,7 @@ class HostObject {
       : object_(kObjectSize + kTail, kGuard),
         pack_(kPackSize + kTail, kGuard),
         params_(kParamSize * kParams + kTail, kGuard),
-        ext_pointer_(4, kGuard),
+        ext_pointer_(sizeof(void*), kGuard),
         ext_(kParamSize, kGuard) {
     PutPointer(object_, off::Packs, pack_.data());
     PutPointer(pack_, off::Params, params_.data());
@@ -125,7 +130,7 @@ class HostObject {
     return v;
   }
   static void PutPointer(std::vector<std::uint8_t>& buf, int at, const void* p) {
-    Put(buf, at, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)));
+    Put(buf, at, reinterpret_cast<std::uintptr_t>(p));  // 4 bytes in the host's layout
   }
   static void PutShortString(std::vector<std::uint8_t>& buf, int at, std::string_view text) {
     buf[at] = static_cast<std::uint8_t>(text.size());

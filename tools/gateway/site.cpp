@@ -12,6 +12,7 @@
 #include "host_interface/date_time.h"
 #include "platform/clock.h"
 #include "platform/last_error.h"
+#include "tools/gateway/event_log.h"
 
 namespace toran::gateway {
 
@@ -235,7 +236,8 @@ void Site::TakeLineReports() {
   if (!lines_) return;
   for (const host::LineReport& r : lines_->Take()) {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
-      event_log_("line " + r.line + ": " + r.event);
+      const std::string event = "line " + r.line + ": " + r.event;
+      event_log_(r.trouble ? Warning(event) : event);
       if (exchange_log_ != nullptr) {
         std::fprintf(exchange_log_, "%s  line %s  event | %s\n", platform::LogTimeNow().c_str(),
                      r.line.c_str(), r.event.c_str());

@@ -9,6 +9,7 @@
 #include "host/system_reason.h"
 #include "host_interface/date_time.h"
 #include "platform/clock.h"
+#include "tools/gateway/event_log.h"
 #include "tools/gateway/modbus/mbap_frame.h"
 
 namespace toran::gateway::modbus {
@@ -226,7 +227,7 @@ bool ModbusServer::Start() {
   if (!ec) acceptor_->bind(at, ec);
   if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    log_("modbus: cannot listen at " + where + ": " + host::SystemReason(ec));
+    log_(Error("modbus: cannot listen at " + where + ": " + host::SystemReason(ec)));
     acceptor_.reset();
     return false;
   }
@@ -261,7 +262,7 @@ void ModbusServer::Accept() {
     if (ec) {
       // Out of descriptors or the like: said once, tried again shortly, the loop not held.
       const std::string what = host::SystemReason(ec);
-      if (what != last_accept_failure_) log_("modbus: cannot accept a client: " + what);
+      if (what != last_accept_failure_) log_(Warning("modbus: cannot accept a client: " + what));
       last_accept_failure_ = what;
       retry_.expires_after(std::chrono::milliseconds(100));
       retry_.async_wait([this](const asio::error_code& e) {

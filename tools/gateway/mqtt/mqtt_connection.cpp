@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/gateway/event_log.h"
 #include "tools/gateway/mqtt/broker_failure.h"
 #include "tools/gateway/mqtt/messages.h"
 
@@ -317,8 +318,8 @@ void MqttConnection::Ended(int rc, int saved_errno) {
   if (was_accepted) {
     const auto pause = delay_.Next();
     if (log_)
-      log_("mqtt: the connection to " + settings_.url + " is lost (" + why + "); next try in " +
-           Seconds(pause));
+      log_(Warning("mqtt: the connection to " + settings_.url + " is lost (" + why +
+                   "); next try in " + Seconds(pause)));
     retry_.expires_after(pause);
     retry_.async_wait(Guarded([this](const asio::error_code& ec) {
       if (!ec) Attempt();
@@ -331,8 +332,8 @@ void MqttConnection::Ended(int rc, int saved_errno) {
 void MqttConnection::Failed(const std::string& why) {
   const auto pause = delay_.Next();
   if (log_)
-    log_("mqtt: cannot connect to " + settings_.url + " (" + why + "); next try in " +
-         Seconds(pause));
+    log_(Warning("mqtt: cannot connect to " + settings_.url + " (" + why + "); next try in " +
+                 Seconds(pause)));
   retry_.expires_after(pause);
   retry_.async_wait(Guarded([this](const asio::error_code& ec) {
     if (!ec) Attempt();
@@ -354,7 +355,8 @@ bool MqttConnection::Publish(const std::string& topic, std::string_view payload,
   // Not connected at QoS 0: nothing is queued, and the state is sent again at the connection.
   // A socket that broke under the write: the read that follows tells the loss, once.
   if (rc == MOSQ_ERR_NO_CONN || ClosedByBroker(rc, saved_errno)) return false;
-  if (log_) log_("mqtt: cannot publish on " + topic + ": " + LibraryReason(rc, saved_errno));
+  if (log_)
+    log_(Warning("mqtt: cannot publish on " + topic + ": " + LibraryReason(rc, saved_errno)));
   return false;
 }
 
@@ -406,8 +408,8 @@ void MqttConnection::Stop(std::chrono::milliseconds bound) {
   }
   if (!goodbye_acknowledged_) {
     if (log_)
-      log_("mqtt: the gateway's offline was not acknowledged before the exit; the broker "
-           "publishes the last will");
+      log_(Warning("mqtt: the gateway's offline was not acknowledged before the exit; the "
+                   "broker publishes the last will"));
     return;
   }
   mosquitto_disconnect(m);
@@ -503,8 +505,8 @@ void MqttConnection::OnSubscribe(mosquitto*, void* self, int mid, int count,
     const std::string filter = it != c->subscribing_.end() ? it->second : c->topics_.CommandFilter();
     if (it != c->subscribing_.end()) c->subscribing_.erase(it);
     if (count >= 1 && granted && granted[0] > 2 && c->log_)
-      c->log_("mqtt: the broker refused the subscription to " + filter +
-              ": no message of it reaches this gateway (the broker's ACL?)");
+      c->log_(Error("mqtt: the broker refused the subscription to " + filter +
+                    ": no message of it reaches this gateway (the broker's ACL?)"));
   } catch (...) {
   }
 }

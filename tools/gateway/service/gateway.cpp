@@ -8,6 +8,7 @@
 
 #include "device/catalogue.h"
 #include "platform/clock.h"
+#include "tools/gateway/event_log.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
 namespace toran::gateway::service {
@@ -87,7 +88,7 @@ bool Gateway::Start() {
                        who);
     });
     if (const std::string error = mqtt_->Start(); !error.empty()) {
-      if (log_) log_("mqtt: " + error);
+      if (log_) log_(Error("mqtt: " + error));
       Stop();
       return false;
     }
@@ -168,6 +169,19 @@ bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
   parts.management.events = [this](const journal::EventQuery& q) { return journal_->Find(q); };
   parts.management.poll = [this](int number) { return site_.PollNow(number); };
   return true;
+}
+
+ServiceCounts Gateway::Counts() const {
+  ServiceCounts counts;
+  for (const int number : site_.Numbers()) {
+    ++counts.cabinets;
+    if (site_.SnapshotRef(number).online) ++counts.online;
+  }
+  counts.clients = server_.clients();
+  if (mqtt_)
+    counts.broker = mqtt_->connected() ? ServiceCounts::Broker::kConnected
+                                       : ServiceCounts::Broker::kDisconnected;
+  return counts;
 }
 
 void Gateway::Run() {

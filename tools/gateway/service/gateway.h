@@ -22,6 +22,7 @@
 #include "tools/gateway/modbus/modbus_server.h"
 #include "tools/gateway/mqtt/cabinet_source.h"
 #include "tools/gateway/mqtt/mqtt_client.h"
+#include "tools/gateway/service/service_manager.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/schedules/schedule_desk.h"
 #include "tools/gateway/service/site_file.h"
@@ -44,6 +45,8 @@ class Gateway {
   // In the order above; on the loop thread (a signal's handler), or before or after Run.
   void Stop();
   asio::io_context& context() { return context_; }
+  // What the service manager's status tells, on the loop thread.
+  ServiceCounts Counts() const;
 
  private:
   // The schedules, groups, journal, management requests and discovery of the MQTT client;

@@ -9,7 +9,10 @@
 //   toran_gateway --help
 // SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0; SIGHUP,
 // SIGUSR1, SIGUSR2 and SIGALRM are logged and never end it (process_signals.h).
+// Under systemd (Type=notify) it tells the manager when it is ready, its counts, and feeds the
+// watchdog from its loop (service_manager.h); its log is as the journal reads it (event_log.h).
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
@@ -29,9 +32,11 @@
 #include "host/log_file.h"
 #include "host/whole_number.h"
 #include "platform/clock.h"
-#include "tools/gateway/service/gateway.h"
+#include "tools/gateway/event_log.h"
 #include "tools/gateway/modbus/register_map.h"
+#include "tools/gateway/service/gateway.h"
 #include "tools/gateway/service/process_signals.h"
+#include "tools/gateway/service/service_manager.h"
 #include "tools/gateway/site.h"
 #include "tools/gateway/service/site_file.h"
 
@@ -53,10 +58,13 @@ int Usage(const std::string& error) {
   return 2;
 }
 
-void Log(const std::string& line) {
-  std::printf("%s  %s\n", toran::platform::LogTimeNow().c_str(), line.c_str());
-  std::fflush(stdout);
+EventLog& TheLog() {
+  static EventLog log(stdout, IsJournalStream(STDOUT_FILENO, std::getenv("JOURNAL_STREAM")),
+                      [] { return toran::platform::LogTimeNow(); });
+  return log;
 }
+
+void Log(const std::string& line) { TheLog().Write(line); }
 
 // A thousand clients and the lines need more descriptors than a shell's usual soft limit.
 void RaiseDescriptorLimit() {
@@ -149,8 +157,12 @@ int Run(const Options& o, SiteFile file) {
   asio::io_context& context = gateway.context();
   ProcessSignals process_signals(context, &Log);  // SIGHUP and the like: never fatal
   if (!gateway.Start()) return 1;
+  // The manager hears of the lines and the servers from here on; the loop feeds the watchdog.
+  ServiceManager service(context, [&] { return gateway.Counts(); });
+  service.Ready();
   const auto stop = [&](const std::string& why) {
-    Log("gateway: " + why + ", stopping");
+    Log(Notice("gateway: " + why + ", stopping"));
+    service.Stopping();
     gateway.Stop();
   };
   asio::signal_set signals(context, SIGINT, SIGTERM);
