@@ -32,7 +32,9 @@ for arch in "${archs[@]}"; do
   # rebuilds only what changed; nothing of the build folders.
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
      tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$tree"
-  rm -f "$tree/debian/debhelper-build-stamp" "$work/$arch"/*.*deb
+  # The build folder stays; debhelper's own (the debug symbols' staging among them) go.
+  rm -rf "$tree/debian/debhelper-build-stamp" "$tree/debian/.debhelper" "$tree/debian/toran-gateway" \
+    "$tree/debian/tmp" "$work/$arch"/*.*deb
   echo "make_packages: $arch"
   (cd "$tree" && dpkg-buildpackage --host-arch "$arch" --build=any --no-pre-clean --no-sign) \
     >"$work/$arch/build.log" 2>&1 || {
@@ -45,7 +47,7 @@ done
 
 # lintian on every package: nothing but what it is told by the package's overrides.
 status=0
-for deb in "$out"/toran-gateway_*.deb; do
+for deb in "$out"/toran-gateway*_*.deb; do
   name=$(basename "$deb" .deb)
   if ! lintian --fail-on error,warning "$deb" \
       >"$out/$name.lintian" 2>&1; then

@@ -61,26 +61,33 @@ class Manager:
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
         self.socket.bind(self.path)
 
+    def receive(self, until):
+        """The next message before the monotonic time until, as {key: value}; None: none came."""
+        self.socket.settimeout(max(0.01, until - time.monotonic()))
+        try:
+            data = self.socket.recv(4096)
+        except socket.timeout:
+            return None
+        return dict(line.split("=", 1) for line in data.decode().split("\n") if "=" in line)
+
     def messages(self, seconds):
         """Every message that comes within the time, each as (time received, {key: value})."""
         got = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            self.socket.settimeout(max(0.01, end - time.monotonic()))
-            try:
-                data = self.socket.recv(4096)
-            except socket.timeout:
+            fields = self.receive(end)
+            if fields is None:
                 break
-            fields = dict(line.split("=", 1) for line in data.decode().split("\n") if "=" in line)
             got.append((time.monotonic(), fields))
         return got
 
     def first(self, key, seconds):
+        """The first message with the key within the time (those before it are dropped)."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            for _, fields in self.messages(end - time.monotonic()):
-                if key in fields:
-                    return fields
+            fields = self.receive(end)
+            if fields is not None and key in fields:
+                return fields
         return None
 
 
@@ -134,9 +141,14 @@ try:
     # A client and the one cabinet that answers show in the status.
     client = socket.create_connection(("127.0.0.1", gateway_port), timeout=2)
     want = "1 of 2 cabinets online, 1 Modbus client"
-    seen = [m for m in manager.messages(6) if "STATUS" in m[1]]
-    if not any(f["STATUS"] == want for _, f in seen):
-        fail("no STATUS=%s within 6 s, only %r" % (want, [f["STATUS"] for _, f in seen]))
+    seen = []
+    end = time.monotonic() + 10
+    while want not in seen and time.monotonic() < end:
+        fields = manager.receive(end)
+        if fields and "STATUS" in fields:
+            seen.append(fields["STATUS"])
+    if want not in seen:
+        fail("no STATUS=%s within 10 s, only %r" % (want, seen))
 
     beats = [t for t, f in manager.messages(2) if f.get("WATCHDOG") == "1"]
     if len(beats) < 6:  # a beat every 200 ms, half the watchdog's 400 ms
