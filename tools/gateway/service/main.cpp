@@ -151,7 +151,7 @@ int Run(const Options& o, SiteFile file) {
   }
   RaiseDescriptorLimit();
   std::signal(SIGPIPE, SIG_IGN);
-  Warnings(file, &Log);
+  Warnings(file, [](const std::string& w) { Log(Warning(w)); });
   // The gateway's parts and threads, and the order in which they stop (gateway.h).
   Gateway gateway(std::move(file), &Log, exchange_log.get());
   asio::io_context& context = gateway.context();
