@@ -8,26 +8,11 @@ set(TORAN_WARNINGS -Wall -Wextra)
 set(TORAN_PRODUCT_WARNINGS ${TORAN_WARNINGS} -Wshadow -Wconversion -Wsign-conversion)
 option(TORAN_WERROR "The product's warnings are errors" ON)
 
-# Product files that keep the stricter set as plain warnings for now (source paths): files
-# being rewritten elsewhere, until that work lands.
-set(TORAN_WARNINGS_NOT_ERRORS)
-
 function(toran_warnings target)
   target_compile_options(${target} PRIVATE ${TORAN_WARNINGS})
 endfunction()
 
 function(toran_product_warnings target)
-  target_compile_options(${target} PRIVATE ${TORAN_PRODUCT_WARNINGS})
-  if(NOT TORAN_WERROR)
-    return()
-  endif()
-  target_compile_options(${target} PRIVATE -Werror)
-  get_target_property(sources ${target} SOURCES)
-  foreach(source IN LISTS sources)
-    get_filename_component(path ${source} ABSOLUTE)
-    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
-    if(path IN_LIST TORAN_WARNINGS_NOT_ERRORS)
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Wno-error)
-    endif()
-  endforeach()
+  target_compile_options(${target} PRIVATE ${TORAN_PRODUCT_WARNINGS}
+                                            $<$<BOOL:${TORAN_WERROR}>:-Werror>)
 endfunction()
