@@ -286,7 +286,7 @@ void ModbusServer::Admit(asio::ip::tcp::socket socket) {
   const std::string name = e ? std::string("?") : address + ":" + std::to_string(peer.port());
   const GatewayConfig& c = site_.config();
   std::size_t same = 0;
-  for (const auto& connection : connections_) same += connection->address() == address ? 1 : 0;
+  for (const auto& connection : connections_) same += connection->address() == address ? 1u : 0u;
   if (same >= static_cast<std::size_t>(c.max_clients_per_address))
     MakeRoom(address, name, "closed to admit another (the limit per address)",
              std::to_string(same) + " clients from " + address + ", the limit per address");
