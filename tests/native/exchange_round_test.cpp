@@ -125,7 +125,7 @@ TEST(ExchangeRound, WithoutALogNothingIsWrittenButTheCountsStillAre) {
 }
 
 // Cabinets on one TCP line of 127.0.0.1, answering as the emulated cabinet does, one request at
-// a time; it notes each request's address, when it came, and when its reply's last byte left.
+// a time; it notes each request's address, when it came, and when its reply began to leave.
 class CabinetPeer {
  public:
   explicit CabinetPeer(const std::vector<std::string>& addresses)
@@ -167,9 +167,11 @@ class CabinetPeer {
       for (CabinetModel& c : cabinets_)
         if (c.address() == s.address) {
           const Answer answer = c.Take(request);
+          // Noted before the write: the host cannot hear the reply earlier, however late this
+          // thread runs after it, so a gap measured from here is never too short.
+          s.answered = LineClock::now();
           asio::write(socket_, asio::buffer(answer.reply), ec);
         }
-      s.answered = LineClock::now();
       seen_.push_back(s);
     }
   }
