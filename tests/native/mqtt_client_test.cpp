@@ -285,14 +285,16 @@ TEST_F(MqttClientTest, ABrokerRestartKeepsTheSessionAndTheCommandWaitingInIt) {
   broker_->Stop();
   ASSERT_TRUE(RunUntil([&] { return Log().find("is lost") != std::string::npos; })) << Log();
   broker_->Start();
+  // Subscribed before the command goes in: the answer is not retained, and the gateway may be
+  // back within a second.
+  Peer results(port_, "toran/test/+/set/result", "results");
+  Peer watcher(port_, "toran/test/+/state", "watcher");
   // Published into the gateway's session before the gateway is back.
   {
     Peer dispatcher(port_, "", "dispatcher-early");
     dispatcher.Publish("toran/test/7/set", R"({"outputs": [0, 1, 0], "id": "early"})");
-    RunUntil([] { return false; }, 200ms);
+    RunUntil([] { return false; }, 500ms);
   }
-  Peer results(port_, "toran/test/+/set/result", "results");
-  Peer watcher(port_, "toran/test/+/state", "watcher");
   ASSERT_TRUE(RunUntil([&] { return !results.On("toran/test/7/set/result").empty(); }, 15s))
       << Log();
   RunUntil([] { return false; }, 500ms);
