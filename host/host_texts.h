@@ -134,6 +134,7 @@ enum class HostText {
   kGatewayNoConfiguration,
   kGatewayCannotWriteLog,
   // The gateway's MQTT settings and topics (tools/gateway/mqtt).
+  kReportSystemCaFolder,
   kMqttUnknownSetting,
   kMqttGivenTwice,
   kMqttNoValue,

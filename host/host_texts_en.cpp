@@ -128,6 +128,7 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kGatewaySecondConfiguration, "{1}: a second configuration ({2} is the first)"},
     {kGatewayNoConfiguration, "no configuration given"},
     {kGatewayCannotWriteLog, "{1}: cannot write the exchange log: {2}"},
+    {kReportSystemCaFolder, "the system's CA folder, {1}"},
     {kMqttUnknownSetting, "unknown setting {1}; the MQTT settings are {2}"},
     {kMqttGivenTwice, "{1} is given twice (first on line {2})"},
     {kMqttNoValue, "{1} has no value"},

@@ -130,6 +130,7 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kGatewaySecondConfiguration, "{1}: вторая конфигурация (первая - {2})"},
     {kGatewayNoConfiguration, "не задана конфигурация"},
     {kGatewayCannotWriteLog, "{1}: не удается писать журнал обмена: {2}"},
+    {kReportSystemCaFolder, "папка центров сертификации системы, {1}"},
     {kMqttUnknownSetting, "неизвестная настройка {1}; настройки MQTT: {2}"},
     {kMqttGivenTwice, "{1} задан дважды (впервые в строке {2})"},
     {kMqttNoValue, "у {1} нет значения"},

@@ -19,15 +19,65 @@ namespace {
 using host::HostText;
 using host::SettingLine;
 
-// The keys of the MQTT client, in the report's order.
-constexpr const char* kMqttKeys[] = {
-    "mqtt",          "mqtt.client_id",     "mqtt.topic_prefix", "mqtt.qos",
-    "mqtt.keep_alive", "mqtt.user",        "mqtt.password",     "mqtt.password_file",
-    "mqtt.ca_file",  "mqtt.cert_file",     "mqtt.key_file",     "mqtt.discovery"};
+// The keys of the MQTT client, in the report's order, each with its line of the report (the
+// password's file and the password share one: only one of them is ever given). The table also
+// names the keys for the usage text and for an unknown key's message.
+using Report = std::vector<std::string>;
+struct MqttKey {
+  const char* key;
+  void (*show)(const MqttSettings&, Report&);
+};
+
+// A TLS file's line: mqtts only.
+void TlsFile(const char* key, const MqttSettings::File& f, const MqttSettings& s, Report& r) {
+  if (s.tls) r.push_back(f.written.empty() ? std::string("# ") + key + " =" : key + (" = " + f.written));
+}
+
+const MqttKey kMqttKeys[] = {
+    {"mqtt", [](const MqttSettings& s, Report& r) { r.push_back("mqtt = " + s.url); }},
+    {"mqtt.client_id",
+     [](const MqttSettings& s, Report& r) { r.push_back("mqtt.client_id = " + s.client_id); }},
+    {"mqtt.topic_prefix",
+     [](const MqttSettings& s, Report& r) { r.push_back("mqtt.topic_prefix = " + s.topic_prefix); }},
+    {"mqtt.qos",
+     [](const MqttSettings& s, Report& r) { r.push_back("mqtt.qos = " + std::to_string(s.qos)); }},
+    {"mqtt.keep_alive",
+     [](const MqttSettings& s, Report& r) {
+       r.push_back("mqtt.keep_alive = " + std::to_string(s.keep_alive));
+     }},
+    {"mqtt.discovery",
+     [](const MqttSettings& s, Report& r) {
+       r.push_back(std::string("mqtt.discovery = ") + (s.discovery ? "homeassistant" : "none"));
+     }},
+    {"mqtt.user",
+     [](const MqttSettings& s, Report& r) {
+       r.push_back(s.user.empty() ? "# mqtt.user =" : "mqtt.user = " + s.user);
+     }},
+    {"mqtt.password",
+     [](const MqttSettings& s, Report& r) {
+       if (!s.password_file.written.empty())
+         r.push_back("mqtt.password_file = " + s.password_file.written);
+       else
+         r.push_back(s.password.empty() ? "# mqtt.password =" : "mqtt.password = (set)");
+     }},
+    {"mqtt.password_file", [](const MqttSettings&, Report&) {}},  // with mqtt.password
+    {"mqtt.ca_file",
+     [](const MqttSettings& s, Report& r) {
+       if (s.tls && s.ca_file.written.empty())
+         r.push_back("# mqtt.ca_file =   (" +
+                     host::Say(HostText::kReportSystemCaFolder, {kSystemCaFolder}) + ")");
+       else
+         TlsFile("mqtt.ca_file", s.ca_file, s, r);
+     }},
+    {"mqtt.cert_file",
+     [](const MqttSettings& s, Report& r) { TlsFile("mqtt.cert_file", s.cert_file, s, r); }},
+    {"mqtt.key_file",
+     [](const MqttSettings& s, Report& r) { TlsFile("mqtt.key_file", s.key_file, s, r); }},
+};
 
 bool Known(const std::string& key) {
-  for (const char* k : kMqttKeys)
-    if (key == k) return true;
+  for (const MqttKey& k : kMqttKeys)
+    if (key == k.key) return true;
   return false;
 }
 
@@ -177,7 +227,7 @@ std::string ClientIdOf(const std::string& text) {
 
 std::string MqttKeyNames() {
   std::string out;
-  for (const char* k : kMqttKeys) out += (out.empty() ? "" : ", ") + std::string(k);
+  for (const MqttKey& k : kMqttKeys) out += (out.empty() ? "" : ", ") + std::string(k.key);
   return out;
 }
 
@@ -310,28 +360,8 @@ std::optional<MqttSettings> ParseMqttSettings(const std::vector<SettingLine>& li
 }
 
 std::vector<std::string> MqttSettingsReport(const MqttSettings& s) {
-  std::vector<std::string> lines;
-  lines.push_back("mqtt = " + s.url);
-  lines.push_back("mqtt.client_id = " + s.client_id);
-  lines.push_back("mqtt.topic_prefix = " + s.topic_prefix);
-  lines.push_back("mqtt.qos = " + std::to_string(s.qos));
-  lines.push_back("mqtt.keep_alive = " + std::to_string(s.keep_alive));
-  lines.push_back(std::string("mqtt.discovery = ") + (s.discovery ? "homeassistant" : "none"));
-  lines.push_back(s.user.empty() ? "# mqtt.user =" : "mqtt.user = " + s.user);
-  if (!s.password_file.written.empty())
-    lines.push_back("mqtt.password_file = " + s.password_file.written);
-  else
-    lines.push_back(s.password.empty() ? "# mqtt.password =" : "mqtt.password = (set)");
-  if (s.tls) {
-    lines.push_back(s.ca_file.written.empty()
-                        ? std::string("# mqtt.ca_file =   (the system's CA folder, ") +
-                              kSystemCaFolder + ")"
-                        : "mqtt.ca_file = " + s.ca_file.written);
-    lines.push_back(s.cert_file.written.empty() ? "# mqtt.cert_file ="
-                                                : "mqtt.cert_file = " + s.cert_file.written);
-    lines.push_back(s.key_file.written.empty() ? "# mqtt.key_file ="
-                                               : "mqtt.key_file = " + s.key_file.written);
-  }
+  Report lines;
+  for (const MqttKey& k : kMqttKeys) k.show(s, lines);
   return lines;
 }
 
