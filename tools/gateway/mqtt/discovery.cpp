@@ -1,6 +1,5 @@
 #include "tools/gateway/mqtt/discovery.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 namespace toran::gateway::mqtt {
@@ -127,9 +126,8 @@ std::optional<int> DiscoveredNumber(std::string_view client_id, std::string_view
     if (!topic.starts_with(head) || !topic.ends_with(tail) || topic.size() <= head.size() + tail.size())
       continue;
     const std::string_view digits = topic.substr(head.size(), topic.size() - head.size() - tail.size());
-    int n = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (ec == std::errc() && end == digits.data() + digits.size()) return n;
+    // The number as a topic level writes it, as the config's topic was made.
+    if (const auto n = PlainNumber(digits)) return n;
   }
   return std::nullopt;
 }
