@@ -7,6 +7,7 @@
 #include "tools/gateway/mqtt/command.h"
 #include "tools/gateway/mqtt/command_handler.h"
 #include "tools/gateway/mqtt/discovery.h"
+#include "tools/gateway/mqtt/printable.h"
 
 namespace toran::gateway::mqtt {
 
@@ -53,13 +54,6 @@ const char* SiteRefusalCode(CommandRefusal r) {
       break;
   }
   return "out_of_range";
-}
-
-std::string Printable(std::string_view text, std::size_t most = 200) {
-  std::string out(text.substr(0, most));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/gateway/mqtt/command_handler.h"
 
 #include "device/catalogue.h"
+#include "tools/gateway/mqtt/printable.h"
 
 namespace toran::gateway::mqtt {
 
@@ -17,14 +18,6 @@ Refusal FromSite(CommandRefusal refusal) {
       break;
   }
   return Refusal::kOutOfRange;
-}
-
-// A topic for a log line: no control character may break the line.
-std::string Printable(std::string_view text, std::size_t most = 200) {
-  std::string out(text.substr(0, most));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
 }
 
 }  // namespace

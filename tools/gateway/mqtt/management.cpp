@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "tools/gateway/mqtt/printable.h"
+
 namespace toran::gateway::mqtt {
 
 namespace {
@@ -22,14 +24,6 @@ std::string Answer(const std::optional<Json>& transaction, bool ok, Json body) {
   out["status"] = ok ? "ok" : "error";
   out[ok ? "data" : "error"] = std::move(body);
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// A request's name for a log line: no control character may break the line.
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, 60));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
 }
 
 std::string IsoUtc(std::int64_t ms) {
@@ -121,7 +115,7 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
   std::optional<Json> transaction;
   const auto error = [&](std::string why) {
     out.answer = Answer(transaction, false, why);
-    out.log = "mqtt: request " + Printable(name) + " refused: " + why;
+    out.log = "mqtt: request " + Printable(name, 60) + " refused: " + why;
     return out;
   };
   try {
@@ -183,11 +177,11 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
         return error("no cabinet " + std::to_string(n->get<std::int64_t>()) + " on this gateway");
       data = Json::object();
     } else {
-      return error("unknown request \"" + Printable(name) +
+      return error("unknown request \"" + Printable(name, 60) +
                    "\"; the requests are info, health_check, events, reload and poll");
     }
     out.answer = Answer(transaction, true, std::move(data));
-    out.log = "mqtt: request " + Printable(name) + " answered";
+    out.log = "mqtt: request " + Printable(name, 60) + " answered";
     return out;
   } catch (const std::exception& e) {
     return error(std::string("the request could not be answered: ") + e.what());
