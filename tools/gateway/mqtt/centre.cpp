@@ -43,19 +43,6 @@ std::array<int, 3> Commanded(const CabinetSnapshot& c) {
   return out;
 }
 
-const char* SiteRefusalCode(CommandRefusal r) {
-  switch (r) {
-    case CommandRefusal::kUnknownCabinet:
-      return "unknown_cabinet";
-    case CommandRefusal::kReadOnly:
-      return "read_only";
-    case CommandRefusal::kOutOfRange:
-    case CommandRefusal::kNone:
-      break;
-  }
-  return "out_of_range";
-}
-
 }  // namespace
 
 Centre::Centre(Topics topics, std::string client_id, CabinetSource& site, CentreParts parts)
@@ -361,7 +348,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
           const CommandRefusal refusal = site_.Command(n, command);
           r.taken = refusal == CommandRefusal::kNone;
           if (!r.taken) {
-            r.reason = SiteRefusalCode(refusal);
+            r.reason = RefusalCode(RefusalOf(refusal));
             r.detail = "refused by the cabinet's records";
           }
           CommandAnswered(n, r.taken, r.taken ? CommandText(command) : r.reason, "mqtt", out);

@@ -57,6 +57,19 @@ const char* RefusalCode(Refusal refusal) {
   return "bad_json";
 }
 
+Refusal RefusalOf(CommandRefusal refusal) {
+  switch (refusal) {
+    case CommandRefusal::kUnknownCabinet:
+      return Refusal::kUnknownCabinet;
+    case CommandRefusal::kReadOnly:
+      return Refusal::kReadOnly;
+    case CommandRefusal::kOutOfRange:
+    case CommandRefusal::kNone:
+      break;
+  }
+  return Refusal::kOutOfRange;
+}
+
 ParsedCommand ParseCommand(std::string_view payload) {
   if (payload.size() > kMaxCommandBytes)
     return Refused(Refusal::kBadJson, "longer than " + std::to_string(kMaxCommandBytes) + " bytes");

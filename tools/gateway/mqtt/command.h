@@ -29,6 +29,9 @@ enum class Refusal {
   kUnknownCabinet,  // "unknown_cabinet": no cabinet of this gateway has that number
 };
 const char* RefusalCode(Refusal refusal);
+// The answer's refusal for the host loop's (kNone, which no refused command carries, reads as
+// out of range).
+Refusal RefusalOf(CommandRefusal refusal);
 
 struct ParsedCommand {
   std::optional<CabinetCommand> command;  // the command, when the payload is one

@@ -5,23 +5,6 @@
 
 namespace toran::gateway::mqtt {
 
-namespace {
-
-Refusal FromSite(CommandRefusal refusal) {
-  switch (refusal) {
-    case CommandRefusal::kUnknownCabinet:
-      return Refusal::kUnknownCabinet;
-    case CommandRefusal::kReadOnly:
-      return Refusal::kReadOnly;
-    case CommandRefusal::kOutOfRange:
-    case CommandRefusal::kNone:
-      break;
-  }
-  return Refusal::kOutOfRange;
-}
-
-}  // namespace
-
 std::string CommandText(const CabinetCommand& command) {
   std::string text;
   if (command.mode) text += "mode " + std::to_string(*command.mode);
@@ -87,7 +70,7 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   } else if (const CommandRefusal r =
                  site_.Command(*set->number, WithCommandedOutputs(parsed, Commanded(*set->number)));
              r != CommandRefusal::kNone) {
-    answer.refusal = FromSite(r);
+    answer.refusal = RefusalOf(r);
     answer.detail = r == CommandRefusal::kReadOnly         ? "the gateway is read-only"
                     : r == CommandRefusal::kUnknownCabinet ? "no such cabinet on this gateway"
                                                            : "a value out of range";

@@ -9,6 +9,7 @@
 #include "device/catalogue.h"
 #include "platform/clock.h"
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/mqtt/command.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
 namespace toran::gateway::service {
@@ -82,9 +83,7 @@ bool Gateway::Start() {
       if (mqtt_)
         mqtt_->Journal(number, refusal == CommandRefusal::kNone,
                        refusal == CommandRefusal::kNone ? mqtt::CommandText(command)
-                       : refusal == CommandRefusal::kReadOnly ? "read_only"
-                       : refusal == CommandRefusal::kUnknownCabinet ? "unknown_cabinet"
-                                                                    : "out_of_range",
+                                                       : mqtt::RefusalCode(mqtt::RefusalOf(refusal)),
                        who);
     });
     if (const std::string error = mqtt_->Start(); !error.empty()) {
