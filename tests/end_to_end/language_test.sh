@@ -2,14 +2,23 @@
 # The tools speak their user's language: the same mistakes under a Russian user (LANG and
 # LC_ALL ru_RU, which Wine takes for the user's interface language), an English one, and a
 # Russian one who chose English with TORAN_LANGUAGE=en. Each row: the tool, its arguments, the
-# line it says in English and in Russian.
+# line it says in English and in Russian. The gateway's log lines are compared without their
+# time of day.
 #   language_test.sh WORK_DIR [wine] TORAN_SCHEDULE CABINET_EMULATOR [HOST_SIMULATOR]
+#                    [toran_gateway=TORAN_GATEWAY]
 set -euo pipefail
 WORK=$1
 shift
 RUN=()
 if [ "$1" = wine ]; then RUN=(wine); shift; fi
-declare -A program=([toran_schedule]=$1 [cabinet_emulator]=$2 [host_simulator]=${3:-})
+declare -A program=([toran_schedule]=$1 [cabinet_emulator]=$2 [host_simulator]= [toran_gateway]=)
+shift 2
+for extra in "$@"; do
+  case $extra in
+    toran_gateway=*) program[toran_gateway]=${extra#toran_gateway=} ;;
+    *) program[host_simulator]=$extra ;;
+  esac
+done
 rm -rf "$WORK" && mkdir -p "$WORK"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -35,6 +44,22 @@ if [ -n "${program[host_simulator]}" ]; then
     "host_simulator|--help|usage: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]|вызов: host_simulator CONFIG [--out DIR] [--seconds N] [--window NUMBER]"
   )
 fi
+if [ -n "${program[toran_gateway]}" ]; then
+  # A free port for its Modbus server, and a site of one emulated cabinet run for a moment.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf '[object]\nname = Один\nnumber = 1\naddress = 1\nposition = 16 16\n\n[gateway]\nlisten = 127.0.0.1:%s\n' \
+    "$port" > "$WORK/site.conf"
+  printf '[object]\nname = Два\nnumber = 2\nposition = 16 16\n\n[gateway]\nlisten = 127.0.0.1\n' > "$WORK/bad.conf"
+  site=$WORK/site.conf
+  rows+=(
+    "toran_gateway|--bogus|toran_gateway: --bogus: unknown option|toran_gateway: --bogus: неизвестный параметр"
+    "toran_gateway|--check $WORK/bad.conf|$WORK/bad.conf:1: this [object] has no \"address\"|$WORK/bad.conf:1: у этого [object] нет «address»"
+    "toran_gateway|$site --seconds 0.3|modbus: listening at 127.0.0.1:$port (at most 64 clients, 8 from one address, idle limit 60 s, a request whole within 2000 ms of its first byte)|modbus: принимает подключения на 127.0.0.1:$port (не больше 64 клиентов, 8 с одного адреса, предел простоя 60 с, запрос целиком за 2000 мс от его первого байта)"
+    "toran_gateway|$site --seconds 0.3|#1 Один: unit 1, address \"1\", built-in emulated cabinet|#1 Один: устройство 1, адрес «1», встроенный эмулируемый шкаф"
+    "toran_gateway|$site --seconds 0.3|gateway: the run time is over, stopping|gateway: время работы вышло, остановка"
+    "toran_gateway|$site --seconds 0.3|modbus: stopped, 0 client(s) disconnected|modbus: остановлен, отключено клиентов: 0"
+  )
+fi
 
 # says LANGUAGE_SETTINGS... -- TOOL ARGS...: everything the tool wrote, CR LF made LF.
 says() {
@@ -45,7 +70,7 @@ says() {
   shift
   local path=${program[$tool]}
   (cd "$(dirname "$path")" && env -u TORAN_LANGUAGE "${settings[@]}" "${RUN[@]}" "./$(basename "$path")" "$@" 2>&1 ||
-     true) | tr -d '\r'
+     true) | tr -d '\r' | sed -E 's/^[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}  //'
 }
 
 russian=(LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LC_MESSAGES=ru_RU.UTF-8)

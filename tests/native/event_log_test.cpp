@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/gateway/log_texts.h"
+
 namespace {
 
 using toran::gateway::EventLog;
@@ -58,6 +60,17 @@ TEST(EventLog, JournalAndTerminal) {
   EXPECT_EQ(Written(true, "client connected"), "<6>client connected\n");
   EXPECT_EQ(Written(false, "<4>line lost\nsecond line"),
             "12:00:00.000  line lost\n12:00:00.000  second line\n");
+}
+
+// Every log text has both languages with the same arguments; a Russian line keeps its priority.
+TEST(EventLog, TextsInBothLanguages) {
+  using namespace toran::gateway;
+  for (const std::string& problem : toran::host::CatalogueProblems(kLogCatalogue))
+    ADD_FAILURE() << problem;
+  const std::string line = Warning(toran::host::SayIn(
+      toran::host::Language::kRussian, kLogCatalogue, LogText::kModbusCannotAccept,
+      {"Too many open files"}));
+  EXPECT_EQ(Written(true, line), "<4>modbus: не удаётся принять клиента: Too many open files\n");
 }
 
 // JOURNAL_STREAM names the stream by its device and inode; a descriptor of another file, a

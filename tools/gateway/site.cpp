@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/last_error.h"
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/log_texts.h"
 
 namespace toran::gateway {
 
@@ -102,11 +103,14 @@ Site::~Site() {
 void Site::Start() {
   for (const auto& c : cabinets_) {
     const host::ObjectConfig& o = c->object->config();
-    event_log_(c->object->label() + ": " +
-               (c->unit == 0 ? std::string("no unit") : "unit " + std::to_string(c->unit)) +
-               ", address \"" + o.address + "\", " +
-               (o.link.kind == host::LineKind::kEmulator ? "built-in emulated cabinet"
-                                                         : "line " + o.link.Text()));
+    event_log_(Say(LogText::kCabinetStarts,
+                   {c->object->label(),
+                    c->unit == 0 ? Say(LogText::kNoUnit)
+                                 : Say(LogText::kUnit, {std::to_string(c->unit)}),
+                    o.address,
+                    o.link.kind == host::LineKind::kEmulator
+                        ? Say(LogText::kBuiltInEmulated)
+                        : Say(LogText::kOnLine, {o.link.Text()})}));
   }
   if (lines_) lines_->Start();
   running_ = true;
@@ -121,7 +125,7 @@ void Site::Stop() {
   tick_.cancel();
   if (lines_) {
     lines_.reset();  // closes every line and joins their thread
-    event_log_("lines closed");
+    event_log_(Say(LogText::kLinesClosed));
   }
 }
 
@@ -214,20 +218,20 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
   c.served = served;
   c.dirty = true;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
-  char said[160];
-  if (served)
-    std::snprintf(said, sizeof said, "served again: a request after %lld s",
-                  static_cast<long long>(seconds));
-  else
-    std::snprintf(said, sizeof said,
-                  "not served: no request for %lld s, longer than its poll period of %g s and "
-                  "failure limit of %g allow; shown as without link",
-                  static_cast<long long>(seconds), c.object->config().poll_seconds,
-                  c.object->config().failure_limit);
+  const auto shown = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return std::string(text);
+  };
+  const std::string said =
+      served ? Say(LogText::kServedAgain, {std::to_string(seconds)})
+             : Say(LogText::kNotServed, {std::to_string(seconds),
+                                             shown(c.object->config().poll_seconds),
+                                             shown(c.object->config().failure_limit)});
   event_log_(c.object->label() + ": " + said);
   if (exchange_log_ != nullptr) {
     std::fprintf(exchange_log_, "%s  %s  %s\n", platform::LogTimeNow().c_str(),
-                 c.object->label().c_str(), said);
+                 c.object->label().c_str(), said.c_str());
     std::fflush(exchange_log_);
   }
 }
@@ -236,7 +240,7 @@ void Site::TakeLineReports() {
   if (!lines_) return;
   for (const host::LineReport& r : lines_->Take()) {
     if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
-      const std::string event = "line " + r.line + ": " + r.event;
+      const std::string event = Say(LogText::kLineEvent, {r.line, r.event});
       event_log_(r.trouble ? Warning(event) : event);
       if (exchange_log_ != nullptr) {
         std::fprintf(exchange_log_, "%s  line %s  event | %s\n", platform::LogTimeNow().c_str(),

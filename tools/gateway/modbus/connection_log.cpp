@@ -1,5 +1,7 @@
 #include "tools/gateway/modbus/connection_log.h"
 
+#include "tools/gateway/log_texts.h"
+
 namespace toran::gateway::modbus {
 
 ConnectionLog::ConnectionLog(asio::any_io_executor executor,
@@ -35,15 +37,16 @@ void ConnectionLog::Flush() {
   for (const auto& [kind, count] : kinds_) {
     if (count.left_out == 0) continue;
     total += count.left_out;
-    each += (each.empty() ? "" : ", ") + std::to_string(count.left_out) + " " + kind;
+    each += (each.empty() ? "" : ", ") +
+            Say(LogText::kModbusLeftOutKind, {std::to_string(count.left_out), kind});
   }
   if (total > 0) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::min<Clock::duration>(Clock::now() - started_, kWindow));
-    log_("modbus: " + std::to_string(total) + " more line(s) about clients left out of the log in " +
-         std::to_string(ms.count() / 1000) + "." + std::to_string(ms.count() % 1000 / 100) +
-         " s: " + each + " (at most " + std::to_string(kLinesPerKind) + " of a kind in " +
-         std::to_string(kWindow.count()) + " s)");
+    log_(Say(LogText::kModbusLeftOut,
+             {std::to_string(total),
+              std::to_string(ms.count() / 1000) + "." + std::to_string(ms.count() % 1000 / 100),
+              each, std::to_string(kLinesPerKind), std::to_string(kWindow.count())}));
   }
   open_ = waiting_ = false;
   kinds_.clear();

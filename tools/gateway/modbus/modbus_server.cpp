@@ -10,6 +10,7 @@
 #include "host_interface/date_time.h"
 #include "platform/clock.h"
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/modbus/mbap_frame.h"
 
 namespace toran::gateway::modbus {
@@ -77,7 +78,7 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
   }
 
   // Closed, and the log told why; kind: the reason's kind, for the log's bound.
-  void End(const char* kind, const std::string& why) {
+  void End(LogText kind, const std::string& why) {
     if (done_) return;
     Close();
     server_.Closed(this, kind, why);
@@ -109,13 +110,13 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     const GatewayConfig& c = server_.site_.config();
     if (frame_due_) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(server_.frame_limit_);
-      return End("closed with a request not whole in time",
-                 "sent " + std::to_string(pending_.size()) + " byte(s) of a request and not the " +
-                 "rest within " + std::to_string(ms.count()) + " ms: closed");
+      return End(LogText::kKindNotWhole,
+                 Say(LogText::kClientRequestNotWhole,
+                     {std::to_string(pending_.size()), std::to_string(ms.count())}));
     }
-    End(writing_ ? "closed with its replies unread" : "closed idle",
-        std::string(writing_ ? "left its replies unread for " : "idle for ") +
-        std::to_string(c.idle_seconds) + " s: closed");
+    End(writing_ ? LogText::kKindRepliesUnread : LogText::kKindIdle,
+        Say(writing_ ? LogText::kClientRepliesUnread : LogText::kClientIdle,
+            {std::to_string(c.idle_seconds)}));
   }
 
   void Read() {
@@ -124,8 +125,10 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
                                                       const asio::error_code& ec, std::size_t n) {
       if (self->done_) return;
       if (ec) {
-        if (ec == asio::error::eof) return self->End("disconnected", "disconnected");
-        return self->End("gone", "gone: " + host::SystemReason(ec));
+        if (ec == asio::error::eof)
+          return self->End(LogText::kKindDisconnected, Say(LogText::kClientDisconnected));
+        return self->End(LogText::kKindGone,
+                         Say(LogText::kClientGone, {host::SystemReason(ec)}));
       }
       self->pending_.insert(self->pending_.end(), self->chunk_.begin(),
                             self->chunk_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -147,10 +150,9 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
       return Read();
     }
     if (check.status == FrameStatus::kGarbage)
-      return End("closed for bytes that are no Modbus TCP",
-                 "sent bytes that are no Modbus TCP request (protocol " +
-                 std::to_string(pending_[2] << 8 | pending_[3]) + ", length " +
-                 std::to_string(pending_[4] << 8 | pending_[5]) + "): closed");
+      return End(LogText::kKindNoModbus,
+                 Say(LogText::kClientNoModbus, {std::to_string(pending_[2] << 8 | pending_[3]),
+                                                    std::to_string(pending_[4] << 8 | pending_[5])}));
     served_ = true;
     frame_started_.reset();
     const std::span<const std::uint8_t> request(pending_.data(), check.length);
@@ -158,9 +160,9 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     Answer answer = server_.handler_->Handle(request, may_write_);
     // A client writing in a loop is held to the same bound as one connecting in a loop.
     if (answer.write)
-      server_.connection_log_.Line(answer.what.starts_with("taken") ? "write taken" : "write refused",
-                                   "client " + name_ + " unit " + std::to_string(request[6]) +
-                                       ": write " + answer.what);
+      server_.connection_log_.Line(
+          Say(answer.taken ? LogText::kKindWriteTaken : LogText::kKindWriteRefused),
+          Say(LogText::kModbusClientWrite, {name_, std::to_string(request[6]), answer.what}));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(check.length));
     if (answer.reply.empty()) return Process();
     out_ = std::move(answer.reply);
@@ -169,7 +171,8 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
     // request waits for it.
     asio::error_code ec;
     const std::size_t written = socket_.write_some(asio::buffer(out_), ec);
-    if (ec && ec != asio::error::would_block) return End("gone", "gone: " + host::SystemReason(ec));
+    if (ec && ec != asio::error::would_block)
+      return End(LogText::kKindGone, Say(LogText::kClientGone, {host::SystemReason(ec)}));
     if (!ec && written == out_.size()) return Process();
     writing_ = true;
     Arm();
@@ -177,7 +180,9 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
                                             out_.size() - (ec ? 0 : written)),
                       [self = shared_from_this()](const asio::error_code& e, std::size_t) {
                         if (self->done_) return;
-                        if (e) return self->End("gone", "gone: " + host::SystemReason(e));
+                        if (e)
+                          return self->End(LogText::kKindGone,
+                                           Say(LogText::kClientGone, {host::SystemReason(e)}));
                         self->writing_ = false;
                         self->Process();
                       });
@@ -227,16 +232,15 @@ bool ModbusServer::Start() {
   if (!ec) acceptor_->bind(at, ec);
   if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    log_(Error("modbus: cannot listen at " + where + ": " + host::SystemReason(ec)));
+    log_(Error(Say(LogText::kModbusCannotListen, {where, host::SystemReason(ec)})));
     acceptor_.reset();
     return false;
   }
   const auto frame_ms = std::chrono::duration_cast<std::chrono::milliseconds>(frame_limit_);
-  log_("modbus: listening at " + where + " (at most " + std::to_string(c.max_clients) +
-       " clients, " + std::to_string(c.max_clients_per_address) + " from one address, idle limit " +
-       std::to_string(c.idle_seconds) + " s, a request whole within " +
-       std::to_string(frame_ms.count()) + " ms of its first byte" +
-       (c.read_only ? ", read-only" : "") + ")");
+  log_(Say(LogText::kModbusListening,
+           {where, std::to_string(c.max_clients), std::to_string(c.max_clients_per_address),
+            std::to_string(c.idle_seconds), std::to_string(frame_ms.count()),
+            c.read_only ? Say(LogText::kModbusReadOnly) : std::string()}));
   Accept();
   return true;
 }
@@ -251,7 +255,7 @@ void ModbusServer::Stop() {
     for (const auto& c : connections_) c->Close();
     connections_.clear();
     connection_log_.Flush();
-    log_("modbus: stopped, " + std::to_string(n) + " client(s) disconnected");
+    log_(Say(LogText::kModbusStopped, {std::to_string(n)}));
   }
 }
 
@@ -262,7 +266,8 @@ void ModbusServer::Accept() {
     if (ec) {
       // Out of descriptors or the like: said once, tried again shortly, the loop not held.
       const std::string what = host::SystemReason(ec);
-      if (what != last_accept_failure_) log_(Warning("modbus: cannot accept a client: " + what));
+      if (what != last_accept_failure_)
+        log_(Warning(Say(LogText::kModbusCannotAccept, {what})));
       last_accept_failure_ = what;
       retry_.expires_after(std::chrono::milliseconds(100));
       retry_.async_wait([this](const asio::error_code& e) {
@@ -288,26 +293,28 @@ void ModbusServer::Admit(asio::ip::tcp::socket socket) {
   std::size_t same = 0;
   for (const auto& connection : connections_) same += connection->address() == address ? 1u : 0u;
   if (same >= static_cast<std::size_t>(c.max_clients_per_address))
-    MakeRoom(address, name, "closed to admit another (the limit per address)",
-             std::to_string(same) + " clients from " + address + ", the limit per address");
+    MakeRoom(address, name, LogText::kKindRoomPerAddress,
+             Say(LogText::kLimitPerAddress, {std::to_string(same), address}));
   else if (connections_.size() >= static_cast<std::size_t>(c.max_clients))
-    MakeRoom("", name, "closed to admit another (the limit)",
-             std::to_string(connections_.size()) + " clients, the limit");
+    MakeRoom("", name, LogText::kKindRoom,
+             Say(LogText::kLimitOfClients, {std::to_string(connections_.size())}));
   socket.set_option(asio::ip::tcp::no_delay(true), e);
   const bool may_write = MayWrite(c, address);
   auto connection =
       std::make_shared<Connection>(*this, std::move(socket), address, name, may_write);
   connections_.insert(connection);
-  connection_log_.Line("connected", "client " + name + " connected (" + std::to_string(connections_.size()) +
-                       " of " + std::to_string(c.max_clients) +
-                       (may_write ? ")" : ", may not write)"));
+  connection_log_.Line(Say(LogText::kKindConnected),
+                       Say(may_write ? LogText::kModbusClientConnected
+                                     : LogText::kModbusClientConnectedNoWrite,
+                           {name, std::to_string(connections_.size()),
+                            std::to_string(c.max_clients)}));
   connection->Start();
 }
 
 // Among the clients (of one address, when it is given): those that never sent a whole request
 // go first, and of them the one silent the longest.
 void ModbusServer::MakeRoom(const std::string& address, const std::string& newcomer,
-                            const char* kind, const std::string& limit) {
+                            LogText kind, const std::string& limit) {
   std::shared_ptr<Connection> victim;
   for (const auto& c : connections_) {
     if (!address.empty() && c->address() != address) continue;
@@ -317,14 +324,16 @@ void ModbusServer::MakeRoom(const std::string& address, const std::string& newco
   if (!victim) return;
   const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
       Connection::Clock::now() - victim->heard());
-  victim->End(kind, "closed to admit " + newcomer + ": " +
-              (victim->served() ? "silent for " : "no whole request in ") +
-              std::to_string(silent.count() / 1000) + "." +
-              std::to_string(silent.count() % 1000 / 100) + " s, " + limit);
+  victim->End(kind, Say(victim->served() ? LogText::kClientMadeRoomSilent
+                                          : LogText::kClientMadeRoomNoRequest,
+                        {newcomer,
+                         std::to_string(silent.count() / 1000) + "." +
+                             std::to_string(silent.count() % 1000 / 100),
+                         limit}));
 }
 
-void ModbusServer::Closed(Connection* connection, const char* kind, const std::string& why) {
-  connection_log_.Line(kind, "client " + connection->name() + " " + why);
+void ModbusServer::Closed(Connection* connection, LogText kind, const std::string& why) {
+  connection_log_.Line(Say(kind), Say(LogText::kModbusClientClosed, {connection->name(), why}));
   for (auto it = connections_.begin(); it != connections_.end(); ++it)
     if (it->get() == connection) {
       connections_.erase(it);

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/modbus/connection_log.h"
 #include "tools/gateway/modbus/request_handler.h"
 #include "tools/gateway/site.h"
@@ -48,9 +49,9 @@ class ModbusServer {
   void Accept();
   void Admit(asio::ip::tcp::socket socket);
   // Closes one client to admit the newcomer (of the address, when one is given).
-  void MakeRoom(const std::string& address, const std::string& newcomer, const char* kind,
+  void MakeRoom(const std::string& address, const std::string& newcomer, LogText kind,
                 const std::string& limit);
-  void Closed(Connection* connection, const char* kind, const std::string& why);
+  void Closed(Connection* connection, LogText kind, const std::string& why);
 
   Site& site_;
   std::function<void(const std::string&)> log_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/modbus/register_map.h"
 
 namespace toran::gateway::modbus {
@@ -105,21 +106,21 @@ Answer RequestHandler::Handle(std::span<const std::uint8_t> adu, bool may_write)
   const bool write = IsWrite(function);
   if (!units_.Fill(unit, scratch_.get()))
     return Exception(adu, MODBUS_EXCEPTION_GATEWAY_TARGET, write,
-                     "refused: no cabinet is unit " + std::to_string(unit));
+                     Say(LogText::kWriteNoUnit, {std::to_string(unit)}));
   if (!Served(function))
     return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION, false, "");
   if (!LengthFits(pdu))
     return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE, write,
-                     "refused: the request's length disagrees with its function");
+                     Say(LogText::kWriteBadLength));
   if (write && !may_write)
     return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION, true,
-                     "refused: this client may not write");
+                     Say(LogText::kWriteNotAllowed));
   std::vector<std::uint8_t> reply = Reply(adu);
   if (reply.size() < kHeader + 2) return {};
   if (!write || reply[kHeader] != function) {
     const int code = (reply[kHeader] & 0x80) != 0 ? reply[kHeader + 1] : 0;
     return {std::move(reply), code, write,
-            write ? "refused: exception " + std::to_string(code) : std::string()};
+            write ? Say(LogText::kWriteException, {std::to_string(code)}) : std::string()};
   }
   return Write(adu, std::move(reply), unit);
 }
@@ -146,8 +147,9 @@ Answer RequestHandler::Write(std::span<const std::uint8_t> adu, std::vector<std:
     what += std::string(what.empty() ? "" : ", ") + entry->name + " " + std::to_string(value);
     if (value < 0 || value > WritableMaximum(*entry))
       return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE, true,
-                       "refused: " + std::string(entry->name) + " " + std::to_string(value) +
-                           " is outside 0 to " + std::to_string(WritableMaximum(*entry)));
+                       Say(LogText::kWriteOutside,
+                           {entry->name, std::to_string(value),
+                            std::to_string(WritableMaximum(*entry))}));
     if (entry->source == Source::kSetMode) {
       command.mode = value;
     } else {
@@ -158,15 +160,15 @@ Answer RequestHandler::Write(std::span<const std::uint8_t> adu, std::vector<std:
   if (output_written) command.outputs = outputs;
   switch (units_.Command(unit, command)) {
     case CommandRefusal::kNone:
-      return {std::move(reply), 0, true, "taken: " + what};
+      return {std::move(reply), 0, true, Say(LogText::kWriteTaken, {what}), true};
     case CommandRefusal::kReadOnly:
-      return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION, true, "refused: read-only");
+      return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION, true, Say(LogText::kWriteReadOnly));
     case CommandRefusal::kOutOfRange:
-      return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE, true, "refused: out of range");
+      return Exception(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE, true, Say(LogText::kWriteOutOfRange));
     case CommandRefusal::kUnknownCabinet:
       break;
   }
-  return Exception(adu, MODBUS_EXCEPTION_GATEWAY_TARGET, true, "refused: no such cabinet");
+  return Exception(adu, MODBUS_EXCEPTION_GATEWAY_TARGET, true, Say(LogText::kWriteNoCabinet));
 }
 
 }  // namespace toran::gateway::modbus

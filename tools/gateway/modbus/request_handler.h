@@ -37,6 +37,7 @@ struct Answer {
   int exception = 0;                // the exception code replied, 0 for a normal reply
   bool write = false;               // the request was a write function
   std::string what;                 // for the log of a write: what was taken, or why not
+  bool taken = false;               // the write was taken
 };
 
 class RequestHandler {

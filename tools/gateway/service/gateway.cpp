@@ -9,6 +9,7 @@
 #include "device/catalogue.h"
 #include "platform/clock.h"
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/command.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
@@ -87,7 +88,7 @@ bool Gateway::Start() {
                        who);
     });
     if (const std::string error = mqtt_->Start(); !error.empty()) {
-      if (log_) log_(Error("mqtt: " + error));
+      if (log_) log_(Error(Say(LogText::kMqttCannotStart, {error})));
       Stop();
       return false;
     }
@@ -101,8 +102,7 @@ bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
     // The folder made when it is not there yet; nothing else is written outside it.
     if (::mkdir(config.schedule_folder.c_str(), 0750) != 0 && errno != EEXIST) {
       if (log_)
-        log_("schedules: cannot make the schedule folder " + config.schedule_folder + ": " +
-             std::strerror(errno));
+        log_(Say(LogText::kSchedulesNoFolder, {config.schedule_folder, std::strerror(errno)}));
       return false;
     }
     desk_.emplace(schedules::ScheduleFolder(config.schedule_folder));
@@ -113,7 +113,8 @@ bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
     const std::string in_force = desk_->Adopt(number, path);
     if (in_force != path) {
       site_.SetScheduleFile(number, in_force);
-      if (log_) log_("schedules: #" + std::to_string(number) + " follows the schedule pushed last, " + in_force);
+      if (log_)
+        log_(Say(LogText::kSchedulesFollowsPushed, {std::to_string(number), in_force}));
     }
   }
   std::string why;
@@ -121,12 +122,12 @@ bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
                                          {config.journal_max_age_days, config.journal_max_events},
                                          &why);
   if (!journal_) {
-    if (log_) log_("journal: " + why);
+    if (log_) log_(Say(LogText::kJournalCannotOpen, {why}));
     return false;
   }
   if (log_)
-    log_("journal: " + (config.journal.empty() ? std::string("in memory only (journal = ...)")
-                                               : config.journal));
+    log_(config.journal.empty() ? Say(LogText::kJournalInMemory)
+                                : Say(LogText::kJournalAt, {config.journal}));
   parts.schedules = &*desk_;  // without a folder it refuses every push
   parts.journal = journal_.get();
   parts.groups = groups_;

@@ -33,6 +33,7 @@
 #include "host/whole_number.h"
 #include "platform/clock.h"
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/modbus/register_map.h"
 #include "tools/gateway/service/gateway.h"
 #include "tools/gateway/service/process_signals.h"
@@ -161,7 +162,7 @@ int Run(const Options& o, SiteFile file) {
   ServiceManager service(context, [&] { return gateway.Counts(); });
   service.Ready();
   const auto stop = [&](const std::string& why) {
-    Log(Notice("gateway: " + why + ", stopping"));
+    Log(Notice(Say(LogText::kStopping, {why})));
     service.Stopping();
     gateway.Stop();
   };
@@ -173,11 +174,11 @@ int Run(const Options& o, SiteFile file) {
   if (o.seconds > 0) {
     end.expires_after(std::chrono::milliseconds(static_cast<long long>(o.seconds * 1000)));
     end.async_wait([&](const asio::error_code& ec) {
-      if (!ec) stop("the run time is over");
+      if (!ec) stop(Say(LogText::kRunTimeOver));
     });
   }
   gateway.Run();
-  Log("gateway: stopped");
+  Log(Say(LogText::kStopped));
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "tools/gateway/log_texts.h"
+
 namespace toran::gateway::service {
 
 ProcessSignals::ProcessSignals(asio::io_context& context,
@@ -18,10 +20,10 @@ void ProcessSignals::Wait() {
       if (hang_up_)
         hang_up_();
       else
-        log_("gateway: SIGHUP: nothing to reload, going on as before");
+        log_(Say(LogText::kNothingToReload));
     } else {
       const char* name = number == SIGUSR1 ? "SIGUSR1" : number == SIGUSR2 ? "SIGUSR2" : "SIGALRM";
-      log_(std::string("gateway: ") + name + " ignored");
+      log_(Say(LogText::kSignalIgnored, {name}));
     }
     Wait();
   });

@@ -1,0 +1,89 @@
+#pragma once
+// What the gateway's log says: its events in the user's language (host/language.h), English
+// when TORAN_LANGUAGE=en, since log readers parse the English lines. One catalogue per
+// language: log_texts_en.cpp, log_texts_ru.cpp. The part a line comes from ("modbus:",
+// "mqtt:", ...) stays a tag in both; what a peer said (a client's topic, a library's or the
+// system's reason) is an argument and stays as it came. The site file's mistakes and the usage
+// are the host's texts (host/host_texts.h).
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/texts.h"
+
+namespace toran::gateway {
+
+enum class LogText {
+  // The site's cabinets and lines (site.cpp).
+  kCabinetStarts,  // {1} the cabinet, {2} its unit, {3} its address, {4} where it is
+  kNoUnit,
+  kUnit,
+  kBuiltInEmulated,
+  kOnLine,
+  kLinesClosed,
+  kServedAgain,
+  kNotServed,
+  kLineEvent,
+  // The Modbus server (modbus/).
+  kModbusCannotListen,
+  kModbusListening,
+  kModbusReadOnly,
+  kModbusStopped,
+  kModbusCannotAccept,
+  kModbusLeftOut,
+  kModbusLeftOutKind,
+  kModbusClientConnected,
+  kModbusClientConnectedNoWrite,
+  kModbusClientClosed,
+  kModbusClientWrite,
+  // Why a client was closed, and the kinds of the lines about clients (their bound).
+  kClientDisconnected,
+  kClientGone,
+  kClientRequestNotWhole,
+  kClientRepliesUnread,
+  kClientIdle,
+  kClientNoModbus,
+  kClientMadeRoomSilent,
+  kClientMadeRoomNoRequest,
+  kLimitPerAddress,
+  kLimitOfClients,
+  kKindConnected,
+  kKindWriteTaken,
+  kKindWriteRefused,
+  kKindDisconnected,
+  kKindGone,
+  kKindNotWhole,
+  kKindRepliesUnread,
+  kKindIdle,
+  kKindNoModbus,
+  kKindRoomPerAddress,
+  kKindRoom,
+  // What became of a Modbus write (modbus/request_handler.cpp).
+  kWriteTaken,
+  kWriteNoUnit,
+  kWriteBadLength,
+  kWriteNotAllowed,
+  kWriteException,
+  kWriteOutside,
+  kWriteReadOnly,
+  kWriteOutOfRange,
+  kWriteNoCabinet,
+  // The service (service/).
+  kMqttCannotStart,
+  kSchedulesNoFolder,
+  kSchedulesFollowsPushed,
+  kJournalCannotOpen,
+  kJournalInMemory,
+  kJournalAt,
+  kNothingToReload,
+  kSignalIgnored,
+  kStopping,
+  kRunTimeOver,
+  kStopped,
+  kCount
+};
+
+TORAN_TEXT_CATALOGUE(LogText, kLogTextsEnglish, kLogTextsRussian, kLogCatalogue)
+
+}  // namespace toran::gateway
