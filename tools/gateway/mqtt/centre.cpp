@@ -4,6 +4,7 @@
 
 #include "device/catalogue.h"
 #include "tools/gateway/groups/group_state.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/command.h"
 #include "tools/gateway/mqtt/command_handler.h"
 #include "tools/gateway/mqtt/discovery.h"
@@ -238,7 +239,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
   if (parts_.discovery && topic == std::string(kDiscoveryPrefix) + "/status") {
     if (payload == "online") {
       Rediscover(out);
-      log = "mqtt: Home Assistant is online: discovery published again";
+      log = Say(LogText::kMqttHomeAssistantOnline);
     }
     return true;
   }
@@ -246,8 +247,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
     if (const auto n = DiscoveredNumber(client_id_, topic)) {
       if (retained && !payload.empty() && !numbers_.count(*n)) {
         out.push_back({std::string(topic), "", true});
-        log = "mqtt: cabinet " + std::to_string(*n) +
-              " is no longer in the site file: its discovery taken away";
+        log = Say(LogText::kMqttDiscoveryRemoved, {std::to_string(*n)});
       }
       return true;
     }
@@ -256,8 +256,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
   if (const auto request = HandleRequest(topics_, parts_.management, topic, payload);
       request.answer_topic) {
     if (!retained) out.push_back({*request.answer_topic, request.answer, false});
-    log = retained ? "mqtt: a retained request on " + Printable(topic) + ": not answered"
-                   : request.log;
+    log = retained ? Say(LogText::kMqttRetainedRequest, {Printable(topic)}) : request.log;
     return true;
   }
   const auto schedule_set = ParseCentreTopic(p, topic, "schedule/set");
@@ -266,7 +265,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
   const bool group_command = group_set && group_set->group;
   if (!schedule_set && !group_command && !(ack && !ack->group)) return false;
   if (retained || payload.empty()) {
-    log = "mqtt: a retained or empty message on " + Printable(topic) + ": not taken";
+    log = Say(LogText::kMqttRetainedOrEmpty, {Printable(topic)});
     return true;
   }
 
@@ -275,7 +274,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
     const schedules::CompiledPush push = schedules::CompilePush(payload, parts_.local_standard_now());
     const std::string key = "schedule\n" + schedule_set->level + '\n' + push.id.value_or("");
     if (push.id && recent_.Seen(key, RecentIds::Clock::now())) {
-      log = "mqtt: schedule on " + Printable(topic) + " again (a redelivery): not taken again";
+      log = Say(LogText::kMqttScheduleAgain, {Printable(topic)});
       return true;
     }
     // A cabinet's level that is no number of this gateway's names no member: unknown_cabinet.
@@ -315,11 +314,12 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
     out.push_back({(schedule_set->group ? GroupTopic(schedule_set->level, "schedule/result")
                                         : p + "/" + schedule_set->level + "/schedule/result"),
                    answer, false});
-    log = "mqtt: schedule on " + Printable(topic) + (push.id ? " id " + *push.id : "") + ": " +
-          std::to_string(taken_count) + " of " + std::to_string(members.size()) + " taken" +
-          (push.refusal != schedules::PushRefusal::kNone ? std::string(" (") +
-                                                               schedules::PushRefusalCode(push.refusal) + ")"
-                                                         : "");
+    log = Say(LogText::kMqttSchedule,
+              {Printable(topic), push.id ? Say(LogText::kWithId, {*push.id}) : std::string(),
+               std::to_string(taken_count), std::to_string(members.size()),
+               push.refusal != schedules::PushRefusal::kNone
+                   ? std::string(" (") + schedules::PushRefusalCode(push.refusal) + ")"
+                   : std::string()});
     return true;
   }
 
@@ -329,7 +329,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
       if (g.first == group_set->level) members = &g.second;
     const ParsedCommand parsed = ParseCommand(payload);
     if (parsed.id && recent_.Seen("group\n" + group_set->level + '\n' + *parsed.id, RecentIds::Clock::now())) {
-      log = "mqtt: group command on " + Printable(topic) + " again (a redelivery): not taken again";
+      log = Say(LogText::kMqttGroupCommandAgain, {Printable(topic)});
       return true;
     }
     std::vector<groups::MemberResult> results;
@@ -366,14 +366,14 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
     out.push_back({GroupTopic(group_set->level, "set/result"), answer, false});
     std::size_t taken = 0;
     for (const auto& r : results) taken += r.taken ? 1 : 0;
-    log = "mqtt: group command on " + Printable(topic) + ": " + std::to_string(taken) + " of " +
-          std::to_string(results.size()) + " members took it";
+    log = Say(LogText::kMqttGroupCommand,
+              {Printable(topic), std::to_string(taken), std::to_string(results.size())});
     return true;
   }
 
   // An acknowledgement: {"id": 17, "by": "operator 5"}, or {"by": ...} for every open event.
   if (!parts_.journal || !ack->number || !numbers_.count(*ack->number)) {
-    log = "mqtt: an acknowledgement on " + Printable(topic) + " for no cabinet of this gateway";
+    log = Say(LogText::kMqttAckNoCabinet, {Printable(topic)});
     return true;
   }
   const Json j = payload.size() <= kMaxAckBytes && payload.find('\0') == std::string_view::npos
@@ -384,8 +384,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
                      !j["by"].get_ref<const std::string&>().empty() &&
                      j["by"].get_ref<const std::string&>().size() <= 128;
   if (!id_ok || !by_ok) {
-    log = "mqtt: an acknowledgement on " + Printable(topic) +
-          " refused: expected {\"id\": 17, \"by\": \"who\"} (id may be left out for all)";
+    log = Say(LogText::kMqttAckRefused, {Printable(topic)});
     return true;
   }
   std::optional<std::int64_t> id;
@@ -396,8 +395,8 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
     out.push_back({CabinetTopic(*ack->number, "event"),
                    EventJson(e).dump(-1, ' ', false, Json::error_handler_t::replace), false});
   PublishOpen(*ack->number, out);
-  log = "mqtt: " + std::to_string(closed.size()) + " event(s) of cabinet " +
-        std::to_string(*ack->number) + " acknowledged by " + Printable(j["by"].get<std::string>(), 60);
+  log = Say(LogText::kMqttAcknowledged, {std::to_string(closed.size()), std::to_string(*ack->number),
+                                         Printable(j["by"].get<std::string>(), 60)});
   return true;
 }
 

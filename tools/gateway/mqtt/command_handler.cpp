@@ -1,6 +1,7 @@
 #include "tools/gateway/mqtt/command_handler.h"
 
 #include "device/catalogue.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/printable.h"
 
 namespace toran::gateway::mqtt {
@@ -35,25 +36,22 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   const std::string shown = Printable(topic);
   const auto set = ParseSetTopic(topics_.prefix(), topic);
   if (!set) {
-    out.log = "mqtt: a message on " + shown + ", not a command topic of this gateway: ignored";
+    out.log = Say(LogText::kMqttNotCommandTopic, {shown});
     return out;
   }
   if (retained) {
-    out.log = "mqtt: a retained command on " + shown +
-              ": not taken (a command must not be kept by the broker; clear it with an empty "
-              "retained message)";
+    out.log = Say(LogText::kMqttRetainedCommand, {shown});
     return out;
   }
   if (payload.empty()) {
     // What a client sends to clear a command it published retained: no command to answer.
-    out.log = "mqtt: an empty message on " + shown + " (a retained command cleared): ignored";
+    out.log = Say(LogText::kMqttEmptyCommand, {shown});
     return out;
   }
   const ParsedCommand parsed = ParseCommand(payload);
-  const std::string with_id = parsed.id ? " id " + *parsed.id : "";
+  const std::string with_id = parsed.id ? Say(LogText::kWithId, {*parsed.id}) : "";
   if (parsed.id && recent_.Seen(set->level + '\n' + *parsed.id, now)) {
-    out.log = "mqtt: command on " + shown + with_id +
-              " again (a redelivery): already answered, not taken again";
+    out.log = Say(LogText::kMqttCommandAgain, {shown, with_id});
     return out;
   }
   Answer answer;
@@ -84,10 +82,9 @@ CommandOutcome CommandHandler::Handle(std::string_view topic, std::string_view p
   out.what = answer.taken ? CommandText(WithCommandedOutputs(parsed, Commanded(*set->number)))
                           : std::string(RefusalCode(answer.refusal)) + ": " +
                                 Printable(answer.detail, 300);
-  out.log = "mqtt: command on " + shown + with_id +
-            (answer.taken ? " taken: " + out.what
-                          : std::string(" refused (") + RefusalCode(answer.refusal) +
-                                "): " + Printable(answer.detail, 300));
+  out.log = answer.taken ? Say(LogText::kMqttCommandTaken, {shown, with_id, out.what})
+                         : Say(LogText::kMqttCommandRefused, {shown, with_id, RefusalCode(answer.refusal),
+                                                              Printable(answer.detail, 300)});
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/printable.h"
 
 namespace toran::gateway::mqtt {
@@ -115,7 +116,7 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
   std::optional<Json> transaction;
   const auto error = [&](std::string why) {
     out.answer = Answer(transaction, false, why);
-    out.log = "mqtt: request " + Printable(name, 60) + " refused: " + why;
+    out.log = Say(LogText::kMqttRequestRefused, {Printable(name, 60), why});
     return out;
   };
   try {
@@ -181,7 +182,7 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
                    "\"; the requests are info, health_check, events, reload and poll");
     }
     out.answer = Answer(transaction, true, std::move(data));
-    out.log = "mqtt: request " + Printable(name, 60) + " answered";
+    out.log = Say(LogText::kMqttRequestAnswered, {Printable(name, 60)});
     return out;
   } catch (const std::exception& e) {
     return error(std::string("the request could not be answered: ") + e.what());

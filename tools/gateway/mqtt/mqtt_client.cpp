@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/local_zone.h"
 
 namespace toran::gateway::mqtt {
@@ -41,8 +42,8 @@ void MqttClient::Stop() {
   flush_.cancel();
   connection_.Stop();
   if (log_)
-    log_("mqtt: published " + std::to_string(states_) + " states, " + std::to_string(statuses_) +
-         " statuses and " + std::to_string(answers_) + " answers");
+    log_(Say(LogText::kMqttPublished, {std::to_string(states_), std::to_string(statuses_),
+                                       std::to_string(answers_)}));
 }
 
 void MqttClient::Connected() {
@@ -139,8 +140,7 @@ void MqttClient::Queue(const CabinetSnapshot& cabinet) {
     }
   } catch (const std::exception& e) {
     if (log_)
-      log_(std::string("mqtt: the state of cabinet ") + std::to_string(cabinet.number) +
-           " is not published: " + e.what());
+      log_(Say(LogText::kMqttStateNotPublished, {std::to_string(cabinet.number), e.what()}));
   }
 }
 
@@ -191,8 +191,7 @@ void MqttClient::Command(std::string_view topic, std::string_view payload, bool 
     }
   } catch (const std::exception& e) {
     if (log_)
-      log_(std::string("mqtt: a command on ") + std::string(topic.substr(0, 200)) +
-           " is not handled: " + e.what());
+      log_(Say(LogText::kMqttCommandNotHandled, {topic.substr(0, 200), e.what()}));
   }
 }
 

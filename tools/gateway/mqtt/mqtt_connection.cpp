@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "tools/gateway/event_log.h"
+#include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/broker_failure.h"
 #include "tools/gateway/mqtt/messages.h"
 
@@ -56,7 +57,7 @@ struct KeepErrno {
 };
 
 std::string Seconds(std::chrono::seconds s) {
-  return std::to_string(s.count()) + " s";
+  return std::to_string(s.count());
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ std::string MqttConnection::Start() {
   InitLibraryOnce();
   // Clean session off: the broker keeps the subscription and the commands queued for it.
   mosq_.reset(mosquitto_new(settings_.client_id.c_str(), false, this));
-  if (!mosq_) return std::string("the MQTT library cannot start: ") + std::strerror(errno);
+  if (!mosq_) return Say(LogText::kMqttLibraryCannotStart, {std::strerror(errno)});
   mosquitto* m = mosq_.get();
   // Not threaded: only the loop thread calls the library, so a publish writes at once.
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
@@ -111,12 +112,12 @@ std::string MqttConnection::Start() {
   const std::string offline = StatusMessage(false);
   int rc = mosquitto_will_set(m, topics_.GatewayStatus().c_str(), static_cast<int>(offline.size()),
                               offline.data(), settings_.qos, true);
-  if (rc != MOSQ_ERR_SUCCESS) return "the last will: " + LibraryReason(rc, errno);
+  if (rc != MOSQ_ERR_SUCCESS) return Say(LogText::kMqttLastWillFailed, {LibraryReason(rc, errno)});
   if (!settings_.user.empty()) {
     rc = mosquitto_username_pw_set(
         m, settings_.user.c_str(),
         settings_.password.empty() ? nullptr : settings_.password.c_str());
-    if (rc != MOSQ_ERR_SUCCESS) return "the user name: " + LibraryReason(rc, errno);
+    if (rc != MOSQ_ERR_SUCCESS) return Say(LogText::kMqttUserNameFailed, {LibraryReason(rc, errno)});
   }
   if (settings_.tls) {
     const auto file = [](const MqttSettings::File& f) {
@@ -125,7 +126,7 @@ std::string MqttConnection::Start() {
     rc = mosquitto_tls_set(m, file(settings_.ca_file),
                            settings_.ca_file.path.empty() ? kSystemCaFolder : nullptr,
                            file(settings_.cert_file), file(settings_.key_file), &NoPassPhrase);
-    if (rc != MOSQ_ERR_SUCCESS) return "TLS: " + LibraryReason(rc, errno);
+    if (rc != MOSQ_ERR_SUCCESS) return Say(LogText::kMqttTlsSetFailed, {LibraryReason(rc, errno)});
   }
   Attempt();
   return "";
@@ -318,8 +319,7 @@ void MqttConnection::Ended(int rc, int saved_errno) {
   if (was_accepted) {
     const auto pause = delay_.Next();
     if (log_)
-      log_(Warning("mqtt: the connection to " + settings_.url + " is lost (" + why +
-                   "); next try in " + Seconds(pause)));
+      log_(Warning(Say(LogText::kMqttLost, {settings_.url, why, Seconds(pause)})));
     retry_.expires_after(pause);
     retry_.async_wait(Guarded([this](const asio::error_code& ec) {
       if (!ec) Attempt();
@@ -332,8 +332,7 @@ void MqttConnection::Ended(int rc, int saved_errno) {
 void MqttConnection::Failed(const std::string& why) {
   const auto pause = delay_.Next();
   if (log_)
-    log_(Warning("mqtt: cannot connect to " + settings_.url + " (" + why + "); next try in " +
-                 Seconds(pause)));
+    log_(Warning(Say(LogText::kMqttCannotConnect, {settings_.url, why, Seconds(pause)})));
   retry_.expires_after(pause);
   retry_.async_wait(Guarded([this](const asio::error_code& ec) {
     if (!ec) Attempt();
@@ -356,7 +355,7 @@ bool MqttConnection::Publish(const std::string& topic, std::string_view payload,
   // A socket that broke under the write: the read that follows tells the loss, once.
   if (rc == MOSQ_ERR_NO_CONN || ClosedByBroker(rc, saved_errno)) return false;
   if (log_)
-    log_(Warning("mqtt: cannot publish on " + topic + ": " + LibraryReason(rc, saved_errno)));
+    log_(Warning(Say(LogText::kMqttCannotPublish, {topic, LibraryReason(rc, saved_errno)})));
   return false;
 }
 
@@ -408,14 +407,13 @@ void MqttConnection::Stop(std::chrono::milliseconds bound) {
   }
   if (!goodbye_acknowledged_) {
     if (log_)
-      log_(Warning("mqtt: the gateway's offline was not acknowledged before the exit; the "
-                   "broker publishes the last will"));
+      log_(Warning(Say(LogText::kMqttOfflineUnacknowledged)));
     return;
   }
   mosquitto_disconnect(m);
   while (std::chrono::steady_clock::now() < deadline && Pump(deadline)) {
   }
-  if (log_) log_("mqtt: disconnected from " + settings_.url + ", the gateway's status offline");
+  if (log_) log_(Say(LogText::kMqttDisconnected, {settings_.url}));
 }
 
 void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
@@ -443,8 +441,8 @@ void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
       c->subscribing_[mid] = filter;
     }
     if (c->log_)
-      c->log_("mqtt: connected to " + c->settings_.url + " as " + c->settings_.client_id +
-              ((flags & 1) ? " (the broker kept the session)" : " (a new session)"));
+      c->log_(Say((flags & 1) ? LogText::kMqttConnectedKept : LogText::kMqttConnectedNew,
+                  {c->settings_.url, c->settings_.client_id}));
     if (c->events_.connected) c->events_.connected();
   } catch (...) {
     // Nothing may unwind into the library.
@@ -487,7 +485,7 @@ void MqttConnection::OnLibraryLog(mosquitto* m, void* self, int level, const cha
     c->library_error_ = text;
     if (!c->tls_verify_.empty()) return;
     if (std::strstr(text, "host name verification failed")) {
-      c->tls_verify_ = "it is not made out to " + c->settings_.host;
+      c->tls_verify_ = Say(LogText::kMqttNotMadeOutTo, {c->settings_.host});
     } else if (const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(m))) {
       const long result = SSL_get_verify_result(ssl);
       if (result != X509_V_OK) c->tls_verify_ = X509_verify_cert_error_string(result);
@@ -505,8 +503,7 @@ void MqttConnection::OnSubscribe(mosquitto*, void* self, int mid, int count,
     const std::string filter = it != c->subscribing_.end() ? it->second : c->topics_.CommandFilter();
     if (it != c->subscribing_.end()) c->subscribing_.erase(it);
     if (count >= 1 && granted && granted[0] > 2 && c->log_)
-      c->log_(Error("mqtt: the broker refused the subscription to " + filter +
-                    ": no message of it reaches this gateway (the broker's ACL?)"));
+      c->log_(Error(Say(LogText::kMqttSubscriptionRefused, {filter})));
   } catch (...) {
   }
 }
