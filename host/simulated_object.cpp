@@ -24,8 +24,9 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
                                  const std::string& schedule_path,
                                  const std::string (&captions)[24])
     : config_(config),
+      // The object's name in the site: its id, when the file gives one, else its number.
       label_(
-          std::string("#").append(std::to_string(config.number)).append(" ").append(config.name)),
+          std::string("#").append(std::to_string(config.SiteId())).append(" ").append(config.name)),
       cabinet_(config.address, config.cabinet) {
   PutShortString(object_.Name, name);
   PutShortString(object_.ScheduleFile, schedule_path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "host/exchange_log.h"
@@ -116,6 +117,19 @@ const ObjectKey kObjectKeys[] = {
      },
      [](const ObjectConfig& o, const std::string&, Report& r) {
        Put(r, "number", std::to_string(o.number));
+     }},
+    {"id", HostText::kExpectObjectId, false,
+     [](ObjectConfig& o, const SettingRead& s) {
+       const auto n = ParseWholeAs<int>(s.value(), kLowestId, kHighestId);
+       if (!n) return s.Bad();
+       o.id = *n;
+       o.id_line = s.line.line;
+     },
+     // Only when given: a file without ids reports as it always did.
+     [](const ObjectConfig& o, const std::string&, Report& r) {
+       if (o.id)
+         r.push_back({"id", std::to_string(*o.id), HostText::kCount,
+                      HostText::kReportIdServesGateway, {}});
      }},
     {"address", HostText::kHelpAddress, true,
      [](ObjectConfig& o, const SettingRead& s) {
@@ -452,11 +466,40 @@ void CheckSharedLines(const std::vector<ObjectConfig>& objects, ConfigMistakes& 
   }
 }
 
+// A number names an object only on its line (the request carries it there), an id in the whole
+// site. An object without an id goes by its number, so a file without ids holds every number
+// once, as it always had to.
+void CheckNamesTaken(const std::vector<ObjectConfig>& objects, ConfigMistakes& mistakes) {
+  // (line's name, number) -> the object first given it; the built-in emulator's name is empty
+  std::map<std::pair<std::string, int>, std::size_t> numbers;
+  std::unordered_map<int, std::size_t> ids;  // id -> the object first given it
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const ObjectConfig& o = objects[i];
+    if (o.number_line == 0) continue;  // no number: told already
+    const std::string line = o.link.kind == LineKind::kEmulator ? std::string() : o.link.Name();
+    const auto [number, fresh] = numbers.try_emplace({line, int{o.number}}, i);
+    if (!fresh) {
+      mistakes.Error(o.number_line, HostText::kNumberTaken,
+                     {int{o.number}, objects[number->second].number_line});
+      continue;
+    }
+    const auto [id, free] = ids.try_emplace(o.SiteId(), i);
+    if (free) continue;
+    const ObjectConfig& first = objects[id->second];
+    const int first_line = first.id ? first.id_line : first.number_line;
+    if (o.id)
+      mistakes.Error(o.id_line, HostText::kIdTaken, {*o.id, first_line});
+    else if (first.id)
+      mistakes.Error(o.number_line, HostText::kNumberTakenAsId, {o.SiteId(), first_line});
+    else
+      mistakes.Error(o.number_line, HostText::kNumberTakenOnOtherLine, {o.SiteId(), first_line});
+  }
+}
+
 }  // namespace
 
 std::vector<ObjectConfig> ParseObjects(const SiteText& text, ConfigMistakes& mistakes) {
   std::vector<ObjectConfig> objects;
-  std::map<int, int> number_lines;  // number -> the line where it was first given
   for (const SiteSection* section : SectionsNamed(text, "object")) {
     ObjectConfig& o = objects.emplace_back();
     o.line = section->line;
@@ -477,11 +520,8 @@ std::vector<ObjectConfig> ParseObjects(const SiteText& text, ConfigMistakes& mis
     for (const ObjectKey& key : kObjectKeys)
       if (key.required && given.count(std::string(key.key)) == 0)
         mistakes.Error(o.line, HostText::kObjectLacksKey, {key.key});
-    if (o.number_line == 0) continue;
-    const auto [first, added] = number_lines.try_emplace(o.number, o.number_line);
-    if (!added)
-      mistakes.Error(o.number_line, HostText::kNumberTaken, {int{o.number}, first->second});
   }
+  CheckNamesTaken(objects, mistakes);
   CheckSharedLines(objects, mistakes);
   if (objects.empty() && !mistakes.has_errors()) mistakes.Error(0, HostText::kNoObject);
   return objects;

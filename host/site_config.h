@@ -8,7 +8,13 @@
 // address may be left out; the table kObjectKeys in site_config.cpp reads, checks and reports
 // them):
 //   name = Школа № 5          the object's name (TObjectRec.Name), at most 255 characters
-//   number = 1                object number, -32768 to 32767
+//   number = 1                object number, -32768 to 32767: what its requests carry on its
+//                             line, so unique among the objects of one line (the objects on
+//                             the built-in emulator count as one line)
+//   id = 100001               the cabinet's name in the gateway (its topics, unit.N, groups,
+//                             journal), -2147483648 to 2147483647, unique in the site (default:
+//                             its number); the simulator and the emulator read it and go by
+//                             number and address
 //   address = 01              device address: up to 243 characters, sent as they stand
 //   position = 20 20          top-left corner of the tile on the map (default: a grid)
 //   mode = coordinated        commanded mode at start: autonomous, coordinated, dispatcher,
@@ -54,6 +60,8 @@ namespace toran::host {
 
 inline constexpr std::size_t kMaxAddressLength = 243;  // what the request's length byte holds
 inline constexpr std::size_t kMaxNameLength = 255;     // Windows-1251 characters of Name
+// The range of an object's id: what an int holds, and every number.
+inline constexpr long long kLowestId = -2147483648LL, kHighestId = 2147483647LL;
 
 struct ObjectConfig {
   int line = 0;      // the line of its "[object]"
@@ -61,6 +69,9 @@ struct ObjectConfig {
   int name_line = 0;
   std::int16_t number = 0;
   int number_line = 0;
+  std::optional<int> id;  // as the file gives it; without one the object goes by its number
+  int id_line = 0;
+  int SiteId() const { return id.value_or(number); }  // its name in the site
   std::string address;
   std::optional<std::array<int, 2>> position;
   int mode = 0;

@@ -76,6 +76,9 @@ TEST_F(ManagementTest, MistakesAreAnsweredAsErrors) {
       {"cabinets not numbers", "events", R"({"cabinets": ["7"]})", "cabinets"},
       {"a limit too large", "events", R"({"limit": 100000})", "limit"},
       {"no such cabinet", "poll", R"({"number": 8})", "no cabinet 8"},
+      // Past what an id holds: no other cabinet by a wrapped value (2^32 + 7 is not 7).
+      {"a number past the ids", "poll", R"({"number": 4294967303})", "no cabinet 4294967303"},
+      {"cabinets past the ids", "events", R"({"cabinets": [4294967303]})", "cabinets"},
       {"no number", "poll", "{}", "number"},
       {"a reload refused", "reload", "{}", "unknown key"},
   };

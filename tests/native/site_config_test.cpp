@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/config_report.h"
+
 namespace {
 
 using namespace toran::host;
@@ -185,6 +187,77 @@ TEST(SimConfig, NamesEveryMistakeOfAFileInLineOrder) {
                    }));
   EXPECT_TRUE(parsed.objects.empty());
   EXPECT_EQ(parsed.read.size(), 3u);  // for the checks of names and schedule files
+}
+
+// An object's id names it in the site, its number only on its line (the request carries the
+// number there): a number may repeat on two lines when ids tell the objects apart, never on
+// one line; a file without ids holds every number once, as before. Guards against an id
+// clash missed, a number refused across lines that ids tell apart, a default id that is not
+// the number, and a range that wraps.
+TEST(SimConfig, NamesAnObjectByItsIdInTheSiteAndByItsNumberOnItsLine) {
+  const auto object = [](int number, const std::string& more) {
+    return "[object]\nname = N\nnumber = " + std::to_string(number) + "\naddress = " +
+           std::to_string(number) + "\n" + more;
+  };
+  const std::string line_a = "link = tcp 10.0.0.1:4001\n", line_b = "link = tcp 10.0.0.2:4001\n";
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> errors;
+    std::vector<int> ids;  // each object's SiteId, when there is no error
+  } rows[] = {
+      {"no ids: each goes by its number", object(1, line_a) + object(2, line_b), {}, {1, 2}},
+      {"ids given and not", object(1, "id = 100001\n" + line_a) + object(2, line_a), {},
+       {100001, 2}},
+      {"one number on two lines, told apart by ids",
+       object(5, "id = 105\n" + line_a) + object(5, "id = 205\n" + line_b), {}, {105, 205}},
+      {"one number on two lines, one id enough", object(5, line_a) + object(5, "id = 7\n" + line_b),
+       {}, {5, 7}},
+      {"the id range's ends", object(1, "id = -2147483648\n") + object(2, "id = 2147483647\n"),
+       {}, {-2147483647 - 1, 2147483647}},
+      {"one number twice on one line, ids or not",
+       object(5, "id = 105\n" + line_a) + "[object]\nname = N\nnumber = 5\naddress = 6\nid = 205\n" +
+           line_a,
+       {"c.conf:9: number 5 is already that of the object at line 3"},
+       {}},
+      {"one number twice on the built-in emulator", object(5, "id = 105\n") +
+           "[object]\nname = N\nnumber = 5\naddress = 6\nid = 205\n",
+       {"c.conf:8: number 5 is already that of the object at line 3"}, {}},
+      {"one number on two lines without ids", object(5, line_a) + object(5, line_b),
+       {"c.conf:8: number 5 is already that of the object at line 3 (on another line: an id for "
+        "one of them tells them apart)"},
+       {}},
+      {"a repeated id", object(1, "id = 9\n") + object(2, "id = 9\n"),
+       {"c.conf:10: id 9 is already that of the object at line 5"}, {}},
+      {"an id that is another's number", object(9, "") + object(2, "id = 9\n"),
+       {"c.conf:9: id 9 is already that of the object at line 3"}, {}},
+      {"a number that is another's id", object(1, "id = 9\n") + object(9, ""),
+       {"c.conf:8: number 9, this object's id for want of its own, is already the id of the object "
+        "at line 5"},
+       {}},
+      {"an id past the range", object(1, "id = 2147483648\n"),
+       {"c.conf:5: bad value \"2147483648\" for id (a whole number from -2147483648 to "
+        "2147483647)"},
+       {}},
+      {"an id not a whole number", object(1, "id = 1e5\n"),
+       {"c.conf:5: bad value \"1e5\" for id (a whole number from -2147483648 to 2147483647)"}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ParsedConfig parsed = ParseConfig(row.text, "c.conf");
+    std::vector<std::string> errors;
+    for (const ConfigError& e : parsed.errors) errors.push_back(e.Text());
+    EXPECT_EQ(errors, row.errors);
+    std::vector<int> ids;
+    for (const ObjectConfig& o : parsed.objects) ids.push_back(o.SiteId());
+    EXPECT_EQ(ids, row.ids);
+  }
+  // The report names an id only when the file gives one, and says whom it serves.
+  const ParsedConfig parsed = ParseConfig(object(1, "") + object(2, "id = 7\n"), "c.conf");
+  ASSERT_EQ(parsed.objects.size(), 2u);
+  EXPECT_EQ(SettingsText(parsed.objects[0], "").find("\nid ="), std::string::npos);
+  EXPECT_NE(SettingsText(parsed.objects[1], "").find("\nnumber = 2\nid = 7\n# the gateway's name"),
+            std::string::npos);
 }
 
 // Notepad saves UTF-8 with a byte-order mark and CR LF line ends: the mark must not stick to

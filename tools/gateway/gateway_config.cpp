@@ -64,7 +64,7 @@ struct Reading {
   const std::vector<host::ObjectConfig>& objects;
   std::map<std::size_t, int> units;       // object index -> unit (0: none)
   std::map<std::size_t, int> unit_lines;  // object index -> line of its unit.N
-  std::map<long long, std::size_t> index_of;  // object number -> index, made at the first unit.N
+  std::map<long long, std::size_t> index_of;  // object id -> index, made at the first unit.N
 };
 
 using Report = std::vector<std::string>;  // "key = value" lines
@@ -114,10 +114,10 @@ const GatewayKey kGatewayKeys[] = {
     {"unit.", HostText::kExpectUnit,
      [](GatewayConfig&, const SettingRead& s, Reading& reading) {
        const std::string_view written = std::string_view(s.key()).substr(5);
-       const auto number = host::ParseWhole(written, -32768, 32767);
+       const auto number = host::ParseWhole(written, host::kLowestId, host::kHighestId);
        if (reading.index_of.empty())  // a unit.N for each of many objects: no search each
          for (std::size_t i = 0; i < reading.objects.size(); ++i)
-           reading.index_of[reading.objects[i].number] = i;
+           reading.index_of[reading.objects[i].SiteId()] = i;
        std::optional<std::size_t> index;
        if (const auto at = number ? reading.index_of.find(*number) : reading.index_of.end();
            at != reading.index_of.end())
@@ -131,7 +131,7 @@ const GatewayKey kGatewayKeys[] = {
      },
      [](const GatewayConfig& c, const std::vector<host::ObjectConfig>& objects, Report& r) {
        for (std::size_t i = 0; i < objects.size() && i < c.units.size(); ++i)
-         r.push_back("unit." + std::to_string(objects[i].number) + " = " +
+         r.push_back("unit." + std::to_string(objects[i].SiteId()) + " = " +
                      (c.units[i] == 0 ? std::string("none") : std::to_string(c.units[i])));
      }},
     {"read_only", HostText::kExpectYesNo,
@@ -251,11 +251,11 @@ void ResolveUnits(const Reading& reading, GatewayConfig& config, host::ConfigMis
     if (!added)
       mistakes.Error(given != reading.units.end() ? reading.unit_lines.at(i) : objects[i].line,
                      HostText::kUnitTaken,
-                     {unit, int{objects[i].number}, int{objects[at->second].number}});
+                     {unit, objects[i].SiteId(), objects[at->second].SiteId()});
   }
   if (without > 0)
     mistakes.Warning(objects[first_without].line, HostText::kObjectsWithoutUnit,
-                     {without, kMostUnits, int{objects[first_without].number}});
+                     {without, kMostUnits, objects[first_without].SiteId()});
 }
 
 }  // namespace

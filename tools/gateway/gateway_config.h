@@ -6,9 +6,10 @@
 //   [gateway]
 //   listen = 127.0.0.1:1502    address and port of the Modbus TCP server (default; 502 is a
 //                              privileged port); [::1]:1502 for IPv6
-//   unit.7 = 12                object number 7 answers as unit 12 (1 to 247; default: the
-//                              object's position in the file, 1 for the first, and no unit
-//                              past the 247th); "none": the object is polled but no Modbus unit
+//   unit.7 = 12                the object of id 7 (its number unless it has an id) answers as
+//                              unit 12 (1 to 247; default: the object's position in the file,
+//                              1 for the first, and no unit past the 247th); "none": the
+//                              object is polled but no Modbus unit
 //   read_only = yes            no client may write (default no)
 //   writers = 127.0.0.1 10.0.0.0/24   the client addresses allowed to write (default any)
 //   max_clients = 64           clients at once (default 64, up to 4096); one more closes the

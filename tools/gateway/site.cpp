@@ -91,7 +91,7 @@ Site::Site(asio::io_context& context, SiteSetup site,
       turns_.Add(static_cast<std::size_t>(c->line), static_cast<int>(i));
     }
     Refresh(*c);
-    by_number_.emplace(c->object->config().number, cabinets_.size());
+    by_number_.emplace(c->object->config().SiteId(), cabinets_.size());
     cabinets_.push_back(std::move(c));
   }
 }
@@ -275,7 +275,8 @@ bool Site::Refresh(Cabinet& c) {
   c.seen = now;
   c.requests_seen = counts.requests;
   c.taken_seen = counts.taken;
-  s.number = c.object->config().number;
+  s.number = c.object->config().SiteId();
+  s.wire_number = c.object->config().number;
   s.name = c.name;
   s.unit = c.unit;
   for (std::size_t i = 0; i < now.values.size(); ++i) {
@@ -302,7 +303,7 @@ bool Site::Refresh(Cabinet& c) {
 std::vector<int> Site::Numbers() const {
   std::vector<int> out;
   out.reserve(cabinets_.size());
-  for (const auto& c : cabinets_) out.push_back(c->object->config().number);
+  for (const auto& c : cabinets_) out.push_back(c->object->config().SiteId());
   return out;
 }
 

@@ -30,7 +30,9 @@
 namespace toran::gateway {
 
 struct CabinetSnapshot {
-  int number = 0;                     // the object's number
+  int number = 0;                     // the cabinet's name in the site: its id (by default its
+                                      // number), as its topics and unit.N write it
+  std::int16_t wire_number = 0;       // the object number its requests carry on its line
   std::string name;                   // UTF-8
   int unit = 0;                       // Modbus unit id
   std::array<double, 24> values{};    // the records' Value, by parameter index piTime..piTamper
@@ -79,6 +81,8 @@ class Site {
   void Stop();
 
   asio::io_context& context() { return context_; }
+  // A cabinet is named by its id in the site (host::ObjectConfig::SiteId: its number unless the
+  // file gives an id); every "number" of this interface is that name.
   std::vector<int> Numbers() const;            // the cabinets, in configuration order
   CabinetSnapshot Snapshot(int number) const;  // precondition: a known number
   const CabinetSnapshot& SnapshotRef(int number) const;
@@ -128,7 +132,7 @@ class Site {
   host::PluginTable plugin_;
   std::unique_ptr<host::ExchangeRound> round_;
   std::vector<std::unique_ptr<Cabinet>> cabinets_;
-  std::unordered_map<int, std::size_t> by_number_;  // object number -> its place in cabinets_
+  std::unordered_map<int, std::size_t> by_number_;  // its id -> its place in cabinets_
   // The cabinets whose reports were taken since they were last looked at (a place may repeat).
   std::vector<std::size_t> reported_;
   host::LineTurns turns_;

@@ -85,7 +85,7 @@ void FillImage(const CabinetSnapshot& c, double now, modbus_mapping_t* m) {
         v = static_cast<std::uint32_t>(c.replies);
         break;
       case Source::kNumber:
-        v = static_cast<std::uint16_t>(static_cast<std::int16_t>(c.number));
+        v = static_cast<std::uint16_t>(c.wire_number);
         break;
       case Source::kCabinetClock:
         v = c.values[0] >= kUnixEpochDays ? Saturated32((c.values[0] - kUnixEpochDays) * 86400.0)

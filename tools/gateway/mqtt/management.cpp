@@ -27,6 +27,17 @@ std::string Answer(const std::optional<Json>& transaction, bool ok, Json body) {
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A cabinet as a request names it: its id, a whole number an int holds; nothing for any other
+// value (one past that range must not wrap onto another cabinet).
+std::optional<int> CabinetId(const Json& v) {
+  if (!v.is_number_integer()) return std::nullopt;
+  if (v.is_number_unsigned())
+    return v.get<std::uint64_t>() <= 2147483647u ? std::optional<int>(v.get<int>()) : std::nullopt;
+  const auto n = v.get<std::int64_t>();
+  if (n < -2147483648LL || n > 2147483647LL) return std::nullopt;
+  return static_cast<int>(n);
+}
+
 std::string IsoUtc(std::int64_t ms) {
   using namespace std::chrono;
   const sys_time<milliseconds> t{milliseconds{ms}};
@@ -151,8 +162,9 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
       if (const auto v = request.find("cabinets"); v != request.end()) {
         if (!v->is_array()) return error("cabinets: a list of numbers");
         for (const Json& n : *v) {
-          if (!n.is_number_integer()) return error("cabinets: a list of numbers");
-          q.cabinets.push_back(n.get<int>());
+          const auto id = CabinetId(n);
+          if (!id) return error("cabinets: a list of numbers");
+          q.cabinets.push_back(*id);
         }
       }
       if (const auto v = request.find("open_only"); v != request.end()) {
@@ -174,7 +186,8 @@ ManagementOutcome HandleRequest(const Topics& topics, const ManagementSource& so
     } else if (name == "poll") {
       const auto n = request.find("number");
       if (n == request.end() || !n->is_number_integer()) return error("number: the cabinet's number");
-      if (!source.poll || !source.poll(n->get<int>()))
+      const auto id = CabinetId(*n);
+      if (!source.poll || !id || !source.poll(*id))
         return error("no cabinet " + std::to_string(n->get<std::int64_t>()) + " on this gateway");
       data = Json::object();
     } else {

@@ -1,5 +1,6 @@
 #include "tools/gateway/mqtt/topics.h"
 
+#include "host/site_config.h"
 #include "host/whole_number.h"
 
 namespace toran::gateway::mqtt {
@@ -25,10 +26,10 @@ std::string Topics::CommandFilter() const {
 
 std::optional<int> PlainNumber(std::string_view text) {
   const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
   if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
   if (text.starts_with('-') && digits == "0") return std::nullopt;
-  return host::ParseWholeAs<int>(text, -32768, 32767);
+  return host::ParseWholeAs<int>(text, host::kLowestId, host::kHighestId);
 }
 
 

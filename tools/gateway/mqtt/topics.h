@@ -31,14 +31,14 @@ class Topics {
 };
 
 // A topic of the subscription: its level between the prefix and "/set", and the cabinet's
-// number when that level is one written plainly (-32768 to 32767, no sign but a minus, no
+// id when that level is one written plainly (-2147483648 to 2147483647, no sign but a minus, no
 // leading zero).
 struct SetTopic {
   std::string level;
   std::optional<int> number;
 };
 
-// A cabinet's number as a topic level writes it: -32768 to 32767, no sign but a minus, no
+// A cabinet's id as a topic level writes it: -2147483648 to 2147483647, no sign but a minus, no
 // leading zero; nothing for any other level.
 std::optional<int> PlainNumber(std::string_view level);
 

@@ -20,7 +20,7 @@ namespace {
 // The site file's facts the centre needs, taken before the Site takes the file.
 std::vector<std::pair<int, std::string>> SchedulePaths(const SiteFile& file) {
   std::vector<std::pair<int, std::string>> out;
-  for (const SiteObject& o : file.objects) out.emplace_back(o.config.number, o.schedule_path);
+  for (const SiteObject& o : file.objects) out.emplace_back(o.config.SiteId(), o.schedule_path);
   return out;
 }
 
@@ -30,7 +30,7 @@ std::vector<std::pair<std::string, std::vector<int>>> Groups(const SiteFile& fil
     for (const std::string& name : o.config.groups) {
       auto it = std::find_if(out.begin(), out.end(), [&](const auto& g) { return g.first == name; });
       if (it == out.end()) it = out.insert(out.end(), {name, {}});
-      it->second.push_back(o.config.number);
+      it->second.push_back(o.config.SiteId());
     }
   return out;
 }
