@@ -44,6 +44,8 @@ class Lines::Line {
         free_timer_(io),
         resolver_(io) {}
 
+  const std::string& name() const { return name_; }
+
   void Open() {
     ++epoch_;
     if (config_.kind == LineKind::kSerial)
@@ -66,6 +68,20 @@ class Lines::Line {
     request_ = std::move(request);
     waiting_ = true;
     SendWhenSilent();
+  }
+
+  // For good: nothing of it runs again, nothing more is reported but this.
+  void Retire() {
+    watch_.reset();
+    ReportStray();
+    Close();
+    ++exchange_;
+    waiting_ = false;
+    reading_.reset();
+    for (asio::steady_timer* t : {&retry_timer_, &turn_timer_, &reply_timer_, &free_timer_})
+      t->cancel();
+    resolver_.cancel();
+    Event("closed: no longer in the site file as it was");
   }
 
   // The host waits to hear when the line is free for a request with this gap limit.
@@ -377,16 +393,32 @@ Lines::Lines(std::chrono::milliseconds retry)
 Lines::~Lines() = default;
 
 std::size_t Lines::Add(const LineConfig& config) {
-  const auto [at, added] = by_name_.try_emplace(config.Name(), busy_.size());
-  if (!added) return at->second;
-  busy_.push_back(false);
-  holding_.push_back(false);
-  freed_.push_back(false);
-  untaken_.push_back(0);
-  silence_.emplace_back();
+  {
+    const std::lock_guard lock(mutex_);  // after Start the I/O thread reads these
+    const auto [at, added] = by_name_.try_emplace(config.Name(), busy_.size());
+    if (!added) return at->second;
+    busy_.push_back(false);
+    holding_.push_back(false);
+    freed_.push_back(false);
+    untaken_.push_back(0);
+    silence_.emplace_back();
+  }
   engine_->lines.push_back(
       std::make_unique<Line>(engine_->io, *this, engine_->lines.size(), config));
-  return at->second;
+  if (started_) asio::post(engine_->io, [l = engine_->lines.back().get()] { l->Open(); });
+  return engine_->lines.size() - 1;
+}
+
+void Lines::Retire(std::size_t line) {
+  if (line >= engine_->lines.size()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto it = by_name_.find(engine_->lines[line]->name());
+    if (it == by_name_.end() || it->second != line) return;  // retired already
+    by_name_.erase(it);
+    busy_[line] = true;  // never free again: no request goes to it
+  }
+  asio::post(engine_->io, [l = engine_->lines[line].get()] { l->Retire(); });
 }
 
 void Lines::OnReports(std::function<void()> notice) {
@@ -394,6 +426,7 @@ void Lines::OnReports(std::function<void()> notice) {
 }
 
 void Lines::Start() {
+  started_ = true;
   for (auto& line : engine_->lines) asio::post(engine_->io, [l = line.get()] { l->Open(); });
   engine_->thread = std::thread([this] {
     // A handler that throws (nothing but a failed allocation can) ends this line's service

@@ -51,8 +51,13 @@ class Lines {
   Lines(const Lines&) = delete;
   Lines& operator=(const Lines&) = delete;
 
-  // Before Start: the line of that name, added once; objects on the same line get one index.
+  // The line of that name, added once; objects on the same line get one index. After Start a
+  // new line is opened at once.
   std::size_t Add(const LineConfig& config);
+  // The line closed for good, its exchange under way dropped without a report: no object uses
+  // it any more, or its settings changed (Add then gives a new line of the same name, with a
+  // new index). Its index is never given again; a line that is gone keeps only its idle slot.
+  void Retire(std::size_t line);
   // Before Start: called on the I/O thread when reports or free lines come to wait for Take or
   // TakeFree (once until either is called), so that the host hands a finished reply over and
   // offers a free line at once, not at its next look.
@@ -100,7 +105,8 @@ class Lines {
   bool noticed_ = false;  // the notice was called and neither Take nor TakeFree since
   std::vector<LineReport> reports_;
   std::vector<std::size_t> free_;  // lines that became free, not yet taken
-  std::unordered_map<std::string, std::size_t> by_name_;
+  std::unordered_map<std::string, std::size_t> by_name_;  // the lines not retired
+  bool started_ = false;
   std::vector<bool> busy_;
   std::vector<bool> holding_;
   std::vector<bool> freed_;           // in free_

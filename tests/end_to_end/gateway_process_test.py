@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""toran_gateway as a process: the signals that must not end it, and the exchange log's file
+"""toran_gateway as a process: the signals that must not end it (SIGHUP reads the unchanged
+site file again), and the exchange log's file
 opened so that no name given to it can be turned against another file. A pymodbus client shows
 the gateway still serving; its threads and descriptors are read from /proc.
 
@@ -112,12 +113,12 @@ def settled():
 
 
 try:
-    # --- SIGHUP, SIGUSR1, SIGUSR2, SIGALRM: logged, never fatal --------------------------------
+    # --- SIGHUP, SIGUSR1, SIGUSR2, SIGALRM: never fatal ---------------------------------------
     gateway = start("gateway", [GATEWAY, site, "--exchange-log", path("exchange.log")])
     wait_for("the gateway serving", served, 10)
     wait_for("the gateway without clients", settled, 5)
     before = threads(gateway.pid), descriptors(gateway.pid)
-    names = {signal.SIGHUP: "SIGHUP: nothing to reload", signal.SIGUSR1: "SIGUSR1 ignored",
+    names = {signal.SIGHUP: "reload: the site file taken", signal.SIGUSR1: "SIGUSR1 ignored",
              signal.SIGUSR2: "SIGUSR2 ignored", signal.SIGALRM: "SIGALRM ignored"}
     for _ in range(3):
         for number in names:

@@ -1,5 +1,6 @@
 #include "tools/gateway/site.h"
 
+#include <algorithm>
 #include <asio/post.hpp>
 #include <chrono>
 #include <cstring>
@@ -33,9 +34,25 @@ struct Captions {
   }
 };
 
+// Whether two objects' settings are the same for their records and lines wherever the file
+// has them: the lines they were read from do not count (a line added above an object moves it,
+// and changes nothing), nor its groups, which only the MQTT client's centre knows.
+bool SameSettings(const SiteObject& a, const SiteObject& b) {
+  const auto settings = [](host::ObjectConfig o) {
+    o.line = o.name_line = o.number_line = o.id_line = o.schedule_line = o.link_line =
+        o.replay_line = 0;
+    o.groups.clear();
+    return o;
+  };
+  return settings(a.config) == settings(b.config) && a.name == b.name &&
+         a.schedule_path == b.schedule_path;
+}
+
 }  // namespace
 
 struct Site::Cabinet {
+  SiteObject setup;  // as the site file gave it, to see a change at a reload
+  int report_name = 0;  // what the lines' reports name it by (by_report_)
   std::unique_ptr<host::SimulatedObject> object;
   int line = -1;  // its real line in lines_, or -1: the built-in emulated cabinet
   int unit = 0;
@@ -68,50 +85,135 @@ Site::Site(asio::io_context& context, SiteSetup site,
   round_ = std::make_unique<host::ExchangeRound>(
       plugin_, &platform::LogTimeNow, std::move(log),
       host::LastErrorAccess{&platform::ClearLastError, &platform::LastErrorText});
-  const Captions captions(plugin_);
-  std::unordered_map<std::string, int> line_of;  // a line's name -> its index in lines_
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
-    SiteObject& o = site.objects[i];
-    auto c = std::make_unique<Cabinet>();
-    c->object =
-        std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions.text);
-    c->unit = i < config_.units.size() ? config_.units[i] : static_cast<int>(i) + 1;
-    c->name = o.config.name;
-    c->may_wait = host::LongestWithoutRequest(o.config.poll_seconds, o.config.failure_limit);
-    if (o.config.link.kind != host::LineKind::kEmulator) {
-      if (!lines_) {
-        lines_ = std::make_unique<host::Lines>();
-        // A finished exchange is handed to ConvertToIn at once, not at the next tick.
-        lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
-      }
-      // Added once a line: Add looks for the line among those it has.
-      const auto [at, added] = line_of.try_emplace(o.config.link.Name(), 0);
-      if (added) at->second = static_cast<int>(lines_->Add(o.config.link));
-      c->line = at->second;
-      turns_.Add(static_cast<std::size_t>(c->line), static_cast<int>(i));
-    }
-    Refresh(*c);
-    by_number_.emplace(c->object->config().SiteId(), cabinets_.size());
+    auto c = MakeCabinet(std::move(site.objects[i]), UnitAt(i));
+    c->line = LineOf(c->setup.config.link, nullptr);
     cabinets_.push_back(std::move(c));
   }
+  Index();
+}
+
+int Site::UnitAt(std::size_t place) const {
+  return place < config_.units.size() ? config_.units[place] : static_cast<int>(place) + 1;
+}
+
+std::unique_ptr<Site::Cabinet> Site::MakeCabinet(SiteObject o, int unit) {
+  const Captions captions(plugin_);
+  auto c = std::make_unique<Cabinet>();
+  c->object =
+      std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions.text);
+  c->report_name = next_report_name_++;
+  c->unit = unit;
+  c->name = o.config.name;
+  c->may_wait = host::LongestWithoutRequest(o.config.poll_seconds, o.config.failure_limit);
+  c->last_request = host::LineClock::now();
+  c->setup = std::move(o);
+  Refresh(*c);
+  return c;
+}
+
+int Site::LineOf(const host::LineConfig& link, SiteChanges* changes) {
+  if (link.kind == host::LineKind::kEmulator) return -1;
+  if (const auto it = line_of_.find(link.Name()); it != line_of_.end())
+    return static_cast<int>(it->second.first);
+  if (!lines_) {
+    lines_ = std::make_unique<host::Lines>();
+    // A finished exchange is handed to ConvertToIn at once, not at the next tick.
+    lines_->OnReports([this] { asio::post(context_, [this] { HandleReports(); }); });
+    if (running_) lines_->Start();
+  }
+  const std::size_t line = lines_->Add(link);  // opened at once when running
+  line_of_.emplace(link.Name(), std::pair{line, link});
+  if (changes != nullptr) changes->lines_opened.push_back(link.Text());
+  return static_cast<int>(line);
+}
+
+void Site::Index() {
+  by_number_.clear();
+  by_report_.clear();
+  turns_ = host::LineTurns{};
+  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+    Cabinet& c = *cabinets_[i];
+    by_number_.emplace(Key(c.setup), i);
+    by_report_.emplace(c.report_name, i);
+    if (c.line >= 0) turns_.Add(static_cast<std::size_t>(c.line), c.report_name);
+  }
+}
+
+Site::Cabinet* Site::ByReportName(int name) {
+  const auto it = by_report_.find(name);
+  return it == by_report_.end() ? nullptr : cabinets_[it->second].get();
+}
+
+SiteChanges Site::Apply(SiteSetup site) {
+  // What the lines reported so far goes to the cabinets that asked for it.
+  HandleReports();
+  reported_.clear();
+  SiteChanges changes;
+  config_ = std::move(site.gateway);
+  std::unordered_map<int, std::unique_ptr<Cabinet>> before;
+  for (auto& c : cabinets_) before.emplace(Key(c->setup), std::move(c));
+  cabinets_.clear();
+  std::vector<bool> kept;
+  for (std::size_t i = 0; i < site.objects.size(); ++i) {
+    SiteObject& o = site.objects[i];
+    const auto it = before.find(Key(o));
+    const bool same = it != before.end() && SameSettings(it->second->setup, o);
+    if (same) {
+      std::unique_ptr<Cabinet> c = std::move(it->second);
+      before.erase(it);
+      c->unit = c->snapshot.unit = UnitAt(i);
+      cabinets_.push_back(std::move(c));
+    } else {
+      (it == before.end() ? changes.added : changes.changed).push_back(Key(o));
+      if (it != before.end()) before.erase(it);
+      cabinets_.push_back(MakeCabinet(std::move(o), UnitAt(i)));
+    }
+    kept.push_back(same);
+  }
+  // The removed, by number.
+  for (const auto& [key, c] : before) changes.removed.push_back(key);
+  std::sort(changes.removed.begin(), changes.removed.end());
+  // A line stays when a cabinet still names it with the same settings.
+  std::unordered_map<std::string, const host::LineConfig*> wanted;
+  for (const auto& c : cabinets_)
+    if (c->setup.config.link.kind != host::LineKind::kEmulator)
+      wanted.try_emplace(c->setup.config.link.Name(), &c->setup.config.link);
+  for (auto it = line_of_.begin(); it != line_of_.end();) {
+    const auto w = wanted.find(it->first);
+    if (w != wanted.end() && *w->second == it->second.second) {
+      ++it;
+      continue;
+    }
+    lines_->Retire(it->second.first);
+    changes.lines_closed.push_back(it->second.second.Text());
+    it = line_of_.erase(it);
+  }
+  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+    Cabinet& c = *cabinets_[i];
+    c.line = LineOf(c.setup.config.link, &changes);
+    if (!kept[i] && running_) Describe(c);
+  }
+  Index();
+  return changes;
 }
 
 Site::~Site() {
   Stop();
 }
 
+void Site::Describe(const Cabinet& c) {
+  const host::ObjectConfig& o = c.object->config();
+  event_log_(Say(LogText::kCabinetStarts,
+                 {c.object->label(),
+                  c.unit == 0 ? Say(LogText::kNoUnit) : Say(LogText::kUnit, {std::to_string(c.unit)}),
+                  o.address,
+                  o.link.kind == host::LineKind::kEmulator ? Say(LogText::kBuiltInEmulated)
+                                                           : Say(LogText::kOnLine, {o.link.Text()})}));
+}
+
 void Site::Start() {
-  for (const auto& c : cabinets_) {
-    const host::ObjectConfig& o = c->object->config();
-    event_log_(Say(LogText::kCabinetStarts,
-                   {c->object->label(),
-                    c->unit == 0 ? Say(LogText::kNoUnit)
-                                 : Say(LogText::kUnit, {std::to_string(c->unit)}),
-                    o.address,
-                    o.link.kind == host::LineKind::kEmulator
-                        ? Say(LogText::kBuiltInEmulated)
-                        : Say(LogText::kOnLine, {o.link.Text()})}));
-  }
+  for (const auto& c : cabinets_) Describe(*c);
   if (lines_) lines_->Start();
   running_ = true;
   const auto now = host::LineClock::now();
@@ -143,8 +245,8 @@ void Site::HandleReports() {
   TakeLineReports();
   if (lines_)
     for (const std::size_t line : lines_->TakeFree()) OfferLine(line);
-  for (const std::size_t i : reported_) {
-    Cabinet& c = *cabinets_[i];
+  for (Cabinet* reported : reported_) {
+    Cabinet& c = *reported;
     if (c.dirty && Refresh(c))
       for (const auto& listener : listeners_) listener(c.snapshot);
     c.dirty = false;
@@ -165,7 +267,7 @@ void Site::Tick() {
   for (std::size_t i = 0; i < cabinets_.size(); ++i) {
     const int line = cabinets_[i]->line;
     if (line < 0) {
-      Offer(static_cast<int>(i));
+      Offer(*cabinets_[i]);
     } else if (!offered[static_cast<std::size_t>(line)]) {
       offered[static_cast<std::size_t>(line)] = true;
       OfferLine(static_cast<std::size_t>(line));
@@ -186,25 +288,22 @@ void Site::Tick() {
   reported_.clear();  // every cabinet was looked at
 }
 
-host::OfferOutcome Site::Offer(int id) {
-  Cabinet& c = *cabinets_[static_cast<std::size_t>(id)];
+host::OfferOutcome Site::Offer(Cabinet& c) {
   const int requests = c.object->counts().requests;
-  const host::OfferOutcome outcome = round_->Offer(*c.object, id, lines_.get(), c.line);
+  const host::OfferOutcome outcome = round_->Offer(*c.object, c.report_name, lines_.get(), c.line);
   if (c.object->counts().requests != requests) {
     c.dirty = true;
     c.last_request = host::LineClock::now();
-    reported_.push_back(static_cast<std::size_t>(id));
+    reported_.push_back(&c);
   }
   return outcome;
 }
 
 void Site::OfferLine(std::size_t line) {
-  const auto next = turns_.Offer(line, [this](int id) { return Offer(id); });
+  const auto next = turns_.Offer(line, [this](int name) { return Offer(*ByReportName(name)); });
   if (next)
-    lines_->WhenFree(
-        line,
-        std::chrono::milliseconds(
-            cabinets_[static_cast<std::size_t>(*next)]->object->config().timing.gap_limit_ms));
+    lines_->WhenFree(line, std::chrono::milliseconds(
+                               ByReportName(*next)->object->config().timing.gap_limit_ms));
 }
 
 void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
@@ -239,7 +338,7 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
 void Site::TakeLineReports() {
   if (!lines_) return;
   for (const host::LineReport& r : lines_->Take()) {
-    if (r.object < 0 || static_cast<std::size_t>(r.object) >= cabinets_.size()) {
+    if (r.object < 0) {
       const std::string event = Say(LogText::kLineEvent, {r.line, r.event});
       event_log_(r.trouble ? Warning(event) : event);
       if (exchange_log_ != nullptr) {
@@ -249,10 +348,11 @@ void Site::TakeLineReports() {
       }
       continue;
     }
-    Cabinet& c = *cabinets_[static_cast<std::size_t>(r.object)];
-    round_->Take(*c.object, r);
-    c.dirty = true;
-    reported_.push_back(static_cast<std::size_t>(r.object));
+    Cabinet* c = ByReportName(r.object);
+    if (c == nullptr) continue;  // an exchange of a cabinet a reload took away or built anew
+    round_->Take(*c->object, r);
+    c->dirty = true;
+    reported_.push_back(c);
   }
 }
 
@@ -303,7 +403,7 @@ bool Site::Refresh(Cabinet& c) {
 std::vector<int> Site::Numbers() const {
   std::vector<int> out;
   out.reserve(cabinets_.size());
-  for (const auto& c : cabinets_) out.push_back(c->object->config().SiteId());
+  for (const auto& c : cabinets_) out.push_back(Key(c->setup));
   return out;
 }
 

@@ -65,6 +65,12 @@ struct SiteSetup {
   GatewayConfig gateway;
 };
 
+// What a reload changed, by the cabinets' numbers in the new file's order.
+struct SiteChanges {
+  std::vector<int> added, removed, changed;  // changed: its object's settings; built anew
+  std::vector<std::string> lines_opened, lines_closed;  // "tcp 10.0.0.7:4001"
+};
+
 class Site {
  public:
   // event_log: one line per event (lines opened or lost, ...); exchange_log: the simulator's
@@ -79,6 +85,12 @@ class Site {
   void Start();
   // Closes the lines; the ticks stop.
   void Stop();
+  // The site as a reload reads it, taken while running: a cabinet whose object's settings
+  // (and name and schedule file) are the same keeps its records, counts and state, whatever
+  // its unit, groups or place in the file; one whose settings changed is built anew; a line whose settings are the same
+  // stays open, a line no cabinet uses any more is closed. The [gateway] section is taken
+  // whole: the caller keeps what cannot change while running (service/reload.h).
+  SiteChanges Apply(SiteSetup site);
 
   asio::io_context& context() { return context_; }
   // A cabinet is named by its id in the site (host::ObjectConfig::SiteId: its number unless the
@@ -109,11 +121,21 @@ class Site {
 
  private:
   struct Cabinet;
+  // How the site finds a cabinet, and knows it again at a reload: its id in the site.
+  static int Key(const SiteObject& object) { return object.config.SiteId(); }
+  std::unique_ptr<Cabinet> MakeCabinet(SiteObject object, int unit);
+  // The cabinet's line in lines_ (opened when it is new), or -1: the built-in cabinet.
+  int LineOf(const host::LineConfig& link, SiteChanges* changes);
+  // The lines' turns, by_number_ and by_report_ for cabinets_ as it stands.
+  void Index();
+  void Describe(const Cabinet& cabinet);
+  int UnitAt(std::size_t place) const;
+  Cabinet* ByReportName(int name);
   void ScheduleTick();
   void TakeLineReports();
   // The object offered a send; a line's objects in their turns, the line then watched until it
   // is free for the next one.
-  host::OfferOutcome Offer(int id);
+  host::OfferOutcome Offer(Cabinet& cabinet);
   void OfferLine(std::size_t line);
   // Whether the cabinet got its requests in time; a change is logged and shown.
   void WatchService(Cabinet& cabinet, host::LineClock::time_point now);
@@ -133,8 +155,14 @@ class Site {
   std::unique_ptr<host::ExchangeRound> round_;
   std::vector<std::unique_ptr<Cabinet>> cabinets_;
   std::unordered_map<int, std::size_t> by_number_;  // its id -> its place in cabinets_
-  // The cabinets whose reports were taken since they were last looked at (a place may repeat).
-  std::vector<std::size_t> reported_;
+  // What the lines' reports name a cabinet by: never given twice, so that the report of an
+  // exchange a reload overtook finds no cabinet rather than another one.
+  std::unordered_map<int, std::size_t> by_report_;  // report name -> its place in cabinets_
+  int next_report_name_ = 0;
+  // The real lines in lines_ by name, with their settings.
+  std::unordered_map<std::string, std::pair<std::size_t, host::LineConfig>> line_of_;
+  // The cabinets whose reports were taken since they were last looked at (one may repeat).
+  std::vector<Cabinet*> reported_;
   host::LineTurns turns_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   std::vector<CommandListener> command_listeners_;

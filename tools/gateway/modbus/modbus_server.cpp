@@ -18,9 +18,11 @@ namespace toran::gateway::modbus {
 // The units of the site's cabinets, filled from their snapshots when a request asks.
 class ModbusServer::Directory final : public UnitDirectory {
  public:
-  explicit Directory(Site& site) : site_(site) {
-    for (const int number : site.Numbers())
-      if (const int unit = site.SnapshotRef(number).unit; unit != 0) numbers_[unit] = number;
+  explicit Directory(Site& site) : site_(site) { Build(); }
+  void Build() {
+    numbers_.clear();
+    for (const int number : site_.Numbers())
+      if (const int unit = site_.SnapshotRef(number).unit; unit != 0) numbers_[unit] = number;
   }
   bool Fill(int unit, modbus_mapping_t* into) override {
     const auto it = numbers_.find(unit);
@@ -57,6 +59,7 @@ class ModbusServer::Connection : public std::enable_shared_from_this<Connection>
         heard_(Clock::now()) {}
 
   const std::string& address() const { return address_; }
+  void may_write(bool may) { may_write_ = may; }
   const std::string& name() const { return name_; }
   // Whether the client ever sent a whole request, and when its last bytes came (or it
   // connected): which client makes room for a new one.
@@ -215,6 +218,12 @@ ModbusServer::ModbusServer(Site& site, std::function<void(const std::string&)> l
       directory_(std::make_unique<Directory>(site)),
       handler_(std::make_unique<RequestHandler>(*directory_)),
       retry_(site.context()) {}
+
+void ModbusServer::Reloaded() {
+  directory_->Build();
+  for (const auto& connection : connections_)
+    connection->may_write(MayWrite(site_.config(), connection->address()));
+}
 
 ModbusServer::~ModbusServer() {
   Stop();

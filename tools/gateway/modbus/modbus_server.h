@@ -41,6 +41,10 @@ class ModbusServer {
   void Stop();
 
   std::size_t clients() const { return connections_.size(); }
+  // The site was read again (Site::Apply): the unit directory built again and each client's
+  // right to write judged again. The clients stay connected; the limits are read as they
+  // stand at each use; the listening address stays.
+  void Reloaded();
 
   class Connection;
 

@@ -1,5 +1,7 @@
 #include "tools/gateway/mqtt/centre.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "device/catalogue.h"
@@ -52,11 +54,52 @@ Centre::Centre(Topics topics, std::string client_id, CabinetSource& site, Centre
       site_(site),
       parts_(std::move(parts)) {
   for (const int n : site_.Numbers()) numbers_.insert(n);
-  for (std::size_t g = 0; g < parts_.groups.size(); ++g)
-    for (const int n : parts_.groups[g].second) groups_of_[n].push_back(g);
+  IndexGroups();
   // What the journal compares the first reading with: nothing known yet, the link as the
   // records have it before the first request.
   for (const int n : numbers_) facts_[n] = journal::CabinetFacts{};
+}
+
+void Centre::IndexGroups() {
+  groups_of_.clear();
+  for (std::size_t g = 0; g < parts_.groups.size(); ++g)
+    for (const int n : parts_.groups[g].second) groups_of_[n].push_back(g);
+}
+
+void Centre::CabinetsChanged(const std::vector<int>& removed, const std::vector<int>& added,
+                             std::vector<std::pair<std::string, std::vector<int>>> groups,
+                             std::vector<Publication>& out) {
+  for (const auto& g : parts_.groups)
+    if (std::none_of(groups.begin(), groups.end(), [&](const auto& n) { return n.first == g.first; }))
+      out.push_back({GroupTopic(g.first, "state"), "", true});
+  parts_.groups = std::move(groups);
+  IndexGroups();
+  numbers_.clear();
+  for (const int n : site_.Numbers()) numbers_.insert(n);
+  for (const int n : removed) {
+    if (numbers_.count(n)) continue;
+    facts_.erase(n);
+    following_.erase(n);
+    schedule_due_.erase(n);
+    if (parts_.schedules) out.push_back({CabinetTopic(n, "schedule"), "", true});
+    if (open_listed_.erase(n) > 0) out.push_back({CabinetTopic(n, "events/open"), "", true});
+    if (parts_.discovery)
+      for (DiscoveryMessage& m : DiscoveryRemovals(client_id_, n))
+        out.push_back({std::move(m.topic), std::move(m.payload), true});
+  }
+  for (const int n : added) {
+    if (!numbers_.count(n)) continue;
+    facts_[n] = journal::CabinetFacts{};
+    following_[n] = Following(site_.Snapshot(n));
+    PublishSchedule(n, out);
+    if (parts_.discovery) {
+      const CabinetSnapshot c = site_.Snapshot(n);
+      for (DiscoveryMessage& m :
+           DiscoveryMessages(topics_, client_id_, {n, c.name}, parts_.software_version))
+        out.push_back({std::move(m.topic), std::move(m.payload), true});
+    }
+  }
+  for (const auto& g : parts_.groups) PublishGroup(g, out);
 }
 
 std::string Centre::CabinetTopic(int number, const char* leaf) const {

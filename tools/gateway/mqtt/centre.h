@@ -71,11 +71,20 @@ class Centre {
   // A command answered (on a cabinet's own topic, or a Modbus client's): its event.
   void CommandAnswered(int number, bool taken, const std::string& what, const std::string& who,
                        std::vector<Publication>& out);
+  // A reload changed the site's cabinets (the source's Numbers() are the new ones) and its
+  // groups: a removed cabinet's retained topics here (schedule, open events, discovery) and
+  // a group's that is gone are cleared, an added (or built anew) cabinet's published and its
+  // journal's facts started from nothing known, every group's state published again. A
+  // cabinet that stays keeps its facts.
+  void CabinetsChanged(const std::vector<int>& removed, const std::vector<int>& added,
+                       std::vector<std::pair<std::string, std::vector<int>>> groups,
+                       std::vector<Publication>& out);
   // Home Assistant's discovery again (homeassistant/status said "online").
   void Rediscover(std::vector<Publication>& out);
 
  private:
   void Record(journal::Event event, std::vector<Publication>& out);
+  void IndexGroups();
   void PublishOpen(int number, std::vector<Publication>& out);
   void PublishSchedule(int number, std::vector<Publication>& out);
   void PublishGroup(const std::pair<std::string, std::vector<int>>& group,

@@ -52,12 +52,47 @@ void MqttClient::Connected() {
   online_sent_.clear();
   queued_.clear();
   queued_bytes_.clear();
+  for (const int number : to_clear_) {
+    connection_.Publish(Topic(number, "state"), "", true);
+    connection_.Publish(Topic(number, "status"), "", true);
+  }
+  to_clear_.clear();
   for (int number : site_.Numbers()) Queue(site_.Snapshot(number));
   Flush();
   if (centre_) {
     std::vector<Publication> out;
     centre_->Connected(out);
     Publish(out);
+  }
+}
+
+void MqttClient::CabinetsChanged(const std::vector<int>& removed, const std::vector<int>& added,
+                                 const std::vector<int>& changed,
+                                 std::vector<std::pair<std::string, std::vector<int>>> groups) {
+  if (stopped_) return;
+  Flush();  // what was queued before, of the cabinets as they were
+  for (const int number : removed) {
+    state_sent_.erase(number);
+    online_sent_.erase(number);
+    if (connected_) {
+      connection_.Publish(Topic(number, "state"), "", true);
+      connection_.Publish(Topic(number, "status"), "", true);
+    } else {
+      to_clear_.push_back(number);
+    }
+  }
+  if (connected_) {
+    for (const std::vector<int>* list : {&added, &changed})
+      for (const int number : *list) Queue(site_.Snapshot(number));
+    Flush();
+  }
+  if (centre_) {
+    // A changed cabinet is new to the journal too: its facts start from nothing known.
+    std::vector<int> fresh = added;
+    fresh.insert(fresh.end(), changed.begin(), changed.end());
+    std::vector<Publication> out;
+    centre_->CabinetsChanged(removed, fresh, std::move(groups), out);
+    if (connected_) Publish(out);
   }
 }
 

@@ -50,6 +50,14 @@ class MqttClient {
   std::string Start();
   void Stop();
   bool connected() const { return connected_; }
+  // A reload changed the site's cabinets (the source's Numbers() are the new ones): a removed
+  // cabinet's retained state and status are cleared (at the next connection when the broker
+  // is away), an added or changed one's published; the centre's topics likewise (centre.h).
+  // The session stays: the command subscription takes every number, and a command for a
+  // cabinet that is gone is refused as for an unknown one.
+  void CabinetsChanged(const std::vector<int>& removed, const std::vector<int>& added,
+                       const std::vector<int>& changed,
+                       std::vector<std::pair<std::string, std::vector<int>>> groups);
   // A command that came another way (a Modbus client's), for the journal.
   void Journal(int number, bool taken, const std::string& what, const std::string& who);
 
@@ -75,6 +83,7 @@ class MqttClient {
   // What the broker holds retained for each cabinet, as this connection published it.
   std::unordered_map<int, std::string> state_sent_;
   std::unordered_map<int, bool> online_sent_;
+  std::vector<int> to_clear_;  // removed cabinets whose retained topics wait for the broker
   std::string state_, topic_;  // kept from message to message: no allocation per state
   struct Queued {
     int number;

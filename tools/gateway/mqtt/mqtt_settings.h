@@ -45,9 +45,11 @@ struct MqttSettings {
   // The files as written (shown by --check) and as opened (relative to the configuration).
   struct File {
     std::string written, path;
+    bool operator==(const File&) const = default;
   };
   File password_file, ca_file, cert_file, key_file;  // empty: none
   bool discovery = false;  // mqtt.discovery = homeassistant: Home Assistant's discovery
+  bool operator==(const MqttSettings&) const = default;
 };
 
 // lines: every line of [gateway] whose key starts with "mqtt", in file order. config_path

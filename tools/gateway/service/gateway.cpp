@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "device/catalogue.h"
+#include "host/config_mistakes.h"
 #include "platform/clock.h"
 #include "tools/gateway/event_log.h"
 #include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/command.h"
 #include "tools/gateway/mqtt/local_zone.h"
+#include "tools/gateway/service/reload_plan.h"
 
 namespace toran::gateway::service {
 
@@ -168,6 +170,9 @@ bool Gateway::PrepareCentre(mqtt::CentreParts& parts) {
   };
   parts.management.events = [this](const journal::EventQuery& q) { return journal_->Find(q); };
   parts.management.poll = [this](int number) { return site_.PollNow(number); };
+  parts.management.reload = [this] {
+    return reload_ ? reload_() : std::string("this gateway cannot read its site file again");
+  };
   return true;
 }
 
@@ -182,6 +187,60 @@ ServiceCounts Gateway::Counts() const {
     counts.broker = mqtt_->connected() ? ServiceCounts::Broker::kConnected
                                        : ServiceCounts::Broker::kDisconnected;
   return counts;
+}
+
+namespace {
+
+std::string Numbers(const char* what, const std::vector<int>& numbers) {
+  std::string out = std::to_string(numbers.size()) + " " + what;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    out += (i == 0 ? " (#" : ", #") + std::to_string(numbers[i]) + (i + 1 == numbers.size() ? ")" : "");
+  return out;
+}
+
+}  // namespace
+
+std::string Gateway::Reload(SiteFile file) {
+  if (!file.ok()) {
+    const std::vector<std::string> errors = host::ErrorLines(file.mistakes.errors());
+    for (const std::string& e : errors) log_(Error("reload: " + e));
+    for (const std::string& w : host::WarningLines(file.mistakes.warnings()))
+      log_(Warning("reload: " + w));
+    log_(Error("reload: the site file has " + std::to_string(errors.size()) +
+               " mistake(s): the running configuration stays"));
+    return "the site file has " + std::to_string(errors.size()) +
+           " mistake(s), listed in the gateway's log: nothing changed";
+  }
+  for (const std::string& w : host::WarningLines(file.mistakes.warnings()))
+    log_(Warning("reload: " + w));
+  ReloadPlan plan = PlanReload(site_.config(), mqtt_settings_, file.gateway, file.mqtt);
+  for (const std::string& k : plan.kept) log_(Warning("reload: " + k));
+  file.gateway = plan.gateway;
+  file.mqtt = mqtt_settings_;
+  schedule_paths_ = SchedulePaths(file);
+  groups_ = Groups(file);
+  configuration_ = Configuration(file);
+  const SiteChanges changes =
+      site_.Apply(SiteSetup{std::move(file.objects), std::move(plan.gateway)});
+  // A cabinet new to the site follows the schedule pushed to it last, as at a start.
+  if (desk_)
+    for (const auto& [number, path] : schedule_paths_) {
+      const auto is = [n = number](int m) { return m == n; };
+      if (std::none_of(changes.added.begin(), changes.added.end(), is) &&
+          std::none_of(changes.changed.begin(), changes.changed.end(), is))
+        continue;
+      if (const std::string in_force = desk_->Adopt(number, path); in_force != path)
+        site_.SetScheduleFile(number, in_force);
+    }
+  server_.Reloaded();
+  if (mqtt_) mqtt_->CabinetsChanged(changes.removed, changes.added, changes.changed, groups_);
+  std::string lines;
+  for (const std::string& l : changes.lines_opened) lines += ", line " + l + " opened";
+  for (const std::string& l : changes.lines_closed) lines += ", line " + l + " closed";
+  log_(Notice("reload: the site file taken: " + Numbers("added", changes.added) + ", " +
+              Numbers("removed", changes.removed) + ", " + Numbers("changed", changes.changed) +
+              lines + "; " + std::to_string(site_.Numbers().size()) + " cabinets"));
+  return "";
 }
 
 void Gateway::Run() {

@@ -47,6 +47,14 @@ class Gateway {
   asio::io_context& context() { return context_; }
   // What the service manager's status tells, on the loop thread.
   ServiceCounts Counts() const;
+  // The site file as read again, taken while running (Site::Apply, reload_plan.h): cabinets
+  // added, removed or changed, lines that stay open, the Modbus clients and the MQTT session
+  // kept. A file with mistakes changes nothing, and each mistake is logged as --check gives
+  // it. Empty: taken; else why not, in a few words. On the loop thread.
+  std::string Reload(SiteFile file);
+  // What the management request "reload" does (the caller reads the file and tells the
+  // service manager, as SIGHUP does); until set, the request is refused.
+  void OnReloadRequest(std::function<std::string()> reload) { reload_ = std::move(reload); }
 
  private:
   // The schedules, groups, journal, management requests and discovery of the MQTT client;
@@ -67,6 +75,7 @@ class Gateway {
   modbus::ModbusServer server_;
   mqtt::SiteCabinets<Site> cabinets_;
   std::unique_ptr<mqtt::MqttClient> mqtt_;
+  std::function<std::string()> reload_;
   bool stopped_ = false;
 };
 

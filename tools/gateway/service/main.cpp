@@ -7,8 +7,9 @@
 //   toran_gateway --map-csv             the register map as CSV on standard output
 //   toran_gateway --map-markdown        the register map as the README's table
 //   toran_gateway --help
-// SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0; SIGHUP,
-// SIGUSR1, SIGUSR2 and SIGALRM are logged and never end it (process_signals.h).
+// SIGINT and SIGTERM stop it cleanly: lines closed, clients disconnected, exit code 0; SIGHUP
+// reads the site file again (Gateway::Reload); SIGUSR1, SIGUSR2 and SIGALRM are logged; none of
+// them ends it (process_signals.h).
 // Under systemd (Type=notify) it tells the manager when it is ready, its counts, and feeds the
 // watchdog from its loop (service_manager.h); its log is as the journal reads it (event_log.h).
 #include <sys/resource.h>
@@ -161,6 +162,16 @@ int Run(const Options& o, SiteFile file) {
   // The manager hears of the lines and the servers from here on; the loop feeds the watchdog.
   ServiceManager service(context, [&] { return gateway.Counts(); });
   service.Ready();
+  // SIGHUP and the management request "reload": the site file read again, the manager told.
+  const auto reload = [&] {
+    service.Reloading();
+    Log(Notice("gateway: reading " + o.config + " again"));
+    std::string why = gateway.Reload(ReadSiteFile(o.config));
+    service.Reloaded();
+    return why;
+  };
+  process_signals.OnHangUp([reload] { reload(); });
+  gateway.OnReloadRequest(reload);
   const auto stop = [&](const std::string& why) {
     Log(Notice(Say(LogText::kStopping, {why})));
     service.Stopping();

@@ -1,8 +1,8 @@
 #pragma once
 // The signals that must not end the gateway, taken on its asio loop so that what they do runs
 // on the loop thread with everything else:
-//   SIGHUP            the reload's signal: it does what OnHangUp set; until then it is logged
-//                     and nothing changes;
+//   SIGHUP            the reload's signal: it does what OnHangUp set (main: the site file read
+//                     again); until then it is logged and nothing changes;
 //   SIGUSR1, SIGUSR2,
 //   SIGALRM           logged and otherwise ignored (by default each would end the process).
 // SIGINT and SIGTERM are not among them: they stop the gateway.
