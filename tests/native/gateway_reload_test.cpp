@@ -179,14 +179,14 @@ TEST(ReloadPlan, TakesWhatMayChangeAndKeepsTheRest) {
        },
        [](const auto& g) { return g.read_only && g.max_clients == 3 && g.idle_seconds == 5; }, ""},
       {"listen", [](auto& g, auto&) { g.listen_port = 1600; },
-       [](const auto& g) { return g.listen_port == 1502; }, "listen 127.0.0.1:1600 in the file"},
+       [](const auto& g) { return g.listen_port == 1502; }, "reload: listen 127.0.0.1:1600 in the file"},
       {"journal", [](auto& g, auto&) { g.journal = ""; },
        [](const auto& g) { return g.journal == "/var/lib/toran/journal.sqlite"; },
-       "journal none in the file"},
+       "reload: journal none in the file"},
       {"broker", [](auto&, auto& m) { m->host = "other"; },
-       [](const auto&) { return true; }, "the MQTT settings"},
+       [](const auto&) { return true; }, "reload: the MQTT settings"},
       {"no broker", [](auto&, auto& m) { m.reset(); },
-       [](const auto&) { return true; }, "the MQTT settings"},
+       [](const auto&) { return true; }, "reload: the MQTT settings"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

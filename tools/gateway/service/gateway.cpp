@@ -191,11 +191,12 @@ ServiceCounts Gateway::Counts() const {
 
 namespace {
 
-std::string Numbers(const char* what, const std::vector<int>& numbers) {
-  std::string out = std::to_string(numbers.size()) + " " + what;
+// "1 added (#4)" and the like: the count, then the numbers.
+std::string Counted(LogText text, const std::vector<int>& numbers) {
+  std::string list;
   for (std::size_t i = 0; i < numbers.size(); ++i)
-    out += (i == 0 ? " (#" : ", #") + std::to_string(numbers[i]) + (i + 1 == numbers.size() ? ")" : "");
-  return out;
+    list += (i == 0 ? " (#" : ", #") + std::to_string(numbers[i]) + (i + 1 == numbers.size() ? ")" : "");
+  return Say(text, {std::to_string(numbers.size()), list});
 }
 
 }  // namespace
@@ -203,18 +204,18 @@ std::string Numbers(const char* what, const std::vector<int>& numbers) {
 std::string Gateway::Reload(SiteFile file) {
   if (!file.ok()) {
     const std::vector<std::string> errors = host::ErrorLines(file.mistakes.errors());
-    for (const std::string& e : errors) log_(Error("reload: " + e));
+    for (const std::string& e : errors) log_(Error(Say(LogText::kReloadMistake, {e})));
     for (const std::string& w : host::WarningLines(file.mistakes.warnings()))
-      log_(Warning("reload: " + w));
-    log_(Error("reload: the site file has " + std::to_string(errors.size()) +
-               " mistake(s): the running configuration stays"));
+      log_(Warning(Say(LogText::kReloadMistake, {w})));
+    log_(Error(Say(LogText::kReloadRefused, {std::to_string(errors.size())})));
+    // The answer on the wire stays English, as every answer does.
     return "the site file has " + std::to_string(errors.size()) +
            " mistake(s), listed in the gateway's log: nothing changed";
   }
   for (const std::string& w : host::WarningLines(file.mistakes.warnings()))
-    log_(Warning("reload: " + w));
+    log_(Warning(Say(LogText::kReloadMistake, {w})));
   ReloadPlan plan = PlanReload(site_.config(), mqtt_settings_, file.gateway, file.mqtt);
-  for (const std::string& k : plan.kept) log_(Warning("reload: " + k));
+  for (const std::string& k : plan.kept) log_(Warning(k));
   file.gateway = plan.gateway;
   file.mqtt = mqtt_settings_;
   schedule_paths_ = SchedulePaths(file);
@@ -235,11 +236,13 @@ std::string Gateway::Reload(SiteFile file) {
   server_.Reloaded();
   if (mqtt_) mqtt_->CabinetsChanged(changes.removed, changes.added, changes.changed, groups_);
   std::string lines;
-  for (const std::string& l : changes.lines_opened) lines += ", line " + l + " opened";
-  for (const std::string& l : changes.lines_closed) lines += ", line " + l + " closed";
-  log_(Notice("reload: the site file taken: " + Numbers("added", changes.added) + ", " +
-              Numbers("removed", changes.removed) + ", " + Numbers("changed", changes.changed) +
-              lines + "; " + std::to_string(site_.Numbers().size()) + " cabinets"));
+  for (const std::string& l : changes.lines_opened) lines += Say(LogText::kReloadLineOpened, {l});
+  for (const std::string& l : changes.lines_closed) lines += Say(LogText::kReloadLineClosed, {l});
+  log_(Notice(Say(LogText::kReloadTaken,
+                  {Counted(LogText::kReloadAdded, changes.added),
+                   Counted(LogText::kReloadRemoved, changes.removed),
+                   Counted(LogText::kReloadChanged, changes.changed), lines,
+                   std::to_string(site_.Numbers().size())})));
   return "";
 }
 

@@ -165,7 +165,7 @@ int Run(const Options& o, SiteFile file) {
   // SIGHUP and the management request "reload": the site file read again, the manager told.
   const auto reload = [&] {
     service.Reloading();
-    Log(Notice("gateway: reading " + o.config + " again"));
+    Log(Notice(Say(LogText::kReloadReading, {o.config})));
     std::string why = gateway.Reload(ReadSiteFile(o.config));
     service.Reloaded();
     return why;

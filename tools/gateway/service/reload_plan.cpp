@@ -1,5 +1,7 @@
 #include "tools/gateway/service/reload_plan.h"
 
+#include "tools/gateway/log_texts.h"
+
 namespace toran::gateway::service {
 
 namespace {
@@ -23,8 +25,7 @@ ReloadPlan PlanReload(const GatewayConfig& running,
   const auto keep = [&](const char* key, const std::string& now, const std::string& file,
                         const auto& restore) {
     if (now == file) return;
-    plan.kept.push_back(std::string(key) + " " + file +
-                        " in the file needs a restart: " + now + " stays until then");
+    plan.kept.push_back(Say(LogText::kReloadNeedsRestart, {key, file, now}));
     restore();
   };
   GatewayConfig& g = plan.gateway;
@@ -45,11 +46,8 @@ ReloadPlan PlanReload(const GatewayConfig& running,
        [&] { g.journal_max_events = running.journal_max_events; });
   // The MQTT settings as one: a secret among them is never shown.
   if (running_mqtt != read_mqtt)
-    plan.kept.push_back(std::string("the MQTT settings (mqtt...) changed in the file and need a "
-                                    "restart: the ") +
-                        (running_mqtt ? "running session with " + running_mqtt->url + " stays"
-                                      : "gateway stays without an MQTT client") +
-                        " until then");
+    plan.kept.push_back(running_mqtt ? Say(LogText::kReloadMqttNeedsRestart, {running_mqtt->url})
+                                     : Say(LogText::kReloadMqttNeedsRestartNone));
   g.mqtt = running.mqtt;
   return plan;
 }

@@ -18,7 +18,7 @@ namespace toran::gateway::service {
 
 struct ReloadPlan {
   GatewayConfig gateway;          // the running section with what may change taken from the file
-  std::vector<std::string> kept;  // one line per setting that waits for a restart
+  std::vector<std::string> kept;  // one log line per setting that waits for a restart
 };
 
 ReloadPlan PlanReload(const GatewayConfig& running, const std::optional<mqtt::MqttSettings>& running_mqtt,
