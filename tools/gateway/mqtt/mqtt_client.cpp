@@ -1,9 +1,13 @@
 #include "tools/gateway/mqtt/mqtt_client.h"
 
+#include <algorithm>
+#include <asio/post.hpp>
 #include <charconv>
+#include <unordered_set>
 
 #include "tools/gateway/log_texts.h"
 #include "tools/gateway/mqtt/local_zone.h"
+#include "tools/gateway/mqtt/state_digest.h"
 
 namespace toran::gateway::mqtt {
 
@@ -17,7 +21,8 @@ MqttClient::MqttClient(const MqttSettings& settings, CabinetSource& site, LogLin
       connection_(site.context(), settings, topics_,
                   ConnectionEvents{[this] { Connected(); }, [this] { Lost(); },
                                    [this](std::string_view topic, std::string_view payload,
-                                          bool retained) { Command(topic, payload, retained); }},
+                                          bool retained) { Command(topic, payload, retained); },
+                                   [this] { Done(); }},
                   log_),
       flush_(site.context()) {
   if (centre) {
@@ -48,8 +53,7 @@ void MqttClient::Stop() {
 
 void MqttClient::Connected() {
   connected_ = true;
-  state_sent_.clear();
-  online_sent_.clear();
+  sent_.clear();
   queued_.clear();
   queued_bytes_.clear();
   for (const int number : to_clear_) {
@@ -57,8 +61,12 @@ void MqttClient::Connected() {
     connection_.Publish(Topic(number, "status"), "", true);
   }
   to_clear_.clear();
-  for (int number : site_.Numbers()) Queue(site_.Snapshot(number));
-  Flush();
+  // Every cabinet, a window at a time, the first after this call of the library returns: what
+  // the library sends again of the last connection goes before the states as they are now.
+  republish_ = site_.Numbers();
+  republish_next_ = 0;
+  sent_.reserve(republish_.size());
+  PostRepublish();
   if (centre_) {
     std::vector<Publication> out;
     centre_->Connected(out);
@@ -71,9 +79,15 @@ void MqttClient::CabinetsChanged(const std::vector<int>& removed, const std::vec
                                  std::vector<std::pair<std::string, std::vector<int>>> groups) {
   if (stopped_) return;
   Flush();  // what was queued before, of the cabinets as they were
+  // A republish under way passes over the removed cabinets: the source knows them no more.
+  if (republish_next_ < republish_.size() && !removed.empty()) {
+    const std::unordered_set<int> gone(removed.begin(), removed.end());
+    republish_.erase(std::remove_if(republish_.begin() + static_cast<std::ptrdiff_t>(republish_next_),
+                                    republish_.end(), [&](int n) { return gone.count(n) > 0; }),
+                     republish_.end());
+  }
   for (const int number : removed) {
-    state_sent_.erase(number);
-    online_sent_.erase(number);
+    sent_.erase(number);
     if (connected_) {
       connection_.Publish(Topic(number, "state"), "", true);
       connection_.Publish(Topic(number, "status"), "", true);
@@ -113,6 +127,46 @@ void MqttClient::Lost() {
   connected_ = false;
   queued_.clear();
   queued_bytes_.clear();
+  std::vector<int>().swap(republish_);
+  republish_next_ = 0;
+}
+
+void MqttClient::PostRepublish() {
+  if (republish_posted_) return;
+  republish_posted_ = true;
+  asio::post(site_.context(), [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.lock()) return;
+    republish_posted_ = false;
+    Republish();
+  });
+}
+
+void MqttClient::Republish() {
+  if (stopped_ || !connected_) return;
+  // Each state written as it is when its turn comes; a cabinet whose change has been published
+  // meanwhile is passed over (its digest is the same).
+  while (republish_next_ < republish_.size() &&
+         connection_.unfinished() + queued_.size() < kRepublishWindow) {
+    const int number = republish_[republish_next_++];
+    try {
+      Queue(site_.Snapshot(number));
+    } catch (const std::exception& e) {
+      if (log_) log_(Say(LogText::kMqttStateNotPublished, {std::to_string(number), e.what()}));
+    }
+  }
+  if (republish_next_ >= republish_.size()) {
+    std::vector<int>().swap(republish_);
+    republish_next_ = 0;
+  }
+  Flush();
+}
+
+void MqttClient::Done() {
+  // The next part of a republish once half of the window is free: within the library's call,
+  // it runs after it.
+  if (republish_next_ < republish_.size() &&
+      connection_.unfinished() + queued_.size() <= kRepublishWindow / 2)
+    PostRepublish();
 }
 
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
@@ -159,19 +213,22 @@ const std::string& MqttClient::Topic(int number, const char* leaf) {
 
 void MqttClient::Queue(const CabinetSnapshot& cabinet) {
   try {
-    const auto online = online_sent_.find(cabinet.number);
-    if (online == online_sent_.end() || online->second != cabinet.online) {
+    Sent& sent = sent_[cabinet.number];
+    if (!sent.has_status || sent.online != cabinet.online) {
       const std::string_view status = StatusMessage(cabinet.online);
       queued_.push_back({cabinet.number, false, queued_bytes_.size(), status.size()});
       queued_bytes_ += status;
-      online_sent_[cabinet.number] = cabinet.online;
+      sent.has_status = true;
+      sent.online = cabinet.online;
     }
     WriteState(cabinet, offset_, &state_);
-    std::string& sent = state_sent_[cabinet.number];
-    if (state_ != sent) {
+    // Without a digest the state goes, and the next one goes too.
+    const std::optional<std::uint64_t> digest = StateDigest(state_);
+    if (!digest || !sent.has_state || *digest != sent.state) {
       queued_.push_back({cabinet.number, true, queued_bytes_.size(), state_.size()});
       queued_bytes_ += state_;
-      sent.swap(state_);  // state_ keeps the old one's memory for the next state
+      sent.has_state = digest.has_value();
+      sent.state = digest.value_or(0);
     }
   } catch (const std::exception& e) {
     if (log_)

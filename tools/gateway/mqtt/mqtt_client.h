@@ -2,8 +2,10 @@
 // The gateway's MQTT client: every cabinet of the site published, and commands taken, through
 // one broker. On the loop thread, beside the host loop and the Modbus server, the connection
 // driven there too:
-//   - at each connection every cabinet's state and status are published (retained), and after
-//     that each change the host loop reports, when the message differs from the one published;
+//   - at each connection every cabinet's state and status are published (retained), handed to
+//     the library no faster than the broker takes them (kRepublishWindow), and after that each
+//     change the host loop reports, when the message differs from the one published (its
+//     digest is kept, not the message: state_digest.h);
 //   - while the broker is away nothing is queued for it: the next connection publishes the
 //     state as it is then;
 //   - the changes are gathered for a moment (kBatch to twice that) and published together,
@@ -17,6 +19,8 @@
 #include <optional>
 #include <asio/steady_timer.hpp>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +39,11 @@ namespace toran::gateway::mqtt {
 inline constexpr std::chrono::milliseconds kBatch{40};
 // The bytes of queued messages kept between batches at most (a batch of 512 states is 1.1 MB).
 inline constexpr std::size_t kKeptQueue = 2 << 20;
+// A republish keeps at most this many messages in the library's hands (in flight or queued
+// there), each state written when its turn comes: what the library allocates for them is
+// small and used again, where a republish of every cabinet at once had the library hold a
+// copy of every state (the C library keeps such a peak for the process).
+inline constexpr std::size_t kRepublishWindow = 256;
 
 class MqttClient {
  public:
@@ -64,6 +73,9 @@ class MqttClient {
  private:
   void Connected();
   void Lost();
+  void PostRepublish();
+  void Republish();  // the next cabinets of a republish, as far as the window allows
+  void Done();       // the library is done with a message
   void Changed(const CabinetSnapshot& cabinet);
   void Queue(const CabinetSnapshot& cabinet);  // its status and state, when they changed
   void Flush();                                // what is queued, published
@@ -81,10 +93,17 @@ class MqttClient {
   MqttConnection connection_;
   bool connected_ = false;
   // What the broker holds retained for each cabinet, as this connection published it.
-  std::unordered_map<int, std::string> state_sent_;
-  std::unordered_map<int, bool> online_sent_;
+  struct Sent {
+    std::uint64_t state = 0;  // the digest of its state
+    bool has_state = false, has_status = false, online = false;
+  };
+  std::unordered_map<int, Sent> sent_;
   std::vector<int> to_clear_;  // removed cabinets whose retained topics wait for the broker
   std::string state_, topic_;  // kept from message to message: no allocation per state
+  // The cabinets a connection's republish has yet to reach, from the next one on.
+  std::vector<int> republish_;
+  std::size_t republish_next_ = 0;
+  bool republish_posted_ = false;
   struct Queued {
     int number;
     bool state;  // the state; false: the status
@@ -98,6 +117,7 @@ class MqttClient {
   // Published in this run, for the log line at Stop.
   long long states_ = 0, statuses_ = 0, answers_ = 0;
   bool stopped_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for what is posted to the loop
 };
 
 }  // namespace toran::gateway::mqtt

@@ -348,6 +348,7 @@ bool MqttConnection::Publish(const std::string& topic, std::string_view payload,
                         payload.data(), settings_.qos, retain);
   const int saved_errno = errno;
   if (rc == MOSQ_ERR_SUCCESS) {
+    ++unfinished_;
     Flush();
     return true;
   }
@@ -426,10 +427,15 @@ void MqttConnection::OnConnect(mosquitto* m, void* self, int rc, int flags) {
     }
     c->accepted_ = true;
     c->accepted_at_ = std::chrono::steady_clock::now();
+    // What the library resends of the last connection is not counted: its acknowledgements
+    // only make the count smaller for a while.
+    c->unfinished_ = 0;
     c->delay_.Reset();
     const std::string online = StatusMessage(true);
-    mosquitto_publish(m, nullptr, c->topics_.GatewayStatus().c_str(),
-                      static_cast<int>(online.size()), online.data(), c->settings_.qos, true);
+    if (mosquitto_publish(m, nullptr, c->topics_.GatewayStatus().c_str(),
+                          static_cast<int>(online.size()), online.data(), c->settings_.qos,
+                          true) == MOSQ_ERR_SUCCESS)
+      ++c->unfinished_;
     // Renewed at every connection: a broker that lost the session (no persistence, or a
     // restart that dropped it) has forgotten it.
     c->subscribing_.clear();
@@ -470,6 +476,12 @@ void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
   const KeepErrno keep;
   auto* c = static_cast<MqttConnection*>(self);
   if (mid == c->goodbye_mid_) c->goodbye_acknowledged_ = true;
+  if (c->unfinished_ > 0) --c->unfinished_;
+  try {
+    if (c->events_.done) c->events_.done();
+  } catch (...) {
+    // Nothing may unwind into the library.
+  }
 }
 
 // Only the library's errors are kept, to say why a connection failed; its other levels are

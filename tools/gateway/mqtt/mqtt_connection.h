@@ -48,6 +48,8 @@ struct ConnectionEvents {
   std::function<void()> connected;  // the gateway's "online" and the subscription are queued
   std::function<void()> lost;       // after connected: the connection is gone
   std::function<void(std::string_view topic, std::string_view payload, bool retained)> message;
+  // The library is done with a message of Publish: acknowledged, or at QoS 0 written.
+  std::function<void()> done;
 };
 
 class MqttConnection {
@@ -66,6 +68,8 @@ class MqttConnection {
   // Queues a message and writes what the socket takes; false when it is not queued (not
   // connected at QoS 0, or the library refuses it: then logged).
   bool Publish(const std::string& topic, std::string_view payload, bool retain);
+  // The messages of Publish in this connection that the library is not yet done with.
+  std::size_t unfinished() const { return unfinished_; }
   // Between Hold(true) and Hold(false) the socket gathers what is published into as few TCP
   // segments as it can (TCP_CORK): a batch costs the kernel, and the broker's wake-ups, one
   // send instead of one a message. Hold(false) sends what it holds.
@@ -132,6 +136,7 @@ class MqttConnection {
   std::string tls_verify_;     // OpenSSL's verify result of the last handshake, when it refused
   std::vector<std::string> filters_;
   std::map<int, std::string> subscribing_;  // message id -> filter, until the broker answers
+  std::size_t unfinished_ = 0;
   int goodbye_mid_ = -1;
   bool goodbye_acknowledged_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
