@@ -52,12 +52,8 @@ std::chrono::milliseconds LongestWithoutRequest(double poll_seconds, double fail
 std::chrono::microseconds ExchangeTime(const ObjectConfig& object) {
   using std::chrono::microseconds;
   const microseconds gap = std::chrono::milliseconds(object.timing.gap_limit_ms);
-  if (object.link.kind != LineKind::kSerial || object.link.baud == 0) return gap;
-  // A character is its start bit, its data bits, its parity bit and its stop bits.
-  const LineConfig& l = object.link;
-  const std::size_t bits = 1 + l.data_bits + (l.parity == Parity::kNone ? 0 : 1) + l.stop_bits;
-  const std::size_t bytes = object.address.size() + 13 + kReplyBytes;
-  return gap + microseconds(static_cast<long long>(bytes * bits * 1000000 / l.baud));
+  const auto bytes = static_cast<long long>(object.address.size() + 13 + kReplyBytes);
+  return gap + std::chrono::duration_cast<microseconds>(CharacterTime(object.link) * bytes);
 }
 
 std::vector<LineLoad> LineLoads(const std::vector<ObjectConfig>& objects) {

@@ -56,6 +56,13 @@ std::string FormatText(const LineConfig& line) {
   return std::to_string(line.data_bits) + parity + std::to_string(line.stop_bits);
 }
 
+std::chrono::nanoseconds CharacterTime(const LineConfig& line) {
+  if (line.kind != LineKind::kSerial || line.baud == 0) return {};
+  const unsigned bits =
+      1 + line.data_bits + (line.parity == Parity::kNone ? 0 : 1) + line.stop_bits;
+  return std::chrono::nanoseconds(1000000000LL * bits / line.baud);
+}
+
 std::string LineConfig::Name() const {
   switch (kind) {
     case LineKind::kEmulator:

@@ -9,6 +9,7 @@
 //   gap_limit = 200                  ms of silence between two bytes that ends a reply
 // Objects whose links name the same port or the same host and port share that line (a
 // multi-drop bus); their exchanges on it take turns.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ ParsedLink ParseLink(std::string_view value);
 
 // "8N1" and the like.
 std::string FormatText(const LineConfig& line);
+
+// How long one character takes on a serial line: its start bit, its data bits, its parity bit
+// and its stop bits at the baud rate; zero for a line without one (TCP, the emulator).
+std::chrono::nanoseconds CharacterTime(const LineConfig& line);
 
 // A reply is whole when it holds the bytes its first byte announces after itself.
 inline bool ReplyComplete(std::size_t received, unsigned first_byte) {

@@ -68,7 +68,7 @@ TEST(EmulatorOptions, NamesTheArgumentOfEachMistake) {
 TEST(EmulatorOptions, ReadsEveryOption) {
   const toran::cabinet_emulator::ParsedEmulatorLine p = toran::cabinet_emulator::ParseEmulatorLine(
       {"Шкафы.conf", "--serial", "com4", "--baud", "19200", "--format", "7E2", "--key", "2.5:-3:F",
-       "--seconds", "30", "--gap-limit", "50"});
+       "--seconds", "30", "--gap-limit", "50", "--paced"});
   ASSERT_EQ(p.error, "");
   const toran::cabinet_emulator::EmulatorOptions& o = p.options;
   EXPECT_EQ(o.config_path, "Шкафы.conf");
@@ -78,12 +78,14 @@ TEST(EmulatorOptions, ReadsEveryOption) {
   EXPECT_EQ(o.keys[0].control, "F -3");
   EXPECT_EQ(o.seconds, 30);
   EXPECT_EQ(o.gap_limit.count(), 50);
+  EXPECT_TRUE(o.paced);
 
   const toran::cabinet_emulator::ParsedEmulatorLine t =
       toran::cabinet_emulator::ParseEmulatorLine({"c.conf", "--listen", "tcp:127.0.0.1:4001"});
   ASSERT_EQ(t.error, "");
   EXPECT_EQ(t.options.listen_host, "127.0.0.1");
   EXPECT_EQ(t.options.listen_port, 4001u);
+  EXPECT_FALSE(t.options.paced);
   EXPECT_EQ(toran::cabinet_emulator::ParseEmulatorLine({"c.conf", "--listen", "tcp:4001"})
                 .options.listen_host,
             "0.0.0.0");

@@ -41,6 +41,10 @@ ParsedEmulatorLine ParseEmulatorLine(const std::vector<std::string>& args) {
       out.error.clear();
       return out;
     }
+    if (a == "--paced") {
+      o.paced = true;
+      continue;
+    }
     if (a.starts_with("-") && !TakesValue(a)) return fail(Say(EmulatorText::kUnknownOption, {a}));
     if (!a.starts_with("-")) {
       if (!o.config_path.empty())

@@ -4,7 +4,7 @@
 // Platform-neutral: the arguments are UTF-8 texts; the Windows program converts them.
 //   cabinet_emulator CONFIG --serial PORT [--baud N] [--format 8N1] [options]
 //   cabinet_emulator CONFIG --listen tcp:[HOST:]PORT [options]
-//   options: [--key SECONDS:NUMBER:KEY]... [--seconds N] [--gap-limit MS]
+//   options: [--key SECONDS:NUMBER:KEY]... [--seconds N] [--gap-limit MS] [--paced]
 #include <chrono>
 #include <string>
 #include <vector>
@@ -25,6 +25,9 @@ struct EmulatorOptions {
   std::vector<TimedKey> keys;
   double seconds = 0;  // 0: until quit, end of input is not the end
   std::chrono::milliseconds gap_limit{200};
+  // On a serial port: each reply's bytes go out at the baud rate, after the time its request
+  // took, as on a wire; for a pseudo-terminal, which passes any number of bytes at once.
+  bool paced = false;
 };
 
 struct ParsedEmulatorLine {

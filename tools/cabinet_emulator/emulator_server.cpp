@@ -1,5 +1,6 @@
 #include "tools/cabinet_emulator/emulator_server.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <csignal>
 #include <deque>
@@ -39,17 +40,23 @@ class Logger {
 };
 
 // Reads requests from one stream and answers them; Stream is a serial port or a TCP socket.
+// Paced (a character's time given), a reply goes out a byte at a time, each at the moment its
+// last bit would arrive on a wire: after the request's own time on it, which a pseudo-terminal
+// passes at once, and one character's time after the byte before it.
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
  public:
+  using Clock = std::chrono::steady_clock;
   Session(Stream stream, std::string name, CabinetBus& bus, Logger& log, milliseconds gap,
-          std::function<void(const asio::error_code&)> lost)
+          std::chrono::nanoseconds character, std::function<void(const asio::error_code&)> lost)
       : stream_(std::move(stream)),
         gap_timer_(stream_.get_executor()),
+        pace_timer_(stream_.get_executor()),
         name_(std::move(name)),
         bus_(bus),
         log_(log),
         assembler_(gap),
+        character_(character),
         lost_(std::move(lost)) {}
 
   void Start() { Read(); }
@@ -57,6 +64,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     asio::error_code ignored;
     stream_.close(ignored);
     gap_timer_.cancel();
+    pace_timer_.cancel();
   }
 
  private:
@@ -77,6 +85,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   void Received(std::span<const std::uint8_t> bytes) {
+    const Clock::time_point came = Clock::now();
     cabinet::RequestAssembler::Fed fed =
         assembler_.Feed(bytes, cabinet::RequestAssembler::Clock::now());
     const std::string time = platform::LogTimeNow();
@@ -84,7 +93,10 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     for (const auto& frame : fed.frames) {
       CabinetBus::Outcome outcome = bus_.Take(frame, time, name_);
       for (const std::string& line : outcome.log) log_.Line(line);
-      if (outcome.reply) Write(std::move(*outcome.reply));
+      if (outcome.reply && character_.count() > 0)
+        Pace(*outcome.reply, came + character_ * static_cast<long long>(frame.size()));
+      else if (outcome.reply)
+        Write(std::move(*outcome.reply));
     }
     WatchGap();
   }
@@ -121,12 +133,50 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
                       });
   }
 
+  // A reply's bytes each at its moment, from the end of its request on the wire or of the reply
+  // before it, whichever is later.
+  void Pace(const std::vector<std::uint8_t>& bytes, Clock::time_point request_over) {
+    Clock::time_point at = std::max(request_over, paced_until_);
+    for (const std::uint8_t b : bytes) paced_.push_back({b, at += character_});
+    paced_until_ = at;
+    if (!pacing_) PaceNext();
+  }
+  void PaceNext() {
+    pacing_ = !paced_.empty();
+    if (!pacing_) return;
+    pace_timer_.expires_at(paced_.front().at);
+    pace_timer_.async_wait([self = this->shared_from_this()](const asio::error_code& ec) {
+      if (ec || self->done_) return;
+      // The bytes whose moment has come, together when the timer was late.
+      std::vector<std::uint8_t> due;
+      const auto now = Clock::now();
+      while (!self->paced_.empty() && self->paced_.front().at <= now) {
+        due.push_back(self->paced_.front().byte);
+        self->paced_.pop_front();
+      }
+      auto buffer = std::make_shared<std::vector<std::uint8_t>>(std::move(due));
+      asio::async_write(self->stream_, asio::buffer(*buffer),
+                        [self, buffer](const asio::error_code& e, std::size_t) {
+                          if (e) return self->Lost(e);
+                          self->PaceNext();
+                        });
+    });
+  }
+
   Stream stream_;
-  asio::steady_timer gap_timer_;
+  asio::steady_timer gap_timer_, pace_timer_;
   std::string name_;
   CabinetBus& bus_;
   Logger& log_;
   cabinet::RequestAssembler assembler_;
+  std::chrono::nanoseconds character_;  // zero: unpaced
+  struct PacedByte {
+    std::uint8_t byte;
+    Clock::time_point at;
+  };
+  std::deque<PacedByte> paced_;
+  Clock::time_point paced_until_{};  // the last paced byte's moment
+  bool pacing_ = false;              // the pace timer or a paced write is under way
   std::function<void(const asio::error_code&)> lost_;
   std::array<std::uint8_t, 512> in_{};
   std::deque<std::vector<std::uint8_t>> out_;
@@ -186,7 +236,9 @@ class Server {
     log_.Event(name, "open: " + o_.serial.Text() + ", serving " + std::to_string(bus_.size()) +
                          " cabinet(s)");
     auto session = std::make_shared<Session<asio::serial_port>>(
-        std::move(port), name, bus_, log_, o_.gap_limit, [this, name](const asio::error_code& e) {
+        std::move(port), name, bus_, log_, o_.gap_limit,
+        o_.paced ? host::CharacterTime(o_.serial) : std::chrono::nanoseconds{},
+        [this, name](const asio::error_code& e) {
           log_.Event(name, "port lost: " + host::SystemReason(e) + "; opening it again");
           ReopenLater();
         });
@@ -236,7 +288,7 @@ class Server {
         socket.set_option(asio::ip::tcp::no_delay(true), e);
         log_.Event(name, "connected");
         auto session = std::make_shared<Session<asio::ip::tcp::socket>>(
-            std::move(socket), name, bus_, log_, o_.gap_limit,
+            std::move(socket), name, bus_, log_, o_.gap_limit, std::chrono::nanoseconds{},
             [this, name](const asio::error_code& why) {
               log_.Event(name, "gone: " + host::SystemReason(why));
             });

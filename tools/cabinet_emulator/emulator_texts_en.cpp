@@ -13,6 +13,8 @@ const host::TextEntry<EmulatorText> kEmulatorTextsEnglish[static_cast<std::size_
      "options: --key SECONDS:NUMBER:KEY (KEY one of F T C L R G H A D; repeatable)\n"
      "         --seconds N (run time; default until \"quit\" or a signal)\n"
      "         --gap-limit MS (silence that ends an unfinished request; default 200)\n"
+     "         --paced (a serial port's replies at its baud rate, after their requests'\n"
+     "                  time: for a pseudo-terminal, which passes bytes at once)\n"
      "controls on standard input: KEY [NUMBER], quit\n"
      "exit codes: 0 done; 1 the work failed (the TCP port cannot be listened on);\n"
      "            2 a mistake in the command line or the configuration\n"

@@ -20,11 +20,6 @@ namespace toran::gateway {
 
 namespace {
 
-// How often each object is offered a send whatever its line does: what is due by the clock (a
-// poll period, a retry) goes out at the next tick; a line's next request goes out as soon as the
-// line is free.
-constexpr std::chrono::milliseconds kTick{100};
-
 // The captions of the records, as the host takes them from the description export.
 struct Captions {
   std::string text[24];
@@ -68,12 +63,14 @@ struct Site::Cabinet {
 };
 
 Site::Site(asio::io_context& context, SiteSetup site,
-           std::function<void(const std::string&)> event_log, std::FILE* exchange_log)
+           std::function<void(const std::string&)> event_log, std::FILE* exchange_log,
+           std::chrono::milliseconds tick)
     : context_(context),
       config_(std::move(site.gateway)),
       event_log_(std::move(event_log)),
       exchange_log_(exchange_log),
       plugin_(host::LinkedPluginTable()),
+      tick_period_(tick),
       tick_(context) {
   std::function<void(const std::string&)> log;
   if (exchange_log_ != nullptr)
@@ -232,7 +229,9 @@ void Site::Stop() {
 }
 
 void Site::ScheduleTick() {
-  tick_.expires_after(kTick);
+  // What is due by the clock (a poll period, a retry) goes out at the next tick; a line's next
+  // request goes out as soon as the line is free, in the handler that hears it so.
+  tick_.expires_after(tick_period_);
   tick_.async_wait([this](const asio::error_code& ec) {
     if (ec || !running_) return;
     Tick();

@@ -9,6 +9,7 @@
 #include <array>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -74,9 +75,10 @@ struct SiteChanges {
 class Site {
  public:
   // event_log: one line per event (lines opened or lost, ...); exchange_log: the simulator's
-  // exchange log, or null for none.
+  // exchange log, or null for none. tick: how often every object is offered a send whatever its
+  // line does (a test gives an hour, to see that a line goes on by itself).
   Site(asio::io_context& context, SiteSetup site, std::function<void(const std::string&)> event_log,
-       std::FILE* exchange_log);
+       std::FILE* exchange_log, std::chrono::milliseconds tick = std::chrono::milliseconds(100));
   ~Site();
   Site(const Site&) = delete;
   Site& operator=(const Site&) = delete;
@@ -166,6 +168,7 @@ class Site {
   host::LineTurns turns_;
   std::vector<std::function<void(const CabinetSnapshot&)>> listeners_;
   std::vector<CommandListener> command_listeners_;
+  std::chrono::milliseconds tick_period_;
   asio::steady_timer tick_;
   bool running_ = false;
   unsigned ticks_ = 0;
