@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""toran_gateway's reload with real parts on 127.0.0.1: two cabinet emulators on TCP lines,
-Debian's mosquitto, a paho-mqtt watcher, a pymodbus client that stays connected, and the
+"""toran_gateway's reload with real parts on 127.0.0.1: two cabinet emulators on TCP lines and
+one on socat's pseudo-terminal pair, Debian's mosquitto, a paho-mqtt watcher, a pymodbus client that stays connected, and the
 service manager's end of the notify protocol. The site file is edited and SIGHUP sent: the
 cabinets added, removed and changed take effect, the lines that stay keep their one connection,
 the Modbus client and the MQTT session stay, a removed cabinet's retained topics are cleared, a
@@ -59,9 +59,11 @@ class Manager:
 
 
 def cabinet(n, port=None, poll=1, address=None):
+    """port: a TCP port, a serial device, or None for the built-in emulated cabinet."""
+    link = ("link = serial %s 9600 8N1\n" % port if isinstance(port, str) else
+            "link = tcp 127.0.0.1:%d\n" % port if port else "")
     return ("[object]\nname = C%d\nnumber = %d\naddress = %02d\npoll = %s\nfailure_limit = 2\n"
-            "reply_timeout = 400\n%s" % (n, n, address or n, poll,
-                                        "link = tcp 127.0.0.1:%d\n" % port if port else ""))
+            "reply_timeout = 400\n%s" % (n, n, address or n, poll, link))
 
 
 broker_port, modbus_port, other_port = free_port(), free_port(), free_port()
@@ -76,6 +78,13 @@ for k, numbers in enumerate(((1, 2), (3, 4))):
                                                    "tcp:127.0.0.1:%d" % emulator_ports[k]]))
     run.wait_for("emulator %d listening" % k, lambda: listening(emulator_ports[k]), 10)
 line_1, line_2 = emulator_ports
+# Cabinet 6 on a serial line, the same in every file.
+tty, cabinet_tty = run.path("tty_gateway"), run.path("tty_cabinet")
+run.start("socat", ["socat", "pty,raw,echo=0,link=" + tty, "pty,raw,echo=0,link=" + cabinet_tty])
+run.wait_for("socat's pseudo-terminals", lambda: os.path.exists(tty) and os.path.exists(cabinet_tty), 5)
+run.start("emulator_serial", [EMULATOR, run.write("cabinets_serial.conf", cabinet(6)), "--serial",
+                              cabinet_tty, "--baud", "9600"])
+SERIAL = cabinet(6, tty)
 
 
 def gateway_section(listen=modbus_port, keep_alive=30, units=""):
@@ -86,8 +95,8 @@ def gateway_section(listen=modbus_port, keep_alive=30, units=""):
 
 site = run.path("site.conf")
 # Cabinet 5 is the gateway's built-in emulated cabinet.
-first = (gateway_section(units="unit.1 = 1\nunit.2 = 2\nunit.3 = 3\nunit.5 = 5\n") +
-         cabinet(1, line_1) + cabinet(2, line_1) + cabinet(3, line_2) + cabinet(5))
+first = (gateway_section(units="unit.1 = 1\nunit.2 = 2\nunit.3 = 3\nunit.5 = 5\nunit.6 = 6\n") +
+         cabinet(1, line_1) + cabinet(2, line_1) + cabinet(3, line_2) + cabinet(5) + SERIAL)
 run.write("site.conf", first)
 watcher = Client(broker_port, "watcher", [PREFIX + "/#"])
 watcher.wait_connected()
@@ -132,7 +141,7 @@ def reload_and_wait(what, before):
 
 run.wait_for("READY=1", lambda: "READY=1" in manager.states(), 15)
 run.wait_for("every cabinet's first reply",
-             lambda: all(state(n).get("replies", 0) >= 1 for n in (1, 2, 3, 5)), 20)
+             lambda: all(state(n).get("replies", 0) >= 1 for n in (1, 2, 3, 5, 6)), 20)
 run.wait_for("the retained status of cabinet 2",
              lambda: watcher.last(PREFIX + "/2/status") == "online", 10)
 for unit in (1, 2, 3, 5):
@@ -146,8 +155,9 @@ requests_of_5 = state(5)["requests"]
 
 # --- 1. an edit: 2 removed, 3 changed, 4 added on the line of 3, listen and keep_alive changed
 run.write("site.conf", gateway_section(listen=other_port, keep_alive=40,
-                                       units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n") +
-          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2) + cabinet(5))
+                                       units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n"
+                                             "unit.6 = 6\n") +
+          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2) + cabinet(5) + SERIAL)
 t = time.time()
 reload_and_wait("the edited file taken", 0)
 log = run.log("gateway")
@@ -171,6 +181,11 @@ if not served(4):
     run.fail("unit 4 not served after the reload")
 if served(2):
     run.fail("unit 2 still served after the reload")
+# A command for the removed cabinet is refused as for one the gateway never had.
+watcher.publish(PREFIX + "/2/set", '{"mode": 1, "id": "gone-1"}')
+run.wait_for("the answer to a command for cabinet 2",
+             lambda: any('"unknown_cabinet"' in m[2] for m in watcher.on(PREFIX + "/2/set/result", t)),
+             10)
 if listening(other_port):
     run.fail("the gateway listens at the changed address without a restart")
 run.expect("the lines' connections to the emulators", (connections(0), connections(1)),
@@ -187,7 +202,7 @@ run.wait_for("RELOADING=1 then READY=1",
 # --- 2. a file with mistakes: nothing changes, each mistake logged as --check gives it ------
 broken = (gateway_section(units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n") +
           cabinet(1, line_1) + cabinet(3, line_2, poll="often") + cabinet(4, line_2) +
-          cabinet(5).replace("number = 5", "number = 70000"))
+          cabinet(5).replace("number = 5", "number = 70000") + SERIAL)
 run.write("site.conf", broken)
 checked = subprocess.run([GATEWAY, "--check", site], capture_output=True, text=True,
                          env=dict(os.environ, TORAN_LANGUAGE="en"))
@@ -209,8 +224,8 @@ for unit in (1, 3, 4, 5):
         run.fail("unit %d not served after the refused reload" % unit)
 
 # --- 3. the management request: a good file again, 5 removed -------------------------------
-run.write("site.conf", gateway_section(units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\n") +
-          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2))
+run.write("site.conf", gateway_section(units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.6 = 6\n") +
+          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2) + SERIAL)
 t = time.time()
 watcher.publish(PREFIX + "/gateway/gw-r/request/reload", '{"transaction": "r-1"}')
 run.wait_for("the answer to the reload request",
@@ -219,7 +234,7 @@ got = watcher.on(PREFIX + "/gateway/gw-r/response/reload", t)
 answer = json.loads(got[0][2]) if got else {}
 run.expect("the reload request's answer", (answer.get("transaction"), answer.get("status")),
            ("r-1", "ok"))
-if "reload: the site file taken: 0 added, 1 removed (#5), 0 changed; 3 cabinets" not in run.log(
+if "reload: the site file taken: 0 added, 1 removed (#5), 0 changed; 4 cabinets" not in run.log(
         "gateway"):
     run.fail("the request's reload did not take the file as it should")
 run.wait_for("cabinet 5's retained status cleared",
@@ -228,6 +243,11 @@ if served(5):
     run.fail("unit 5 still served after the request's reload")
 run.expect("the lines' connections after three reloads", (connections(0), connections(1)),
            lines_connected)
+run.expect("the serial line's openings after three reloads",
+           run.log("gateway").count("line serial %s: open:" % tty), 1)
+serial_replies = state(6).get("replies", 0)
+run.wait_for("cabinet 6 polled on its serial line after the reloads",
+             lambda: state(6).get("replies", 0) > serial_replies, 10)
 run.expect("the gateway's MQTT sessions after three reloads",
            run.log("broker_1").count("as gw-r"), mqtt_sessions)
 if gateway.poll() is not None:

@@ -257,6 +257,35 @@ TEST_F(MqttClientTest, ACommandIsTakenAndAnsweredOnce) {
   EXPECT_EQ(site_.commands[0].second.mode, 2);
 }
 
+// A reload: the removed cabinet's retained state and status cleared and a command for it
+// refused as for an unknown one, the added one published and commanded, in the same session.
+TEST_F(MqttClientTest, AReloadClearsARemovedCabinetAndPublishesAnAddedOne) {
+  broker_->Start();
+  StartClient();
+  Peer watcher(port_, "toran/test/#", "watcher");
+  ASSERT_TRUE(RunUntil([&] { return !watcher.On("toran/test/8/status").empty(); })) << Log();
+  site_.SetNumbers({7, 9});
+  client_->CabinetsChanged({8}, {9}, {}, {});
+  watcher.Publish("toran/test/8/set", R"({"mode": 1, "id": "gone"})");
+  watcher.Publish("toran/test/9/set", R"({"mode": 1, "id": "new"})");
+  ASSERT_TRUE(RunUntil([&] {
+    return !watcher.On("toran/test/9/state").empty() &&
+           !watcher.On("toran/test/8/set/result").empty() &&
+           !watcher.On("toran/test/9/set/result").empty();
+  })) << Log();
+  EXPECT_EQ(watcher.On("toran/test/8/state").back().payload, "");
+  EXPECT_EQ(watcher.On("toran/test/8/status").back().payload, "");
+  EXPECT_EQ(Json::parse(watcher.On("toran/test/8/set/result")[0].payload)["reason"],
+            "unknown_cabinet");
+  EXPECT_EQ(Json::parse(watcher.On("toran/test/9/set/result")[0].payload)["result"], "taken");
+  EXPECT_EQ(Log().find("connected to"), Log().rfind("connected to")) << "a second connection";
+  // Nothing retained is left of cabinet 8 for a client that comes later.
+  Peer late(port_, "toran/test/+/status", "late");
+  ASSERT_TRUE(RunUntil([&] { return !late.On("toran/test/9/status").empty(); }));
+  RunUntil([] { return false; }, 300ms);
+  EXPECT_TRUE(late.On("toran/test/8/status").empty());
+}
+
 TEST_F(MqttClientTest, TheBrokerDownAtTheStartIsTriedAgainWhileTheLoopGoesOn) {
   StartClient();
   // The loop thread is not held up: a change is taken while the broker is away.

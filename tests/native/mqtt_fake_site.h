@@ -11,16 +11,25 @@ namespace toran::gateway::mqtt::testing {
 
 class FakeSite final : public CabinetSource {
  public:
-  explicit FakeSite(std::vector<int> numbers) : numbers_(std::move(numbers)) {
+  explicit FakeSite(std::vector<int> numbers) { SetNumbers(std::move(numbers)); }
+  // As a reload does: the cabinets that stay keep their snapshots, the new ones are online.
+  void SetNumbers(std::vector<int> numbers) {
+    numbers_ = std::move(numbers);
+    std::map<int, CabinetSnapshot> kept;
     for (int n : numbers_) {
+      if (const auto it = cabinets_.find(n); it != cabinets_.end()) {
+        kept[n] = it->second;
+        continue;
+      }
       CabinetSnapshot c;
       c.number = n;
       c.name = "Шкаф " + std::to_string(n);
       c.values.fill(0.0);
       c.alarms.fill(false);
       c.online = true;
-      cabinets_[n] = c;
+      kept[n] = c;
     }
+    cabinets_ = std::move(kept);
   }
   asio::io_context& context() override { return context_; }
   std::vector<int> Numbers() const override { return numbers_; }

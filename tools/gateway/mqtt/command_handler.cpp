@@ -19,6 +19,11 @@ std::string CommandText(const CabinetCommand& command) {
 
 CommandHandler::CommandHandler(Topics topics, CabinetSource& site)
     : topics_(std::move(topics)), site_(site) {
+  CabinetsChanged();
+}
+
+void CommandHandler::CabinetsChanged() {
+  numbers_.clear();
   for (int n : site_.Numbers()) numbers_.insert(n);
 }
 

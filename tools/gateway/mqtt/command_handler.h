@@ -36,6 +36,9 @@ class CommandHandler {
   CommandHandler(Topics topics, CabinetSource& site);
   CommandOutcome Handle(std::string_view topic, std::string_view payload, bool retained,
                         RecentIds::Clock::time_point now);
+  // The site's cabinets changed (a reload): a command for one that is gone is refused as for
+  // an unknown one, one that came is taken.
+  void CabinetsChanged();
 
  private:
   std::array<int, 3> Commanded(int number) const;  // the outputs commanded now, as 0 or 1

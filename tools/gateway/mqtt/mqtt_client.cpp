@@ -78,6 +78,7 @@ void MqttClient::CabinetsChanged(const std::vector<int>& removed, const std::vec
                                  const std::vector<int>& changed,
                                  std::vector<std::pair<std::string, std::vector<int>>> groups) {
   if (stopped_) return;
+  commands_.CabinetsChanged();
   Flush();  // what was queued before, of the cabinets as they were
   // A republish under way passes over the removed cabinets: the source knows them no more.
   if (republish_next_ < republish_.size() && !removed.empty()) {
