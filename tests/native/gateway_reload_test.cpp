@@ -2,10 +2,14 @@
 // the [gateway] section waits for a restart (PlanReload). Two TCP peers of the test's own count
 // the connections the lines make: a line that stays keeps its one connection, a new one is
 // opened, one no cabinet uses any more is closed; a cabinet that stays keeps its counts and a
-// changed one starts anew.
+// changed one starts anew. A serial line (a pseudo-terminal) at another baud rate is opened
+// again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <asio.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -152,6 +156,38 @@ TEST(SiteReload, TakesAddedRemovedAndChangedCabinetsAndKeepsWhatStays) {
   EXPECT_EQ(b.accepts(), 1);
   EXPECT_EQ(b.closed(), 0);
   site.Stop();
+}
+
+// A line whose settings changed is closed and opened again with the new ones (a serial port
+// at another baud rate: a pseudo-terminal here), and its cabinet is built anew.
+TEST(SiteReload, OpensALineAgainWhenItsSettingsChanged) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string port = ::ptsname(master);
+  asio::io_context io;
+  std::vector<std::string> log;
+  const auto count = [&](const std::string& part) {
+    return std::count_if(log.begin(), log.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  Site site(io, Read(Object(1, "01", "serial " + port + " 9600")),
+            [&](const std::string& line) { log.push_back(line); }, nullptr);
+  site.Start();
+  ASSERT_TRUE(RunUntil(io, [&] { return count(": open: serial") == 1; }));
+  const SiteChanges changes = site.Apply(Read(Object(1, "01", "serial " + port + " 19200")));
+  EXPECT_EQ(changes.changed, std::vector<int>{1});
+  ASSERT_EQ(changes.lines_closed.size(), 1u);
+  EXPECT_NE(changes.lines_closed[0].find(" 9600"), std::string::npos) << changes.lines_closed[0];
+  ASSERT_EQ(changes.lines_opened.size(), 1u);
+  EXPECT_NE(changes.lines_opened[0].find(" 19200"), std::string::npos) << changes.lines_opened[0];
+  EXPECT_TRUE(RunUntil(io, [&] {
+    return count(": open: serial") == 2 && count("no longer in the site file") == 1 &&
+           site.SnapshotRef(1).requests > 0;
+  })) << ::testing::PrintToString(log);
+  site.Stop();
+  ::close(master);
 }
 
 // Which settings a running gateway takes and which wait for a restart, the running value kept.

@@ -258,7 +258,8 @@ TEST_F(MqttClientTest, ACommandIsTakenAndAnsweredOnce) {
 }
 
 // A reload: the removed cabinet's retained state and status cleared and a command for it
-// refused as for an unknown one, the added one published and commanded, in the same session.
+// refused as for an unknown one, the added one published and commanded, in the same session;
+// a reload while the broker is away clears them once it is back.
 TEST_F(MqttClientTest, AReloadClearsARemovedCabinetAndPublishesAnAddedOne) {
   broker_->Start();
   StartClient();
@@ -284,6 +285,19 @@ TEST_F(MqttClientTest, AReloadClearsARemovedCabinetAndPublishesAnAddedOne) {
   ASSERT_TRUE(RunUntil([&] { return !late.On("toran/test/9/status").empty(); }));
   RunUntil([] { return false; }, 300ms);
   EXPECT_TRUE(late.On("toran/test/8/status").empty());
+
+  // A reload while the broker is away: cleared at the next connection.
+  broker_->Stop();
+  ASSERT_TRUE(RunUntil([&] { return Log().find("is lost") != std::string::npos; })) << Log();
+  site_.SetNumbers({9});
+  client_->CabinetsChanged({7}, {}, {}, {});
+  broker_->Start();
+  ASSERT_TRUE(RunUntil([&] { return Log().find("the broker kept the session") != std::string::npos; }))
+      << Log();
+  Peer later(port_, "toran/test/+/status", "later");
+  ASSERT_TRUE(RunUntil([&] { return !later.On("toran/test/9/status").empty(); }));
+  RunUntil([] { return false; }, 300ms);
+  EXPECT_TRUE(later.On("toran/test/7/status").empty());
 }
 
 TEST_F(MqttClientTest, TheBrokerDownAtTheStartIsTriedAgainWhileTheLoopGoesOn) {

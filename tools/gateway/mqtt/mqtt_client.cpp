@@ -61,6 +61,7 @@ void MqttClient::Connected() {
     connection_.Publish(Topic(number, "status"), "", true);
   }
   to_clear_.clear();
+  Publish(centre_clear_);
   // Every cabinet, a window at a time, the first after this call of the library returns: what
   // the library sends again of the last connection goes before the states as they are now.
   republish_ = site_.Numbers();
@@ -107,7 +108,13 @@ void MqttClient::CabinetsChanged(const std::vector<int>& removed, const std::vec
     fresh.insert(fresh.end(), changed.begin(), changed.end());
     std::vector<Publication> out;
     centre_->CabinetsChanged(removed, fresh, std::move(groups), out);
-    if (connected_) Publish(out);
+    if (connected_) {
+      Publish(out);
+    } else {
+      // What it clears waits for the broker; what it publishes, the connection gives anew.
+      for (Publication& p : out)
+        if (p.payload.empty()) centre_clear_.push_back(std::move(p));
+    }
   }
 }
 

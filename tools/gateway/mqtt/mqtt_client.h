@@ -99,6 +99,7 @@ class MqttClient {
   };
   std::unordered_map<int, Sent> sent_;
   std::vector<int> to_clear_;  // removed cabinets whose retained topics wait for the broker
+  std::vector<Publication> centre_clear_;  // likewise the centre's topics of them
   std::string state_, topic_;  // kept from message to message: no allocation per state
   // The cabinets a connection's republish has yet to reach, from the next one on.
   std::vector<int> republish_;
