@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The gateway at the scale of a city, all on 127.0.0.1: 1,000, 10,000 and 65,500 cabinets (the
-object number is 16 bits: one site holds at most 65,536 objects), a hundred to a TCP line, each
-line a cabinet emulator process of its own, polled every 30 s (no line saturated), the gateway
+"""The gateway at the scale of a city, all on 127.0.0.1: 1,000, 10,000 and 100,000 cabinets, a
+hundred to a TCP line, numbered 1 to 100 on each line and named in the site by their ids (1 to
+N), each line a cabinet emulator process of its own, polled every 30 s (no line saturated), the gateway
 publishing into Debian's mosquitto and a libmosquitto subscriber of every state
 (bench_mqtt_subscriber). For each size:
   - the time from the gateway's start until its Modbus port listens, and until every cabinet's
@@ -19,6 +19,7 @@ publishing into Debian's mosquitto and a libmosquitto subscriber of every state
 import datetime
 import os
 import pwd
+import random
 import re
 import resource
 import shutil
@@ -30,7 +31,7 @@ import tempfile
 import time
 
 BUILD = sys.argv[1]
-SIZES = [int(a) for a in sys.argv[2:]] or [1000, 10000, 65500]
+SIZES = [int(a) for a in sys.argv[2:]] or [1000, 10000, 100000]
 PER_LINE = 100
 POLL = int(os.environ.get("SCALE_POLL", 30))       # s: a line carries 100 exchanges in well under 30 s
 WARM_UP = float(os.environ.get("SCALE_WARM_UP", 40))    # s after every first state: the start's burst is over
@@ -72,10 +73,26 @@ def stop_all():
             p.wait()
 
 
+TAKEN = set()
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port below the system's ephemeral range (where no outgoing connection of the gateway's
+    thousand lines takes it), free now and not handed out before in this run: an emulator binds
+    it only after the next one's port is chosen."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+        ephemeral = int(f.read().split()[0])
+    while True:
+        port = random.randrange(10000, ephemeral)
+        if port in TAKEN:
+            continue
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+        TAKEN.add(port)
+        return port
 
 
 def listening(port):
@@ -148,11 +165,6 @@ class Subscriber:
         self.p.wait(10)
 
 
-def number(n):
-    """The object number of the n-th cabinet, from 1: 1 to 32767, then 0, -1, -2, ..."""
-    return n if n <= 32767 else 32767 - n
-
-
 def write(name, text):
     path = os.path.join(WORK, name)
     with open(path, "w") as f:
@@ -171,14 +183,15 @@ class Site:
         for line in range(lines):
             port = free_port()
             text = []
+            # As on a city's lines: each line's cabinets numbered and addressed from 1, the
+            # site's name of each its id.
             for i in range(min(PER_LINE, cabinets)):
                 n = line * PER_LINE + i + 1
                 if n > cabinets:
                     break
-                text.append("[object]\nname = C%d\nnumber = %d\naddress = %d\n"
-                            % (n, number(n), n))
-                objects.append("[object]\nname = C%d\nnumber = %d\naddress = %d\npoll = %d\n"
-                               "link = tcp 127.0.0.1:%d\n" % (n, number(n), n, POLL, port))
+                text.append("[object]\nname = C%d\nnumber = %d\naddress = %d\n" % (n, i + 1, i + 1))
+                objects.append("[object]\nname = C%d\nnumber = %d\nid = %d\naddress = %d\n"
+                               "poll = %d\nlink = tcp 127.0.0.1:%d\n" % (n, i + 1, n, i + 1, POLL, port))
             conf = write("site%d_line%d.conf" % (cabinets, line), "".join(text))
             self.emulators.append(start("site%d_emulator%d" % (cabinets, line),
                                         [EMULATOR, conf, "--listen", "tcp:127.0.0.1:%d" % port]))
@@ -291,6 +304,8 @@ def base_memory(broker):
     return rss
 
 
+# A SIGTERM stops what was started too (the finally below).
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 try:
     broker = Broker()
     broker.start()
