@@ -20,15 +20,6 @@ namespace toran::gateway {
 
 namespace {
 
-// The captions of the records, as the host takes them from the description export.
-struct Captions {
-  std::string text[24];
-  explicit Captions(const host::PluginTable& plugin) {
-    for (int i = 0; i < device::kParamCount; ++i)
-      if (plugin.GetParamDescription != nullptr) text[i] = plugin.GetParamDescription(0, i);
-  }
-};
-
 // Whether two objects' settings are the same for their records and lines wherever the file
 // has them: the lines they were read from do not count (a line added above an object moves it,
 // and changes nothing), nor its groups, which only the MQTT client's centre knows.
@@ -44,6 +35,16 @@ bool SameSettings(const SiteObject& a, const SiteObject& b) {
 }
 
 }  // namespace
+
+// The captions of the records, as the host takes them from the description export: the same for
+// every cabinet, asked once (24 calls a cabinet were a fifth of the start at 100,000).
+struct Site::Captions {
+  std::string text[24];
+  explicit Captions(const host::PluginTable& plugin) {
+    for (int i = 0; i < device::kParamCount; ++i)
+      if (plugin.GetParamDescription != nullptr) text[i] = plugin.GetParamDescription(0, i);
+  }
+};
 
 struct Site::Cabinet {
   SiteObject setup;  // as the site file gave it, to see a change at a reload
@@ -70,6 +71,7 @@ Site::Site(asio::io_context& context, SiteSetup site,
       event_log_(std::move(event_log)),
       exchange_log_(exchange_log),
       plugin_(host::LinkedPluginTable()),
+      captions_(std::make_unique<const Captions>(plugin_)),
       tick_period_(tick),
       tick_(context) {
   std::function<void(const std::string&)> log;
@@ -95,10 +97,9 @@ int Site::UnitAt(std::size_t place) const {
 }
 
 std::unique_ptr<Site::Cabinet> Site::MakeCabinet(SiteObject o, int unit) {
-  const Captions captions(plugin_);
   auto c = std::make_unique<Cabinet>();
   c->object =
-      std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions.text);
+      std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions_->text);
   c->report_name = next_report_name_++;
   c->unit = unit;
   c->name = o.config.name;

@@ -123,6 +123,7 @@ class Site {
 
  private:
   struct Cabinet;
+  struct Captions;
   // How the site finds a cabinet, and knows it again at a reload: its id in the site.
   static int Key(const SiteObject& object) { return object.config.SiteId(); }
   std::unique_ptr<Cabinet> MakeCabinet(SiteObject object, int unit);
@@ -154,6 +155,7 @@ class Site {
   std::function<void(const std::string&)> event_log_;
   std::FILE* exchange_log_;
   host::PluginTable plugin_;
+  std::unique_ptr<const Captions> captions_;
   std::unique_ptr<host::ExchangeRound> round_;
   std::vector<std::unique_ptr<Cabinet>> cabinets_;
   std::unordered_map<int, std::size_t> by_number_;  // its id -> its place in cabinets_
