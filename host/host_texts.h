@@ -188,6 +188,24 @@ enum class HostText {
   kFileNoRecord0,
   kFileTableBeyond,
   kFileRecordBeyond,
+  // A line's events (lines.cpp, serial_port.cpp): {1} a step or the system's reason.
+  kLineOpen,
+  kLineCannotOpen,
+  kLineCannotSetBaud,
+  kLineCannotSetFormat,
+  kLineCannotFindHost,
+  kLineCannotConnect,
+  kLineConnectedTo,
+  kLineFailed,
+  kLineLostAtOnce,
+  kLineLostIn,
+  kLineStray,
+  kLineBabbles,
+  kLineIoFailure,
+  // The system's reason for a failure (system_reason.cpp): {1} the system's own text.
+  kReasonClosedByPeer,
+  kReasonSystemError,
+  kReasonNoText,
   kCount
 };
 

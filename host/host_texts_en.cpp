@@ -186,6 +186,22 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kFileNoRecord0, "no state record 0"},
     {kFileTableBeyond, "the table ends beyond the end of the file"},
     {kFileRecordBeyond, "an entry names a record beyond the end of the file"},
+    {kLineOpen, "open: {1}"},
+    {kLineCannotOpen, "cannot open"},
+    {kLineCannotSetBaud, "cannot set its baud rate"},
+    {kLineCannotSetFormat, "cannot set its format"},
+    {kLineCannotFindHost, "cannot find the host"},
+    {kLineCannotConnect, "cannot connect"},
+    {kLineConnectedTo, "connected to {1}"},
+    {kLineFailed, "{1}: {2}; trying again every {3} ms"},
+    {kLineLostAtOnce, "line lost: {1}; opening it again at once"},
+    {kLineLostIn, "line lost: {1}; opening it again in {2} ms"},
+    {kLineStray, "{1} bytes between exchanges, discarded: {2}"},
+    {kLineBabbles, "line babbles: {1} bytes in {2} ms without a pause of {3} ms, the first: {4}; closed, opening it again in {5} ms"},
+    {kLineIoFailure, "I/O failure: {1}"},
+    {kReasonClosedByPeer, "closed by the other end"},
+    {kReasonSystemError, "{1} (system error {2})"},
+    {kReasonNoText, "system error"},
 };
 
 }  // namespace toran::host

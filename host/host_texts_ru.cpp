@@ -187,6 +187,22 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kFileNoRecord0, "нет записи состояния 0"},
     {kFileTableBeyond, "таблица кончается за концом файла"},
     {kFileRecordBeyond, "строка таблицы ссылается на запись за концом файла"},
+    {kLineOpen, "открыта: {1}"},
+    {kLineCannotOpen, "не удаётся открыть"},
+    {kLineCannotSetBaud, "не удаётся задать скорость"},
+    {kLineCannotSetFormat, "не удаётся задать формат"},
+    {kLineCannotFindHost, "узел не найден"},
+    {kLineCannotConnect, "не удаётся подключиться"},
+    {kLineConnectedTo, "подключена к {1}"},
+    {kLineFailed, "{1}: {2}; новая попытка каждые {3} мс"},
+    {kLineLostAtOnce, "линия потеряна: {1}; открывается снова сразу же"},
+    {kLineLostIn, "линия потеряна: {1}; открывается снова через {2} мс"},
+    {kLineStray, "байтов между обменами: {1}, отброшены: {2}"},
+    {kLineBabbles, "линия говорит без умолку: байтов {1} за {2} мс без паузы в {3} мс, первые: {4}; закрыта, открывается снова через {5} мс"},
+    {kLineIoFailure, "сбой ввода-вывода: {1}"},
+    {kReasonClosedByPeer, "закрыто другой стороной"},
+    {kReasonSystemError, "{1} (системная ошибка {2})"},
+    {kReasonNoText, "системная ошибка"},
 };
 
 }  // namespace toran::host

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/exchange_log.h"
+#include "host/host_texts.h"
 #include "host/serial_port.h"
 #include "host/system_reason.h"
 
@@ -185,7 +186,7 @@ class Lines::Line {
     std::string step;
     if (const asio::error_code ec = OpenSerialPort(*serial_, config_, &step))
       return Failed(step, ec);
-    Opened("open: " + config_.Text());
+    Opened(Say(HostText::kLineOpen, {config_.Text()}));
   }
 
   void Connect() {
@@ -194,16 +195,17 @@ class Lines::Line {
         config_.host, std::to_string(config_.port),
         [this, epoch](const asio::error_code& ec, asio::ip::tcp::resolver::results_type found) {
           if (epoch != epoch_) return;
-          if (ec) return Failed("cannot find the host", ec);
+          if (ec) return Failed(Say(HostText::kLineCannotFindHost), ec);
           socket_.emplace(io_);
           asio::async_connect(*socket_, found,
                               [this, epoch](const asio::error_code& e, const auto& at) {
                                 if (epoch != epoch_) return;
-                                if (e) return Failed("cannot connect", e);
+                                if (e) return Failed(Say(HostText::kLineCannotConnect), e);
                                 asio::error_code ignored;
                                 socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
-                                Opened("connected to " + at.address().to_string() + ":" +
-                                       std::to_string(at.port()));
+                                Opened(Say(HostText::kLineConnectedTo,
+                                           {at.address().to_string() + ":" +
+                                            std::to_string(at.port())}));
                               });
         });
   }
@@ -221,7 +223,9 @@ class Lines::Line {
     Close();
     const std::string what = step + ": " + SystemReason(ec);
     if (what != last_failure_)
-      Event(what + "; trying again every " + std::to_string(owner_.retry_.count()) + " ms", true);
+      Event(Say(HostText::kLineFailed,
+                {step, SystemReason(ec), std::to_string(owner_.retry_.count())}),
+            true);
     last_failure_ = what;
     RetryAfter(owner_.retry_);
   }
@@ -232,9 +236,9 @@ class Lines::Line {
     Close();
     last_failure_.clear();
     const milliseconds delay = ReopenDelay(whole_exchange_, owner_.retry_);
-    Event("line lost: " + SystemReason(ec) + "; opening it again " +
-          (delay.count() == 0 ? std::string("at once")
-                              : "in " + std::to_string(delay.count()) + " ms"),
+    Event(delay.count() == 0
+              ? Say(HostText::kLineLostAtOnce, {SystemReason(ec)})
+              : Say(HostText::kLineLostIn, {SystemReason(ec), std::to_string(delay.count())}),
           true);
     if (under_way) Finish(ExchangeEnd::kLineLost);
     RetryAfter(delay);
@@ -306,8 +310,8 @@ class Lines::Line {
     if (stray_count_ == 0) return;
     const std::size_t count = stray_count_;
     const std::string shown = HexBytes(stray_);
-    StrayEvent(std::to_string(count) + " bytes between exchanges, discarded: " + shown +
-               (count > stray_.size() ? " ..." : ""));
+    StrayEvent(Say(HostText::kLineStray,
+                   {std::to_string(count), shown + (count > stray_.size() ? " ..." : "")}));
     ClearStray();
     CheckFree();
   }
@@ -321,18 +325,18 @@ class Lines::Line {
   // control, or noise. It is served as a broken line: closed, opened again after the retry
   // interval; its requests meanwhile end unsent and count as unanswered.
   void Babbled() {
-    const std::string what =
-        std::to_string(stray_count_) + " bytes in " +
-        std::to_string(
-            std::chrono::duration_cast<milliseconds>(LineClock::now() - stray_since_).count()) +
-        " ms without a pause of " + std::to_string(GapLimit().count()) +
-        " ms, the first: " + HexBytes(stray_);
+    const std::string what = Say(
+        HostText::kLineBabbles,
+        {std::to_string(stray_count_),
+         std::to_string(
+             std::chrono::duration_cast<milliseconds>(LineClock::now() - stray_since_).count()),
+         std::to_string(GapLimit().count()), HexBytes(stray_),
+         std::to_string(owner_.retry_.count())});
     ClearStray();
     const bool under_way = waiting_ || reading_;
     Close();
     last_failure_.clear();
-    StrayEvent("line babbles: " + what + "; closed, opening it again in " +
-               std::to_string(owner_.retry_.count()) + " ms");
+    StrayEvent(what);
     if (under_way) Finish(ExchangeEnd::kLineLost);
     RetryAfter(owner_.retry_);
     CheckFree();
@@ -439,7 +443,7 @@ void Lines::Start() {
         LineReport r;
         r.line = "lines";
         r.index = busy_.size();  // no line's
-        r.event = std::string("I/O failure: ") + e.what();
+        r.event = Say(HostText::kLineIoFailure, {e.what()});
         r.trouble = true;
         Report(std::move(r));
       }

@@ -1,18 +1,20 @@
 #include "host/serial_port.h"
 
+#include "host/host_texts.h"
+
 namespace toran::host {
 
 asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line,
                                 std::string* step) {
   using P = asio::serial_port_base;
   asio::error_code ec;
-  *step = "cannot open";
+  *step = Say(HostText::kLineCannotOpen);
   port.open(line.device, ec);
   if (ec) return ec;
-  *step = "cannot set its baud rate";
+  *step = Say(HostText::kLineCannotSetBaud);
   port.set_option(P::baud_rate(line.baud), ec);
   if (ec) return ec;
-  *step = "cannot set its format";
+  *step = Say(HostText::kLineCannotSetFormat);
   const auto parity = line.parity == Parity::kNone   ? P::parity::none
                       : line.parity == Parity::kEven ? P::parity::even
                                                      : P::parity::odd;

@@ -45,19 +45,23 @@ if [ -n "${program[host_simulator]}" ]; then
   )
 fi
 if [ -n "${program[toran_gateway]}" ]; then
-  # A free port for its Modbus server, and a site of one emulated cabinet run for a moment.
+  # A free port for its Modbus server, and a site run for a moment: an emulated cabinet and one
+  # on a line that nothing answers (port 1 of this machine refuses at once).
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  printf '[object]\nname = Один\nnumber = 1\naddress = 1\nposition = 16 16\n\n[gateway]\nlisten = 127.0.0.1:%s\n' \
-    "$port" > "$WORK/site.conf"
+  printf '[object]\nname = Один\nnumber = 1\naddress = 1\nposition = 16 16\n\n' > "$WORK/site.conf"
+  printf '[object]\nname = Два\nnumber = 2\naddress = 2\nposition = 16 16\nlink = tcp 127.0.0.1:1\n\n' >> "$WORK/site.conf"
+  printf '[gateway]\nlisten = 127.0.0.1:%s\n' "$port" >> "$WORK/site.conf"
   printf '[object]\nname = Два\nnumber = 2\nposition = 16 16\n\n[gateway]\nlisten = 127.0.0.1\n' > "$WORK/bad.conf"
   site=$WORK/site.conf
   rows+=(
     "toran_gateway|--bogus|toran_gateway: --bogus: unknown option|toran_gateway: --bogus: неизвестный параметр"
     "toran_gateway|--check $WORK/bad.conf|$WORK/bad.conf:1: this [object] has no \"address\"|$WORK/bad.conf:1: у этого [object] нет «address»"
-    "toran_gateway|$site --seconds 0.3|modbus: listening at 127.0.0.1:$port (at most 64 clients, 8 from one address, idle limit 60 s, a request whole within 2000 ms of its first byte)|modbus: принимает подключения на 127.0.0.1:$port (не больше 64 клиентов, 8 с одного адреса, предел простоя 60 с, запрос целиком за 2000 мс от его первого байта)"
-    "toran_gateway|$site --seconds 0.3|#1 Один: unit 1, address \"1\", built-in emulated cabinet|#1 Один: устройство 1, адрес «1», встроенный эмулируемый шкаф"
-    "toran_gateway|$site --seconds 0.3|gateway: the run time is over, stopping|gateway: время работы вышло, остановка"
-    "toran_gateway|$site --seconds 0.3|modbus: stopped, 0 client(s) disconnected|modbus: остановлен, отключено клиентов: 0"
+    "toran_gateway|$site --seconds 1|modbus: listening at 127.0.0.1:$port (at most 64 clients, 8 from one address, idle limit 60 s, a request whole within 2000 ms of its first byte)|modbus: принимает подключения на 127.0.0.1:$port (не больше 64 клиентов, 8 с одного адреса, предел простоя 60 с, запрос целиком за 2000 мс от его первого байта)"
+    "toran_gateway|$site --seconds 1|#1 Один: unit 1, address \"1\", built-in emulated cabinet|#1 Один: устройство 1, адрес «1», встроенный эмулируемый шкаф"
+    "toran_gateway|$site --seconds 1|line tcp 127.0.0.1:1: cannot connect: Connection refused (system error 111); trying again every 3000 ms|линия tcp 127.0.0.1:1: не удаётся подключиться: Connection refused (системная ошибка 111); новая попытка каждые 3000 мс"
+    "toran_gateway|$site --seconds 1|gateway: the run time is over, stopping|gateway: время работы вышло, остановка"
+    "toran_gateway|$site --seconds 1|lines closed|линии закрыты"
+    "toran_gateway|$site --seconds 1|modbus: stopped, 0 client(s) disconnected|modbus: остановлен, отключено клиентов: 0"
   )
 fi
 
@@ -75,6 +79,7 @@ says() {
 
 russian=(LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LC_MESSAGES=ru_RU.UTF-8)
 english=(LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LC_MESSAGES=en_US.UTF-8)
+declare -A heard=()
 for row in "${rows[@]}"; do
   IFS='|' read -r tool args want_en want_ru <<< "$row"
   read -ra words <<< "$args"
@@ -86,7 +91,10 @@ for row in "${rows[@]}"; do
     esac
     want=$want_en
     [ "${setting##*:}" = ru ] && want=$want_ru
-    said=$(says "${env_of[@]}" -- "$tool" "${words[@]}")
+    # A run that several rows read (the gateway's) is made once for each user.
+    key="$setting|$tool|$args"
+    [ -n "${heard[$key]+set}" ] || heard[$key]=$(says "${env_of[@]}" -- "$tool" "${words[@]}")
+    said=${heard[$key]}
     grep -qxF -- "$want" <<< "$said" ||
       fail "$tool $args (${setting%:*} user): no line \"$want\" in:"$'\n'"$said"
   done
