@@ -139,6 +139,14 @@ enum class LogText {
   kMqttAckNoCabinet,
   kMqttAckRefused,
   kMqttAcknowledged,
+  // The status the service manager shows (service/service_manager.cpp).
+  kStatus,
+  kStatusCabinet,
+  kStatusCabinets,
+  kStatusClient,
+  kStatusClients,
+  kStatusBrokerConnected,
+  kStatusBrokerDisconnected,
   kCount
 };
 

@@ -123,6 +123,13 @@ const host::TextEntry<LogText> kLogTextsEnglish[static_cast<std::size_t>(kCount)
     {kMqttAckNoCabinet, "mqtt: an acknowledgement on {1} for no cabinet of this gateway"},
     {kMqttAckRefused, "mqtt: an acknowledgement on {1} refused: expected {\"id\": 17, \"by\": \"who\"} (id may be left out for all)"},
     {kMqttAcknowledged, "mqtt: {1} event(s) of cabinet {2} acknowledged by {3}"},
+    {kStatus, "{1} of {2} online, {3}"},
+    {kStatusCabinet, "{1} cabinet"},
+    {kStatusCabinets, "{1} cabinets"},
+    {kStatusClient, "{1} Modbus client"},
+    {kStatusClients, "{1} Modbus clients"},
+    {kStatusBrokerConnected, ", MQTT broker connected"},
+    {kStatusBrokerDisconnected, ", MQTT broker not connected"},
 };
 
 }  // namespace toran::gateway

@@ -123,6 +123,13 @@ const host::TextEntry<LogText> kLogTextsRussian[static_cast<std::size_t>(kCount)
     {kMqttAckNoCabinet, "mqtt: подтверждение на {1} не относится ни к одному шкафу этого шлюза"},
     {kMqttAckRefused, "mqtt: подтверждение на {1} отклонено: ожидается {\"id\": 17, \"by\": \"кто\"} (без id подтверждаются все)"},
     {kMqttAcknowledged, "mqtt: событий шкафа {2} подтверждено: {1}, подтвердил {3}"},
+    {kStatus, "шкафов на связи: {1} из {2}, {3}"},
+    {kStatusCabinet, "{1}"},
+    {kStatusCabinets, "{1}"},
+    {kStatusClient, "клиентов Modbus: {1}"},
+    {kStatusClients, "клиентов Modbus: {1}"},
+    {kStatusBrokerConnected, ", брокер MQTT подключён"},
+    {kStatusBrokerDisconnected, ", брокер MQTT не подключён"},
 };
 
 }  // namespace toran::gateway

@@ -5,22 +5,27 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tools/gateway/log_texts.h"
+
 namespace toran::gateway::service {
 
 namespace {
 
-std::string Counted(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+std::string Counted(std::size_t n, LogText one, LogText many) {
+  return Say(n == 1 ? one : many, {std::to_string(n)});
 }
 
 }  // namespace
 
 std::string StatusText(const ServiceCounts& c) {
-  std::string text = std::to_string(c.online) + " of " +
-                     Counted(c.cabinets, "cabinet", "cabinets") + " online, " +
-                     Counted(c.clients, "Modbus client", "Modbus clients");
-  if (c.broker == ServiceCounts::Broker::kConnected) text += ", MQTT broker connected";
-  if (c.broker == ServiceCounts::Broker::kDisconnected) text += ", MQTT broker not connected";
+  std::string text =
+      Say(LogText::kStatus,
+          {std::to_string(c.online),
+           Counted(c.cabinets, LogText::kStatusCabinet, LogText::kStatusCabinets),
+           Counted(c.clients, LogText::kStatusClient, LogText::kStatusClients)});
+  if (c.broker == ServiceCounts::Broker::kConnected) text += Say(LogText::kStatusBrokerConnected);
+  if (c.broker == ServiceCounts::Broker::kDisconnected)
+    text += Say(LogText::kStatusBrokerDisconnected);
   return text;
 }
 
