@@ -202,10 +202,6 @@ enum class HostText {
   kLineStray,
   kLineBabbles,
   kLineIoFailure,
-  // The system's reason for a failure (system_reason.cpp): {1} the system's own text.
-  kReasonClosedByPeer,
-  kReasonSystemError,
-  kReasonNoText,
   kCount
 };
 

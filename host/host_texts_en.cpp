@@ -199,9 +199,6 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kLineStray, "{1} bytes between exchanges, discarded: {2}"},
     {kLineBabbles, "line babbles: {1} bytes in {2} ms without a pause of {3} ms, the first: {4}; closed, opening it again in {5} ms"},
     {kLineIoFailure, "I/O failure: {1}"},
-    {kReasonClosedByPeer, "closed by the other end"},
-    {kReasonSystemError, "{1} (system error {2})"},
-    {kReasonNoText, "system error"},
 };
 
 }  // namespace toran::host

@@ -26,6 +26,16 @@ constexpr std::size_t kBabbleBytes = 4096;
 // would miss the plug-in's retry.
 constexpr milliseconds kBabbleTime{10000};
 
+// A line's event in English, for the exchange log that programs read, and in the user's
+// language, for a person's log.
+struct Words {
+  std::string english;
+  std::string said;
+};
+Words Both(HostText id, std::initializer_list<std::string_view> args) {
+  return {SayIn(Language::kEnglish, kHostCatalogue, id, args), Say(id, args)};
+}
+
 }  // namespace
 
 // One line and its exchange under way. Everything here runs on the I/O thread; the timing
@@ -153,20 +163,22 @@ class Lines::Line {
     owner_.BecameFree(index_);
   }
 
-  void Event(std::string what, bool trouble = false) {
+  void Event(Words what, bool trouble = false) {
     LineReport r;
     r.line = name_;
     r.index = index_;
-    r.event = std::move(what);
+    r.event = std::move(what.english);
+    r.said = std::move(what.said);
     r.trouble = trouble;
     owner_.Report(std::move(r));
   }
   // The report of the stray bytes held, which lets the line be free again in the same step.
-  void StrayEvent(std::string what) {
+  void StrayEvent(Words what) {
     LineReport r;
     r.line = name_;
     r.index = index_;
-    r.event = std::move(what);
+    r.event = std::move(what.english);
+    r.said = std::move(what.said);
     r.trouble = true;
     owner_.Report(std::move(r), index_);
   }
@@ -183,10 +195,10 @@ class Lines::Line {
 
   void OpenSerial() {
     serial_.emplace(io_);
-    std::string step;
+    HostText step = HostText::kLineCannotOpen;
     if (const asio::error_code ec = OpenSerialPort(*serial_, config_, &step))
       return Failed(step, ec);
-    Opened(Say(HostText::kLineOpen, {config_.Text()}));
+    Opened(Both(HostText::kLineOpen, {config_.Text()}));
   }
 
   void Connect() {
@@ -195,22 +207,22 @@ class Lines::Line {
         config_.host, std::to_string(config_.port),
         [this, epoch](const asio::error_code& ec, asio::ip::tcp::resolver::results_type found) {
           if (epoch != epoch_) return;
-          if (ec) return Failed(Say(HostText::kLineCannotFindHost), ec);
+          if (ec) return Failed(HostText::kLineCannotFindHost, ec);
           socket_.emplace(io_);
           asio::async_connect(*socket_, found,
                               [this, epoch](const asio::error_code& e, const auto& at) {
                                 if (epoch != epoch_) return;
-                                if (e) return Failed(Say(HostText::kLineCannotConnect), e);
+                                if (e) return Failed(HostText::kLineCannotConnect, e);
                                 asio::error_code ignored;
                                 socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
-                                Opened(Say(HostText::kLineConnectedTo,
-                                           {at.address().to_string() + ":" +
-                                            std::to_string(at.port())}));
+                                Opened(Both(HostText::kLineConnectedTo,
+                                            {at.address().to_string() + ":" +
+                                             std::to_string(at.port())}));
                               });
         });
   }
 
-  void Opened(std::string what) {
+  void Opened(Words what) {
     open_ = true;
     whole_exchange_ = false;
     last_failure_.clear();
@@ -219,12 +231,16 @@ class Lines::Line {
   }
 
   // Each failure is logged when its reason changes, not at every retry.
-  void Failed(const std::string& step, const asio::error_code& ec) {
+  void Failed(HostText step, const asio::error_code& ec) {
     Close();
-    const std::string what = step + ": " + SystemReason(ec);
+    const Words done = Both(step, {});
+    const std::string reason = SystemReason(ec);
+    const std::string what = done.english + ": " + reason;
+    const std::string retry = std::to_string(owner_.retry_.count());
     if (what != last_failure_)
-      Event(Say(HostText::kLineFailed,
-                {step, SystemReason(ec), std::to_string(owner_.retry_.count())}),
+      Event({SayIn(Language::kEnglish, kHostCatalogue, HostText::kLineFailed,
+                   {done.english, reason, retry}),
+             Say(HostText::kLineFailed, {done.said, reason, retry})},
             true);
     last_failure_ = what;
     RetryAfter(owner_.retry_);
@@ -237,8 +253,8 @@ class Lines::Line {
     last_failure_.clear();
     const milliseconds delay = ReopenDelay(whole_exchange_, owner_.retry_);
     Event(delay.count() == 0
-              ? Say(HostText::kLineLostAtOnce, {SystemReason(ec)})
-              : Say(HostText::kLineLostIn, {SystemReason(ec), std::to_string(delay.count())}),
+              ? Both(HostText::kLineLostAtOnce, {SystemReason(ec)})
+              : Both(HostText::kLineLostIn, {SystemReason(ec), std::to_string(delay.count())}),
           true);
     if (under_way) Finish(ExchangeEnd::kLineLost);
     RetryAfter(delay);
@@ -310,8 +326,8 @@ class Lines::Line {
     if (stray_count_ == 0) return;
     const std::size_t count = stray_count_;
     const std::string shown = HexBytes(stray_);
-    StrayEvent(Say(HostText::kLineStray,
-                   {std::to_string(count), shown + (count > stray_.size() ? " ..." : "")}));
+    StrayEvent(Both(HostText::kLineStray,
+                    {std::to_string(count), shown + (count > stray_.size() ? " ..." : "")}));
     ClearStray();
     CheckFree();
   }
@@ -325,7 +341,7 @@ class Lines::Line {
   // control, or noise. It is served as a broken line: closed, opened again after the retry
   // interval; its requests meanwhile end unsent and count as unanswered.
   void Babbled() {
-    const std::string what = Say(
+    Words what = Both(
         HostText::kLineBabbles,
         {std::to_string(stray_count_),
          std::to_string(
@@ -336,7 +352,7 @@ class Lines::Line {
     const bool under_way = waiting_ || reading_;
     Close();
     last_failure_.clear();
-    StrayEvent(what);
+    StrayEvent(std::move(what));
     if (under_way) Finish(ExchangeEnd::kLineLost);
     RetryAfter(owner_.retry_);
     CheckFree();
@@ -443,7 +459,9 @@ void Lines::Start() {
         LineReport r;
         r.line = "lines";
         r.index = busy_.size();  // no line's
-        r.event = Say(HostText::kLineIoFailure, {e.what()});
+        const Words what = Both(HostText::kLineIoFailure, {e.what()});
+        r.event = what.english;
+        r.said = what.said;
         r.trouble = true;
         Report(std::move(r));
       }

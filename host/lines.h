@@ -38,7 +38,8 @@ struct LineReport {
   std::string line;   // the line's name
   std::size_t index = 0;  // the line's index, as Add gave it
   int object = -1;    // -1: an event of the line; else the exchange of this object has finished
-  std::string event;  // for an event: what happened, in words
+  std::string event;  // for an event: what happened, in words (English, as the exchange log has it)
+  std::string said;   // the same in the user's language, for a person's log
   bool trouble = false;  // for an event: the line failed, was lost or heard stray bytes
   std::vector<std::uint8_t> reply;  // for an exchange: exactly the bytes received
   ExchangeEnd end = ExchangeEnd::kComplete;

@@ -1,20 +1,18 @@
 #include "host/serial_port.h"
 
-#include "host/host_texts.h"
-
 namespace toran::host {
 
 asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line,
-                                std::string* step) {
+                                HostText* step) {
   using P = asio::serial_port_base;
   asio::error_code ec;
-  *step = Say(HostText::kLineCannotOpen);
+  *step = HostText::kLineCannotOpen;
   port.open(line.device, ec);
   if (ec) return ec;
-  *step = Say(HostText::kLineCannotSetBaud);
+  *step = HostText::kLineCannotSetBaud;
   port.set_option(P::baud_rate(line.baud), ec);
   if (ec) return ec;
-  *step = Say(HostText::kLineCannotSetFormat);
+  *step = HostText::kLineCannotSetFormat;
   const auto parity = line.parity == Parity::kNone   ? P::parity::none
                       : line.parity == Parity::kEven ? P::parity::even
                                                      : P::parity::odd;

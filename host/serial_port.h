@@ -5,12 +5,13 @@
 #include <asio/serial_port.hpp>
 #include <string>
 
+#include "host/host_texts.h"
 #include "host/line_config.h"
 
 namespace toran::host {
 
 // Opens and sets up the port; on failure returns the error and leaves in *step what failed
-// ("cannot open", "cannot set its baud rate", "cannot set its format").
-asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line, std::string* step);
+// (kLineCannotOpen "cannot open", kLineCannotSetBaud, kLineCannotSetFormat).
+asio::error_code OpenSerialPort(asio::serial_port& port, const LineConfig& line, HostText* step);
 
 }  // namespace toran::host

@@ -2,8 +2,6 @@
 
 #include <asio/error.hpp>
 
-#include "host/host_texts.h"
-
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -38,7 +36,7 @@ std::string WindowsMessage(DWORD code) {
 }  // namespace
 
 std::string SystemReason(const std::error_code& ec) {
-  if (ec == asio::error::eof) return Say(HostText::kReasonClosedByPeer);
+  if (ec == asio::error::eof) return "closed by the other end";
   if (!SystemCode(ec)) return ec.message();
 #ifdef _WIN32
   std::string text = WindowsMessage(static_cast<DWORD>(ec.value()));
@@ -48,8 +46,8 @@ std::string SystemReason(const std::error_code& ec) {
   while (!text.empty() &&
          (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
     text.pop_back();
-  if (text.empty()) text = Say(HostText::kReasonNoText);
-  return Say(HostText::kReasonSystemError, {text, std::to_string(ec.value())});
+  if (text.empty()) text = "system error";
+  return text + " (system error " + std::to_string(ec.value()) + ")";
 }
 
 }  // namespace toran::host

@@ -58,7 +58,7 @@ if [ -n "${program[toran_gateway]}" ]; then
     "toran_gateway|--check $WORK/bad.conf|$WORK/bad.conf:1: this [object] has no \"address\"|$WORK/bad.conf:1: у этого [object] нет «address»"
     "toran_gateway|$site --seconds 1|modbus: listening at 127.0.0.1:$port (at most 64 clients, 8 from one address, idle limit 60 s, a request whole within 2000 ms of its first byte)|modbus: принимает подключения на 127.0.0.1:$port (не больше 64 клиентов, 8 с одного адреса, предел простоя 60 с, запрос целиком за 2000 мс от его первого байта)"
     "toran_gateway|$site --seconds 1|#1 Один: unit 1, address \"1\", built-in emulated cabinet|#1 Один: устройство 1, адрес «1», встроенный эмулируемый шкаф"
-    "toran_gateway|$site --seconds 1|line tcp 127.0.0.1:1: cannot connect: Connection refused (system error 111); trying again every 3000 ms|линия tcp 127.0.0.1:1: не удаётся подключиться: Connection refused (системная ошибка 111); новая попытка каждые 3000 мс"
+    "toran_gateway|$site --seconds 1|line tcp 127.0.0.1:1: cannot connect: Connection refused (system error 111); trying again every 3000 ms|линия tcp 127.0.0.1:1: не удаётся подключиться: Connection refused (system error 111); новая попытка каждые 3000 мс"
     "toran_gateway|$site --seconds 1|gateway: the run time is over, stopping|gateway: время работы вышло, остановка"
     "toran_gateway|$site --seconds 1|lines closed|линии закрыты"
     "toran_gateway|$site --seconds 1|modbus: stopped, 0 client(s) disconnected|modbus: остановлен, отключено клиентов: 0"
@@ -99,6 +99,12 @@ for row in "${rows[@]}"; do
       fail "$tool $args (${setting%:*} user): no line \"$want\" in:"$'\n'"$said"
   done
 done
+# The exchange log, which programs read, stays English under a Russian user.
+if [ -n "${program[toran_gateway]}" ]; then
+  says "${russian[@]}" -- toran_gateway "$site" --exchange-log "$WORK/exchange.log" --seconds 1 >/dev/null
+  grep -qF "line tcp 127.0.0.1:1  event | cannot connect: Connection refused (system error 111); trying again every 3000 ms" \
+    "$WORK/exchange.log" || fail "the gateway's exchange log under a Russian user:"$'\n'"$(cat "$WORK/exchange.log")"
+fi
 # A Russian user who chose Russian on an English system.
 said=$(says "${english[@]}" TORAN_LANGUAGE=ru -- toran_schedule moment +abc)
 grep -qF "не число секунд" <<< "$said" || fail "TORAN_LANGUAGE=ru on an English system: $said"

@@ -224,10 +224,13 @@ class Server {
   void OpenSerial() {
     const std::string name = "serial " + o_.serial.device;
     asio::serial_port port(io_);
-    std::string step;
+    host::HostText step = host::HostText::kLineCannotOpen;
     const asio::error_code ec = OpenSerialPort(port, o_.serial, &step);
     if (ec) {
-      const std::string what = step + ": " + host::SystemReason(ec);
+      // The emulator's output is an exchange log: English in every language.
+      const std::string what =
+          host::SayIn(host::Language::kEnglish, host::kHostCatalogue, step) + ": " +
+          host::SystemReason(ec);
       if (what != last_failure_) log_.Event(name, what + "; trying again every 3 s");
       last_failure_ = what;
       return ReopenLater();

@@ -322,15 +322,18 @@ void Site::WatchService(Cabinet& c, host::LineClock::time_point now) {
     std::snprintf(text, sizeof text, "%g", value);
     return std::string(text);
   };
-  const std::string said =
-      served ? Say(LogText::kServedAgain, {std::to_string(seconds)})
-             : Say(LogText::kNotServed, {std::to_string(seconds),
-                                             shown(c.object->config().poll_seconds),
-                                             shown(c.object->config().failure_limit)});
-  event_log_(c.object->label() + ": " + said);
+  // In the user's language in the log, in English in the exchange log, which programs read.
+  const auto said = [&](host::Language language) {
+    return served ? host::SayIn(language, kLogCatalogue, LogText::kServedAgain,
+                                {std::to_string(seconds)})
+                  : host::SayIn(language, kLogCatalogue, LogText::kNotServed,
+                                {std::to_string(seconds), shown(c.object->config().poll_seconds),
+                                 shown(c.object->config().failure_limit)});
+  };
+  event_log_(c.object->label() + ": " + said(host::CurrentLanguage()));
   if (exchange_log_ != nullptr) {
     std::fprintf(exchange_log_, "%s  %s  %s\n", platform::LogTimeNow().c_str(),
-                 c.object->label().c_str(), said.c_str());
+                 c.object->label().c_str(), said(host::Language::kEnglish).c_str());
     std::fflush(exchange_log_);
   }
 }
@@ -339,7 +342,8 @@ void Site::TakeLineReports() {
   if (!lines_) return;
   for (const host::LineReport& r : lines_->Take()) {
     if (r.object < 0) {
-      const std::string event = Say(LogText::kLineEvent, {r.line, r.event});
+      const std::string event =
+          Say(LogText::kLineEvent, {r.line, r.said.empty() ? r.event : r.said});
       event_log_(r.trouble ? Warning(event) : event);
       if (exchange_log_ != nullptr) {
         std::fprintf(exchange_log_, "%s  line %s  event | %s\n", platform::LogTimeNow().c_str(),
