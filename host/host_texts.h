@@ -202,6 +202,7 @@ enum class HostText {
   kLineStray,
   kLineBabbles,
   kLineIoFailure,
+  kLineClosedRemoved,
   kCount
 };
 

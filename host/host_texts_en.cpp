@@ -199,6 +199,7 @@ const TextEntry<HostText> kHostTextsEnglish[static_cast<std::size_t>(HostText::k
     {kLineStray, "{1} bytes between exchanges, discarded: {2}"},
     {kLineBabbles, "line babbles: {1} bytes in {2} ms without a pause of {3} ms, the first: {4}; closed, opening it again in {5} ms"},
     {kLineIoFailure, "I/O failure: {1}"},
+    {kLineClosedRemoved, "closed: no longer in the site file as it was"},
 };
 
 }  // namespace toran::host

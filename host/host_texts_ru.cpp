@@ -200,6 +200,7 @@ const TextEntry<HostText> kHostTextsRussian[static_cast<std::size_t>(HostText::k
     {kLineStray, "байтов между обменами: {1}, отброшены: {2}"},
     {kLineBabbles, "линия говорит без умолку: байтов {1} за {2} мс без паузы в {3} мс, первые: {4}; закрыта, открывается снова через {5} мс"},
     {kLineIoFailure, "сбой ввода-вывода: {1}"},
+    {kLineClosedRemoved, "закрыта: в файле площадки её больше нет в прежнем виде"},
 };
 
 }  // namespace toran::host

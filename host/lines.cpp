@@ -92,7 +92,7 @@ class Lines::Line {
     for (asio::steady_timer* t : {&retry_timer_, &turn_timer_, &reply_timer_, &free_timer_})
       t->cancel();
     resolver_.cancel();
-    Event("closed: no longer in the site file as it was");
+    Event(Both(HostText::kLineClosedRemoved, {}));
   }
 
   // The host waits to hear when the line is free for a request with this gap limit.
