@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""toran_gateway's reload with real parts on 127.0.0.1: two cabinet emulators on TCP lines and
-one on socat's pseudo-terminal pair, Debian's mosquitto, a paho-mqtt watcher, a pymodbus client that stays connected, and the
-service manager's end of the notify protocol. The site file is edited and SIGHUP sent: the
-cabinets added, removed and changed take effect, the lines that stay keep their one connection,
-the Modbus client and the MQTT session stay, a removed cabinet's retained topics are cleared, a
-kept cabinet keeps its counts, a change that needs a restart is logged and not taken. Then a
-file with mistakes: nothing changes and each mistake --check gives is in the log. Last the
-management request "reload" does the same as SIGHUP.
+"""toran_gateway's reload with real parts on 127.0.0.1: two cabinet emulators on TCP lines and one
+on socat's pseudo-terminal pair, Debian's mosquitto, a paho-mqtt watcher, a pymodbus client that
+stays connected, and the service manager's end of the notify protocol. The site file is edited
+and SIGHUP sent: the cabinets added, removed and changed take effect, the lines that stay keep
+their one connection, the Modbus client and the MQTT session stay, a removed cabinet's retained
+topics are cleared, a kept cabinet keeps its counts, a change that needs a restart is logged and
+not taken. Then a file with mistakes: nothing changes and each mistake --check gives is in the
+log. Last the management request "reload" does the same as SIGHUP.
 
   gateway_reload_test.py GATEWAY CABINET_EMULATOR WORK_DIR
 """
@@ -81,16 +81,17 @@ line_1, line_2 = emulator_ports
 # Cabinet 6 on a serial line, the same in every file.
 tty, cabinet_tty = run.path("tty_gateway"), run.path("tty_cabinet")
 run.start("socat", ["socat", "pty,raw,echo=0,link=" + tty, "pty,raw,echo=0,link=" + cabinet_tty])
-run.wait_for("socat's pseudo-terminals", lambda: os.path.exists(tty) and os.path.exists(cabinet_tty), 5)
+run.wait_for("socat's pseudo-terminals",
+             lambda: os.path.exists(tty) and os.path.exists(cabinet_tty), 5)
 run.start("emulator_serial", [EMULATOR, run.write("cabinets_serial.conf", cabinet(6)), "--serial",
                               cabinet_tty, "--baud", "9600"])
 SERIAL = cabinet(6, tty)
 
 
-def gateway_section(listen=modbus_port, keep_alive=30, units=""):
+def gateway_section(listen=modbus_port, keep_alive=30, units="", read_only=False):
     return ("[gateway]\nlisten = 127.0.0.1:%d\nmqtt = mqtt://127.0.0.1:%d\nmqtt.client_id = gw-r\n"
-            "mqtt.topic_prefix = %s\nmqtt.keep_alive = %d\n%s"
-            % (listen, broker_port, PREFIX, keep_alive, units))
+            "mqtt.topic_prefix = %s\nmqtt.keep_alive = %d\nread_only = %s\n%s"
+            % (listen, broker_port, PREFIX, keep_alive, "yes" if read_only else "no", units))
 
 
 site = run.path("site.conf")
@@ -154,10 +155,12 @@ replies_of_1 = state(1)["replies"]
 requests_of_5 = state(5)["requests"]
 
 # --- 1. an edit: 2 removed, 3 changed, 4 added on the line of 3, listen and keep_alive changed
-run.write("site.conf", gateway_section(listen=other_port, keep_alive=40,
+# (both wait for a restart), read_only on (taken at once)
+run.write("site.conf", gateway_section(listen=other_port, keep_alive=40, read_only=True,
                                        units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n"
                                              "unit.6 = 6\n") +
-          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2) + cabinet(5) + SERIAL)
+          cabinet(1, line_1) + cabinet(3, line_2, poll=2) + cabinet(4, line_2) + cabinet(5) +
+          SERIAL)
 t = time.time()
 reload_and_wait("the edited file taken", 0)
 log = run.log("gateway")
@@ -184,10 +187,12 @@ if served(2):
 # A command for the removed cabinet is refused as for one the gateway never had.
 watcher.publish(PREFIX + "/2/set", '{"mode": 1, "id": "gone-1"}')
 run.wait_for("the answer to a command for cabinet 2",
-             lambda: any('"unknown_cabinet"' in m[2] for m in watcher.on(PREFIX + "/2/set/result", t)),
-             10)
+             lambda: any('"unknown_cabinet"' in m[2]
+                         for m in watcher.on(PREFIX + "/2/set/result", t)), 10)
 if listening(other_port):
     run.fail("the gateway listens at the changed address without a restart")
+if not modbus.write_coil(0, True, slave=1).isError():
+    run.fail("a write taken after read_only was turned on")
 run.expect("the lines' connections to the emulators", (connections(0), connections(1)),
            lines_connected)
 run.expect("the gateway's MQTT sessions with the broker", run.log("broker_1").count("as gw-r"),
@@ -200,7 +205,8 @@ run.wait_for("RELOADING=1 then READY=1",
              lambda: manager.states()[-2:] == ["RELOADING=1", "READY=1"], 5)
 
 # --- 2. a file with mistakes: nothing changes, each mistake logged as --check gives it ------
-broken = (gateway_section(units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n") +
+broken = (gateway_section(read_only=True,
+                          units="unit.1 = 1\nunit.3 = 3\nunit.4 = 4\nunit.5 = 5\n") +
           cabinet(1, line_1) + cabinet(3, line_2, poll="often") + cabinet(4, line_2) +
           cabinet(5).replace("number = 5", "number = 70000") + SERIAL)
 run.write("site.conf", broken)
@@ -241,6 +247,8 @@ run.wait_for("cabinet 5's retained status cleared",
              lambda: any(m[2] == "" for m in watcher.on(PREFIX + "/5/status", t)), 10)
 if served(5):
     run.fail("unit 5 still served after the request's reload")
+if modbus.write_coil(0, True, slave=1).isError():
+    run.fail("a write refused after read_only was turned off")
 run.expect("the lines' connections after three reloads", (connections(0), connections(1)),
            lines_connected)
 run.expect("the serial line's openings after three reloads",

@@ -123,8 +123,9 @@ TEST(SiteReload, TakesAddedRemovedAndChangedCabinetsAndKeepsWhatStays) {
   // 3's address changed, 5 gone, 4 new on a new line; 2 another unit and a group; every
   // object on another line of the file.
   const SiteChanges changes =
-      site.Apply(Read("# edited\n" + Object(1, "01", a.Link()) + Object(2, "02") + "group = north\n" + Object(3, "13") +
-                      Object(4, "04", b.Link()) + "[gateway]\nlisten = 127.0.0.1:1\nunit.2 = 9\n"));
+      site.Apply(Read("# edited\n" + Object(1, "01", a.Link()) + Object(2, "02") +
+                      "group = north\n" + Object(3, "13") + Object(4, "04", b.Link()) +
+                      "[gateway]\nlisten = 127.0.0.1:1\nunit.2 = 9\n"));
   EXPECT_EQ(changes.added, std::vector<int>{4});
   EXPECT_EQ(changes.removed, std::vector<int>{5});
   EXPECT_EQ(changes.changed, std::vector<int>{3});
@@ -215,14 +216,15 @@ TEST(ReloadPlan, TakesWhatMayChangeAndKeepsTheRest) {
        },
        [](const auto& g) { return g.read_only && g.max_clients == 3 && g.idle_seconds == 5; }, ""},
       {"listen", [](auto& g, auto&) { g.listen_port = 1600; },
-       [](const auto& g) { return g.listen_port == 1502; }, "reload: listen 127.0.0.1:1600 in the file"},
+       [](const auto& g) { return g.listen_port == 1502; },
+       "reload: listen 127.0.0.1:1600 in the file"},
       {"journal", [](auto& g, auto&) { g.journal = ""; },
        [](const auto& g) { return g.journal == "/var/lib/toran/journal.sqlite"; },
        "reload: journal none in the file"},
-      {"broker", [](auto&, auto& m) { m->host = "other"; },
-       [](const auto&) { return true; }, "reload: the MQTT settings"},
-      {"no broker", [](auto&, auto& m) { m.reset(); },
-       [](const auto&) { return true; }, "reload: the MQTT settings"},
+      {"broker", [](auto&, auto& m) { m->host = "other"; }, [](const auto&) { return true; },
+       "reload: the MQTT settings"},
+      {"no broker", [](auto&, auto& m) { m.reset(); }, [](const auto&) { return true; },
+       "reload: the MQTT settings"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

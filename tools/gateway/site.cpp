@@ -169,7 +169,7 @@ SiteChanges Site::Apply(SiteSetup site) {
     }
     kept.push_back(same);
   }
-  // The removed, by number.
+  // The removed, in the order of their ids.
   for (const auto& [key, c] : before) changes.removed.push_back(key);
   std::sort(changes.removed.begin(), changes.removed.end());
   // A line stays when a cabinet still names it with the same settings.
@@ -202,12 +202,13 @@ Site::~Site() {
 
 void Site::Describe(const Cabinet& c) {
   const host::ObjectConfig& o = c.object->config();
-  event_log_(Say(LogText::kCabinetStarts,
-                 {c.object->label(),
-                  c.unit == 0 ? Say(LogText::kNoUnit) : Say(LogText::kUnit, {std::to_string(c.unit)}),
-                  o.address,
-                  o.link.kind == host::LineKind::kEmulator ? Say(LogText::kBuiltInEmulated)
-                                                           : Say(LogText::kOnLine, {o.link.Text()})}));
+  event_log_(
+      Say(LogText::kCabinetStarts,
+          {c.object->label(),
+           c.unit == 0 ? Say(LogText::kNoUnit) : Say(LogText::kUnit, {std::to_string(c.unit)}),
+           o.address,
+           o.link.kind == host::LineKind::kEmulator ? Say(LogText::kBuiltInEmulated)
+                                                    : Say(LogText::kOnLine, {o.link.Text()})}));
 }
 
 void Site::Start() {

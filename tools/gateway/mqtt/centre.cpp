@@ -70,7 +70,8 @@ void Centre::CabinetsChanged(const std::vector<int>& removed, const std::vector<
                              std::vector<std::pair<std::string, std::vector<int>>> groups,
                              std::vector<Publication>& out) {
   for (const auto& g : parts_.groups)
-    if (std::none_of(groups.begin(), groups.end(), [&](const auto& n) { return n.first == g.first; }))
+    if (std::none_of(groups.begin(), groups.end(),
+                     [&](const auto& n) { return n.first == g.first; }))
       out.push_back({GroupTopic(g.first, "state"), "", true});
   parts_.groups = std::move(groups);
   IndexGroups();

@@ -195,7 +195,8 @@ namespace {
 std::string Counted(LogText text, const std::vector<int>& numbers) {
   std::string list;
   for (std::size_t i = 0; i < numbers.size(); ++i)
-    list += (i == 0 ? " (#" : ", #") + std::to_string(numbers[i]) + (i + 1 == numbers.size() ? ")" : "");
+    list += (i == 0 ? " (#" : ", #") + std::to_string(numbers[i]) +
+            (i + 1 == numbers.size() ? ")" : "");
   return Say(text, {std::to_string(numbers.size()), list});
 }
 

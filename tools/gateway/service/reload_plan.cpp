@@ -37,7 +37,8 @@ ReloadPlan PlanReload(const GatewayConfig& running,
        [&] { g.state_folder = running.state_folder; });
   keep("schedule_folder", Shown(running.schedule_folder), Shown(read.schedule_folder),
        [&] { g.schedule_folder = running.schedule_folder; });
-  keep("journal", Shown(running.journal), Shown(read.journal), [&] { g.journal = running.journal; });
+  keep("journal", Shown(running.journal), Shown(read.journal),
+       [&] { g.journal = running.journal; });
   keep("journal_max_age", std::to_string(running.journal_max_age_days),
        std::to_string(read.journal_max_age_days),
        [&] { g.journal_max_age_days = running.journal_max_age_days; });
