@@ -5,7 +5,8 @@ subscriber:
      10 s, and a hundred of 10 polled every second): the time from a reply's arrival (the state's last_exchange, stamped when reply
      decoding took it) to the subscriber's receipt, p50 and p99; messages per second; the CPU
      of the gateway and of the broker; the CPU the MQTT client costs the gateway per message
-     (the gateway with it against the same gateway without it) against the floor, a plain
+     (the gateway with it against the same gateway without it, run beside it over the same
+     window) against the floor, a plain
      libmosquitto publisher of the same messages (captured here) as fast as it can
      (bench_mqtt_floor), run right after;
   2. ten such gateways into one mosquitto, polled every 10 s: every state published arrives
@@ -164,28 +165,29 @@ print("machine: %d cores" % os.cpu_count(), flush=True)
 # A line carries one exchange at a time, one offer every 100 ms: ten lines of 100 polled every
 # 10 s are as busy as lines get; a hundred lines of 10 polled every second carry ten times more.
 for lines, poll in ((10, 10), (100, 1)):
-    # The floor: the same gateway and cabinets without the MQTT client.
-    gw = start_site("floor_%d_%g" % (lines, poll), "bench/floor", 1000, lines, poll, with_mqtt=False)
-    time.sleep(poll + 3)
-    g0, t0 = cpu_seconds(gw.pid), time.time()
-    time.sleep(SECONDS)
-    floor_cpu = 100 * (cpu_seconds(gw.pid) - g0) / (time.time() - t0)
-    run.stop_all_but(broker.process)
+    # The same gateway and cabinets without the MQTT client, beside it over the same window: a
+    # client that costs a fraction of a percent of a core is the difference of the two, and
+    # the machine's other work weighs on both alike.
     sub = Subscriber(broker.port, ["bench/one/+/state"])
+    bare = start_site("floor_%d_%g" % (lines, poll), "bench/floor", 1000, lines, poll,
+                      with_mqtt=False)
     gw = start_site("one_%d_%g" % (lines, poll), "bench/one", 1000, lines, poll)
     time.sleep(poll + 3)  # every cabinet's first exchange, then the steady polling
-    g0, b0, t0, n0 = cpu_seconds(gw.pid), cpu_seconds(broker.process.pid), time.time(), sub.total
+    g0, f0, b0 = cpu_seconds(gw.pid), cpu_seconds(bare.pid), cpu_seconds(broker.process.pid)
+    t0, n0 = time.time(), sub.total
     sub.measuring = True
     time.sleep(SECONDS)
     sub.measuring = False
-    g1, b1, t1, n1 = cpu_seconds(gw.pid), cpu_seconds(broker.process.pid), time.time(), sub.total
+    g1, f1, b1 = cpu_seconds(gw.pid), cpu_seconds(bare.pid), cpu_seconds(broker.process.pid)
+    t1, n1 = time.time(), sub.total
+    floor_cpu = 100 * (f1 - f0) / (t1 - t0)
     run.stop(gw)
     lat = [x * 1000 for x in sub.latencies]
     print("mqtt: one gateway, 1000 cabinets on %d emulated TCP lines of %d, polled every %g s, "
           "over %.0f s" % (lines, 1000 // lines, poll, t1 - t0))
     print("    reply to subscriber: p50 %.1f ms, p99 %.1f ms (%d replies); %.0f messages/s"
           % (percentile(lat, 50), percentile(lat, 99), len(lat), (n1 - n0) / (t1 - t0)))
-    print("    CPU of one core: the gateway %.1f%% (%.1f%% without the MQTT client), "
+    print("    CPU of one core: the gateway %.2f%% (%.2f%% without the MQTT client), "
           "the broker %.1f%%" % (100 * (g1 - g0) / (t1 - t0), floor_cpu, 100 * (b1 - b0) / (t1 - t0)),
           flush=True)
     rate = (n1 - n0) / (t1 - t0)

@@ -124,6 +124,13 @@ class Peer {
     mosquitto_publish(m_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
                       1, false);
   }
+  // For each topic: the messages received as retained (at the subscription) and live.
+  std::map<std::string, std::pair<int, int>> Counts() {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, std::pair<int, int>> out;
+    for (const auto& r : received_) ++(r.retained ? out[r.topic].first : out[r.topic].second);
+    return out;
+  }
   std::vector<Received> On(const std::string& topic) {
     std::lock_guard lock(mutex_);
     std::vector<Received> out;
@@ -345,6 +352,47 @@ TEST_F(MqttClientTest, ABrokerRestartKeepsTheSessionAndTheCommandWaitingInIt) {
   EXPECT_EQ(site_.commands.size(), 1u);
   EXPECT_NE(Log().find("the broker kept the session"), std::string::npos) << Log();
   EXPECT_FALSE(watcher.On("toran/test/7/state").empty());
+}
+
+// A connection's republish goes a window at a time, the next part as the broker acknowledges:
+// with more cabinets than the window, every cabinet's state reaches a subscriber, at the
+// first connection and again after the broker's restart (a part lost with the connection, or
+// a count of the library's messages that never goes down, would leave some out).
+TEST_F(MqttClientTest, ARepublishOfMoreCabinetsThanItsWindowReachesEveryCabinet) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= static_cast<int>(kRepublishWindow * 5 / 2); ++n) numbers.push_back(n);
+  FakeSite many(numbers);
+  MqttClient client(settings_, many, nullptr,
+                    [](std::chrono::sys_seconds) { return std::optional<int>(180); });
+  const auto run_until = [&](const std::function<bool()>& done) {
+    many.context().restart();
+    auto guard = asio::make_work_guard(many.context());
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < end) many.context().run_for(20ms);
+    return done();
+  };
+  // Every cabinet's state: once in all on a fresh broker, or at least once live.
+  const auto every = [&](Peer& peer, bool live) {
+    const auto counts = peer.Counts();
+    for (const int n : numbers) {
+      const auto it = counts.find("toran/test/" + std::to_string(n) + "/state");
+      if (it == counts.end()) return false;
+      if (live ? it->second.second < 1 : it->second.first + it->second.second != 1) return false;
+    }
+    return true;
+  };
+  broker_->Start();
+  Peer first(port_, "toran/test/+/state", "first");
+  ASSERT_EQ(client.Start(), "");
+  ASSERT_TRUE(run_until([&] { return every(first, false); }));
+
+  // The client's next try comes a second after the loss, with the loop: the subscriber is
+  // there by then.
+  broker_->Stop();
+  ASSERT_TRUE(run_until([&] { return !client.connected(); }));
+  broker_->Start();
+  Peer second(port_, "toran/test/+/state", "second");
+  ASSERT_TRUE(run_until([&] { return client.connected() && every(second, true); }));
 }
 
 TEST_F(MqttClientTest, StopPublishesTheGatewaysOffline) {

@@ -24,20 +24,22 @@ bool On(const CabinetSnapshot& c, int index) {
   return c.values[static_cast<std::size_t>(index)] > 0.5;
 }
 
-journal::CabinetFacts FactsOf(const CabinetSnapshot& c) {
-  journal::CabinetFacts f;
+// Into f, whose texts' memory is used again.
+void FactsOf(const CabinetSnapshot& c, journal::CabinetFacts& f) {
   f.online = c.online;
   const double mode = c.values[device::piMode];
   if (c.replies > 0 && mode >= 0 && mode <= 3) {
     f.mode = static_cast<int>(mode);
     f.mode_text = c.texts[device::piMode];
+  } else {
+    f.mode.reset();
+    f.mode_text.clear();
   }
   f.fault = c.values[device::piFault] > 0;
   f.fault_text = c.texts[device::piFault];
   f.door_open = c.alarms[device::piTamper];
   for (std::size_t k = 0; k < 3; ++k)
     f.output_differs[k] = c.alarms[static_cast<std::size_t>(device::piOut1) + k];
-  return f;
 }
 
 std::array<int, 3> Commanded(const CabinetSnapshot& c) {
@@ -53,11 +55,21 @@ Centre::Centre(Topics topics, std::string client_id, CabinetSource& site, Centre
       client_id_(std::move(client_id)),
       site_(site),
       parts_(std::move(parts)) {
-  for (const int n : site_.Numbers()) numbers_.insert(n);
+  TakeNumbers();
   IndexGroups();
   // What the journal compares the first reading with: nothing known yet, the link as the
   // records have it before the first request.
-  for (const int n : numbers_) facts_[n] = journal::CabinetFacts{};
+  cabinets_.reserve(numbers_.size());
+  for (const int n : numbers_) cabinets_[n] = Followed{};
+}
+
+void Centre::TakeNumbers() {
+  numbers_ = site_.Numbers();
+  std::sort(numbers_.begin(), numbers_.end());
+}
+
+bool Centre::Known(int number) const {
+  return cabinets_.count(number) != 0;
 }
 
 void Centre::IndexGroups() {
@@ -75,13 +87,13 @@ void Centre::CabinetsChanged(const std::vector<int>& removed, const std::vector<
       out.push_back({GroupTopic(g.first, "state"), "", true});
   parts_.groups = std::move(groups);
   IndexGroups();
-  numbers_.clear();
-  for (const int n : site_.Numbers()) numbers_.insert(n);
+  TakeNumbers();
+  const auto stays = [this](int n) {
+    return std::binary_search(numbers_.begin(), numbers_.end(), n);
+  };
   for (const int n : removed) {
-    if (numbers_.count(n)) continue;
-    facts_.erase(n);
-    following_.erase(n);
-    schedule_due_.erase(n);
+    if (stays(n)) continue;
+    cabinets_.erase(n);
     if (parts_.schedules) out.push_back({CabinetTopic(n, "schedule"), "", true});
     if (open_listed_.erase(n) > 0) out.push_back({CabinetTopic(n, "events/open"), "", true});
     if (parts_.discovery)
@@ -89,9 +101,8 @@ void Centre::CabinetsChanged(const std::vector<int>& removed, const std::vector<
         out.push_back({std::move(m.topic), std::move(m.payload), true});
   }
   for (const int n : added) {
-    if (!numbers_.count(n)) continue;
-    facts_[n] = journal::CabinetFacts{};
-    following_[n] = Following(site_.Snapshot(n));
+    if (!stays(n)) continue;
+    cabinets_[n] = Followed{{}, Following(site_.Snapshot(n)), std::nullopt};
     PublishSchedule(n, out);
     if (parts_.discovery) {
       const CabinetSnapshot c = site_.Snapshot(n);
@@ -137,16 +148,17 @@ bool Centre::Following(const CabinetSnapshot& c) const {
 void Centre::PublishSchedule(int number, std::vector<Publication>& out) {
   if (!parts_.schedules) return;
   const auto now = parts_.local_standard_now();
+  Followed& f = cabinets_[number];
   out.push_back({CabinetTopic(number, "schedule"),
-                 parts_.schedules->StateMessage(number, following_[number], now), true});
-  schedule_due_[number] = parts_.schedules->NextSwitch(number, now);
+                 parts_.schedules->StateMessage(number, f.following, now), true});
+  f.schedule_due = parts_.schedules->NextSwitch(number, now);
 }
 
 void Centre::PublishGroup(const std::pair<std::string, std::vector<int>>& group,
                           std::vector<Publication>& out) {
   std::vector<groups::MemberFacts> members;
   for (const int n : group.second) {
-    if (!numbers_.count(n)) continue;
+    if (!Known(n)) continue;
     const CabinetSnapshot c = site_.Snapshot(n);
     groups::MemberFacts m;
     m.number = n;
@@ -185,7 +197,7 @@ void Centre::Record(journal::Event event, std::vector<Publication>& out) {
 
 void Centre::Connected(std::vector<Publication>& out) {
   for (const int n : numbers_) {
-    following_[n] = Following(site_.Snapshot(n));
+    cabinets_[n].following = Following(site_.Snapshot(n));
     PublishSchedule(n, out);
   }
   // The open events in one query; a cabinet whose list was published before gets it again
@@ -217,19 +229,20 @@ void Centre::Rediscover(std::vector<Publication>& out) {
 }
 
 void Centre::Changed(const CabinetSnapshot& c, std::vector<Publication>& out) {
-  if (!numbers_.count(c.number)) return;
-  journal::CabinetFacts facts = FactsOf(c);
-  journal::CabinetFacts& before = facts_[c.number];
-  if (facts != before) {
-    for (journal::Event& e : journal::DetectEvents(c.number, before, facts)) Record(std::move(e), out);
-    before = journal::Remembered(before, facts);
+  const auto it = cabinets_.find(c.number);
+  if (it == cabinets_.end()) return;
+  Followed& f = it->second;  // stays where it is: nothing below adds a cabinet
+  FactsOf(c, reading_);
+  if (reading_ != f.facts) {
+    for (journal::Event& e : journal::DetectEvents(c.number, f.facts, reading_))
+      Record(std::move(e), out);
+    f.facts = journal::Remembered(f.facts, reading_);
   }
   const bool following = Following(c);
-  const auto due = schedule_due_.find(c.number);
-  const bool passed = parts_.schedules && due != schedule_due_.end() && due->second &&
-                      parts_.local_standard_now() >= *due->second;
-  if (following != following_[c.number] || passed) {
-    following_[c.number] = following;
+  const bool passed = parts_.schedules && f.schedule_due &&
+                      parts_.local_standard_now() >= *f.schedule_due;
+  if (following != f.following || passed) {
+    f.following = following;
     PublishSchedule(c.number, out);
   }
   if (const auto g = groups_of_.find(c.number); g != groups_of_.end())
@@ -248,7 +261,7 @@ void Centre::CommandAnswered(int number, bool taken, const std::string& what,
 
 std::string Centre::SchedulePush(int number, const schedules::CompiledPush& push, bool& taken) {
   schedules::PushOutcome outcome;
-  if (!numbers_.count(number)) {
+  if (!Known(number)) {
     outcome.refusal = schedules::PushRefusal::kUnknownCabinet;
     outcome.detail = "no such cabinet on this gateway";
   } else if (site_.read_only() && push.refusal == schedules::PushRefusal::kNone) {
@@ -262,7 +275,7 @@ std::string Centre::SchedulePush(int number, const schedules::CompiledPush& push
     site_.SetScheduleFile(number, outcome.path);
     if (push.coordinated) site_.Command(number, CabinetCommand{1, std::nullopt});
   }
-  if (numbers_.count(number)) {
+  if (Known(number)) {
     journal::Event e;
     e.cabinet = number;
     e.kind = taken ? journal::EventKind::kSchedulePushed : journal::EventKind::kScheduleRefused;
@@ -289,7 +302,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
   }
   if (parts_.discovery) {
     if (const auto n = DiscoveredNumber(client_id_, topic)) {
-      if (retained && !payload.empty() && !numbers_.count(*n)) {
+      if (retained && !payload.empty() && !Known(*n)) {
         out.push_back({std::string(topic), "", true});
         log = Say(LogText::kMqttDiscoveryRemoved, {std::to_string(*n)});
       }
@@ -329,7 +342,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
       for (const auto& g : parts_.groups)
         if (g.first == schedule_set->level) members = g.second, known = true;
     } else {
-      members.push_back(schedule_set->number && numbers_.count(*schedule_set->number)
+      members.push_back(schedule_set->number && Known(*schedule_set->number)
                             ? *schedule_set->number
                             : INT32_MIN);
     }
@@ -342,7 +355,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
       taken_count += taken ? 1 : 0;
       for (journal::Event& e : pending_) Record(std::move(e), out);
       pending_.clear();
-      if (numbers_.count(n)) PublishSchedule(n, out);
+      if (Known(n)) PublishSchedule(n, out);
       Json one = Json::parse(answer);
       one.erase("id");
       results.push_back({{"number", n}, {"answer", std::move(one)}});
@@ -416,7 +429,7 @@ bool Centre::Handle(std::string_view topic, std::string_view payload, bool retai
   }
 
   // An acknowledgement: {"id": 17, "by": "operator 5"}, or {"by": ...} for every open event.
-  if (!parts_.journal || !ack->number || !numbers_.count(*ack->number)) {
+  if (!parts_.journal || !ack->number || !Known(*ack->number)) {
     log = Say(LogText::kMqttAckNoCabinet, {Printable(topic)});
     return true;
   }

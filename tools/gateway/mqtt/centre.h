@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,8 @@ class Centre {
  private:
   void Record(journal::Event event, std::vector<Publication>& out);
   void IndexGroups();
+  void TakeNumbers();             // the source's, ascending
+  bool Known(int number) const;  // a cabinet of the site
   void PublishOpen(int number, std::vector<Publication>& out);
   void PublishSchedule(int number, std::vector<Publication>& out);
   void PublishGroup(const std::pair<std::string, std::vector<int>>& group,
@@ -98,12 +101,17 @@ class Centre {
   std::string client_id_;
   CabinetSource& site_;
   CentreParts parts_;
-  std::set<int> numbers_;
+  std::vector<int> numbers_;  // the site's cabinets, ascending
+  // What is kept of each of them, in one entry: a change looks it up once.
+  struct Followed {
+    journal::CabinetFacts facts;  // what the journal compares the next reading with
+    bool following = false;       // whether it follows its year schedule
+    std::optional<std::chrono::sys_seconds> schedule_due;  // its schedule's next switch
+  };
+  std::unordered_map<int, Followed> cabinets_;
+  journal::CabinetFacts reading_;  // a change's facts, kept from change to change
   std::map<int, std::vector<std::size_t>> groups_of_;  // cabinet -> its groups' indices
-  std::map<int, journal::CabinetFacts> facts_;
-  std::map<int, bool> following_;
   std::set<int> open_listed_;  // cabinets whose retained list of open events is not empty
-  std::map<int, std::optional<std::chrono::sys_seconds>> schedule_due_;
   std::vector<journal::Event> pending_;  // a push's event, recorded once it is answered
   RecentIds recent_;
 };

@@ -180,21 +180,15 @@ void MqttClient::Done() {
 void MqttClient::Changed(const CabinetSnapshot& cabinet) {
   if (stopped_) return;
   if (connected_) {
-    const bool first = queued_.empty();
     Queue(cabinet);
-    const auto now = std::chrono::steady_clock::now();
-    if (first) batch_start_ = now;
-    // A batch goes with the first change kBatch after its start, in a wake-up the loop has
-    // anyway; the timer, at twice that, only when the loop has nothing else to do.
-    if (queued_.size() >= 512 || (!queued_.empty() && now - batch_start_ >= kBatch)) {
+    // The round's changes go together after it: the loop runs what is posted once the
+    // handler it is in (a tick, a batch of reports) returns.
+    if (queued_.size() >= 512) {
       Flush();
-    } else if (!queued_.empty() && !flush_armed_) {
-      flush_armed_ = true;
-      flush_.expires_at(batch_start_ + 2 * kBatch);
-      flush_.async_wait([this](const asio::error_code& ec) {
-        if (ec) return;  // cancelled by Flush or Stop: this may be gone
-        flush_armed_ = false;
-        Flush();
+    } else if (!queued_.empty() && !flush_posted_) {
+      flush_posted_ = true;
+      asio::post(site_.context(), [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock() && flush_posted_) RoundDone();
       });
     }
   }
@@ -244,23 +238,46 @@ void MqttClient::Queue(const CabinetSnapshot& cabinet) {
   }
 }
 
+void MqttClient::RoundDone() {
+  flush_posted_ = false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_flush_ >= kBatchGap) {
+    Flush();
+    return;
+  }
+  // Too soon after the last batch: with the first round after the gap, or by the timer at its
+  // end when no round comes sooner.
+  if (flush_armed_) return;
+  flush_armed_ = true;
+  flush_.expires_at(last_flush_ + kBatchGap);
+  flush_.async_wait([this](const asio::error_code& ec) {
+    if (ec) return;  // cancelled by Flush or Stop: this may be gone
+    flush_armed_ = false;
+    Flush();
+  });
+}
+
 void MqttClient::Flush() {
+  flush_posted_ = false;
   if (flush_armed_) {
     flush_armed_ = false;
     flush_.cancel();
   }
+  last_flush_ = std::chrono::steady_clock::now();
   if (connected_ && !queued_.empty()) {
-    connection_.Hold(true);
+    // One message goes in one send anyway: holding the socket back would cost two calls more.
+    const bool hold = queued_.size() > 1;
+    if (hold) connection_.Hold(true);
     for (const Queued& q : queued_) {
       const std::string_view payload(queued_bytes_.data() + q.begin, q.size);
       if (connection_.Publish(Topic(q.number, q.state ? "state" : "status"), payload, true))
         ++(q.state ? states_ : statuses_);
     }
-    connection_.Hold(false);
+    if (hold) connection_.Hold(false);
   }
   queued_.clear();
   queued_bytes_.clear();
-  // A republish queues every cabinet's state at once: that much is not kept for the batches.
+  // A republish's turn queues more than a batch does: that much is not kept for the batches.
   if (queued_bytes_.capacity() > kKeptQueue) {
     std::string().swap(queued_bytes_);
     std::vector<Queued>().swap(queued_);

@@ -8,10 +8,11 @@
 //     digest is kept, not the message: state_digest.h);
 //   - while the broker is away nothing is queued for it: the next connection publishes the
 //     state as it is then;
-//   - the changes are gathered for a moment (kBatch to twice that) and published together,
-//     mostly in a wake-up the loop has anyway, each state
-//     written into one buffer kept from message to message: one wake-up of the loop for the
-//     broker's acknowledgements of a batch, not one a message;
+//   - the changes of one round of the loop's work (a tick, a batch of the lines' reports) are
+//     published together once the round is done, in its own wake-up of the loop, but at most
+//     one batch each kBatchGap (a batch sooner waits for the first round after the gap, or
+//     for a timer at its end); each state written into one buffer kept from message to
+//     message;
 //   - each message of the command subscription goes through the CommandHandler; its answer is
 //     published and its log line logged.
 // Start after the host loop; Stop before the host loop stops (it publishes the gateway's
@@ -35,8 +36,9 @@
 
 namespace toran::gateway::mqtt {
 
-// How long a change waits for others to go with it to the broker: at least this, at most twice.
-inline constexpr std::chrono::milliseconds kBatch{40};
+// The least time from one batch to the next: each batch costs a send and the broker's
+// wake-up, and a round of the loop's work often holds one change or two.
+inline constexpr std::chrono::milliseconds kBatchGap{20};
 // The bytes of queued messages kept between batches at most (a batch of 512 states is 1.1 MB).
 inline constexpr std::size_t kKeptQueue = 2 << 20;
 // A republish keeps at most this many messages in the library's hands (in flight or queued
@@ -78,6 +80,7 @@ class MqttClient {
   void Done();       // the library is done with a message
   void Changed(const CabinetSnapshot& cabinet);
   void Queue(const CabinetSnapshot& cabinet);  // its status and state, when they changed
+  void RoundDone();  // after a round of the loop's work that queued a change
   void Flush();                                // what is queued, published
   void Command(std::string_view topic, std::string_view payload, bool retained);
   void Publish(std::vector<Publication>& publications);
@@ -112,9 +115,10 @@ class MqttClient {
   };
   std::vector<Queued> queued_;
   std::string queued_bytes_;
-  asio::steady_timer flush_;
+  bool flush_posted_ = false;  // RoundDone after the loop's round of work is on its way
+  asio::steady_timer flush_;   // a batch's flush at the end of the gap
   bool flush_armed_ = false;
-  std::chrono::steady_clock::time_point batch_start_;  // when the first change queued came
+  std::chrono::steady_clock::time_point last_flush_{};
   // Published in this run, for the log line at Stop.
   long long states_ = 0, statuses_ = 0, answers_ = 0;
   bool stopped_ = false;
