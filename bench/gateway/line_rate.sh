@@ -8,7 +8,8 @@
 #     of a request and its reply at the baud rate (10 bits a character, 8N1) plus the gap limit.
 #     A pseudo-terminal passes bytes at once, whatever its baud rate; the emulator (--paced) sends
 #     each byte of a reply at the moment its last bit would arrive on the wire, after the time the
-#     request took on it, so that the host sees the reply come as from a real line.
+#     request took on it, so that the host sees the reply come as from a real line; it says how
+#     often a busy machine made it late by half the gap limit, a pause no wire makes.
 #   bench/gateway/line_rate.sh BUILD [SECONDS]   (a native build without sanitizers)
 set -euo pipefail
 BUILD=$1 SECONDS_RUN=${2:-5}
@@ -106,6 +107,10 @@ awk -v rate="$RATE" -v l="$latency_us" -v g="$GAP" 'BEGIN {
   printf "    exchanges a second: %.1f; the wire allows %.1f: time per exchange %.2fx the wire'"'"'s\n", rate, wire, wire / rate }'
 
 # --- serial, over a pseudo-terminal pair --------------------------------------------------------
+# The emulator stands in for the wire's hardware, which is never late: it runs at a real-time
+# priority where the system allows one (its work is a few timers a reply).
+WIRE_PRIORITY=()
+if chrt -f 20 true 2>/dev/null; then WIRE_PRIORITY=(chrt -f 20); fi
 # The gap limit above a character's time with room (9600 baud: 1.04 ms a character).
 for case in "9600 5" "115200 1"; do
   read -r baud gap <<<"$case"
@@ -113,7 +118,7 @@ for case in "9600 5" "115200 1"; do
   socat "pty,raw,echo=0,link=$host_end" "pty,raw,echo=0,link=$cabinet_end" &
   PIDS+=($!)
   wait_file "$host_end" && wait_file "$cabinet_end"
-  "$EMULATOR" "$WORK/cabinets.conf" --serial "$cabinet_end" --baud "$baud" --gap-limit "$gap" \
+  "${WIRE_PRIORITY[@]}" "$EMULATOR" "$WORK/cabinets.conf" --serial "$cabinet_end" --baud "$baud" --gap-limit "$gap" \
     --paced </dev/null >"$WORK/emulator.log" &
   PIDS+=($!)
   # The paced reply to a plain client first: the wire's time and what the emulator's pacing adds.
@@ -121,10 +126,13 @@ for case in "9600 5" "115200 1"; do
   rate "serial $host_end $baud" "$gap"
   stop_all
   request=$(bytes_of '<- request') reply=$(bytes_of '-> reply')
-  awk -v rate="$RATE" -v b="$baud" -v g="$gap" -v q="$request" -v p="$reply" -v paced="$paced_us" 'BEGIN {
+  # A machine too busy to run the emulator's timers in time makes a pause no wire would: the
+  # emulator logs each of half the gap limit, and the host may cut a reply there.
+  late=$(grep -c 'paced byte late by' "$WORK/emulator.log" || true)
+  awk -v rate="$RATE" -v b="$baud" -v g="$gap" -v q="$request" -v p="$reply" -v paced="$paced_us" -v late="$late" 'BEGIN {
     wire_ms = (q + p) * 10 * 1000 / b; floor = 1000 / (wire_ms + g)
     printf "line: serial at %d baud over a pseudo-terminal pair, gap limit %d ms, %d + %d bytes: %.2f ms on the wire\n", b, g, q, p, wire_ms
-    printf "    the emulator'"'"'s paced reply to a plain client: %.2f ms\n", paced / 1000
+    printf "    the emulator'"'"'s paced reply to a plain client: %.2f ms; its pacing late by half the gap limit: %d times\n", paced / 1000, late
     printf "    exchanges a second: %.1f; the wire allows %.1f: time per exchange %.2fx the wire'"'"'s\n", rate, floor, floor / rate }'
   rm -f "$host_end" "$cabinet_end"
 done

@@ -56,6 +56,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         bus_(bus),
         log_(log),
         assembler_(gap),
+        gap_(gap),
         character_(character),
         lost_(std::move(lost)) {}
 
@@ -147,9 +148,16 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     pace_timer_.expires_at(paced_.front().at);
     pace_timer_.async_wait([self = this->shared_from_this()](const asio::error_code& ec) {
       if (ec || self->done_) return;
-      // The bytes whose moment has come, together when the timer was late.
+      // The bytes whose moment has come, together when the timer was late. A wire would not
+      // have paused: a pause of half the gap limit is logged, so that a host that cut the
+      // reply there is not blamed for it.
       std::vector<std::uint8_t> due;
       const auto now = Clock::now();
+      const auto late = now - self->paced_.front().at;
+      if (2 * late > self->gap_) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(late).count();
+        self->log_.Event(self->name_, "paced byte late by " + std::to_string(us) + " us");
+      }
       while (!self->paced_.empty() && self->paced_.front().at <= now) {
         due.push_back(self->paced_.front().byte);
         self->paced_.pop_front();
@@ -169,6 +177,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   CabinetBus& bus_;
   Logger& log_;
   cabinet::RequestAssembler assembler_;
+  milliseconds gap_;
   std::chrono::nanoseconds character_;  // zero: unpaced
   struct PacedByte {
     std::uint8_t byte;
