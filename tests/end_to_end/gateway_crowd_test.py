@@ -9,13 +9,10 @@ own where it matters.
 
   gateway_crowd_test.py GATEWAY WORK_DIR
 """
-import errno
 import os
 import re
 import resource
 import select
-import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -25,79 +22,13 @@ import time
 
 from pymodbus.client import ModbusTcpClient
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_helpers import Run, descriptors, free_port, threads  # noqa: E402
+
 GATEWAY, WORK = sys.argv[1:3]
-shutil.rmtree(WORK, ignore_errors=True)
-os.makedirs(WORK)
-failures = []
-processes = []
+run = Run(WORK, errors=Exception)
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
-
-
-def fail(what):
-    print("FAIL: " + what, flush=True)
-    failures.append(what)
-
-
-def expect(what, got, want):
-    if got != want:
-        fail("%s: %r, expected %r" % (what, got, want))
-
-
-def path(name):
-    return os.path.join(WORK, name)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def read_log(name):
-    with open(path(name + ".log"), encoding="utf-8", errors="replace") as f:
-        return f.read()
-
-
-def wait_for(what, test, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            if test():
-                return True
-        except Exception:  # a read while the gateway is not yet there
-            pass
-        time.sleep(0.1)
-    fail(what + ": not within %d s" % seconds)
-    return False
-
-
-def start(name, args):
-    log = open(path(name + ".log"), "w")
-    p = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-    processes.append(p)
-    return p
-
-
-def stop(p):
-    if p.poll() is None:
-        p.send_signal(signal.SIGTERM)
-        try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            fail("pid %d did not end within 10 s of SIGTERM" % p.pid)
-            p.kill()
-            p.wait()
-    return p.returncode
-
-
-def threads(pid):
-    with open("/proc/%d/status" % pid) as f:
-        return int(next(l for l in f if l.startswith("Threads:")).split()[1])
-
-
-def descriptors(pid):
-    return len(os.listdir("/proc/%d/fd" % pid))
 
 
 def adu(unit, pdu, transaction=0x1234):
@@ -146,14 +77,13 @@ def source(block, i):
 class Gateway:
     def __init__(self, name, settings=""):
         self.name, self.port = name, free_port()
-        conf = path(name + ".conf")
-        with open(conf, "w") as f:
-            f.write("[gateway]\nlisten = 127.0.0.1:%d\n%s[object]\nname = A\nnumber = 1\n"
-                    "address = 01\npoll = 1\n" % (self.port, settings))
-        self.process = start(name, [GATEWAY, conf])
+        conf = run.write(name + ".conf",
+                         "[gateway]\nlisten = 127.0.0.1:%d\n%s[object]\nname = A\nnumber = 1\n"
+                         "address = 01\npoll = 1\n" % (self.port, settings))
+        self.process = run.start(name, [GATEWAY, conf])
         self.made = 0  # the connections this test opened to it, pymodbus's and mbpoll's too
-        wait_for(name + " serving", self.served_by_pymodbus, 10)
-        wait_for(name + " without clients", self.settled, 5)
+        run.wait_for(name + " serving", self.served_by_pymodbus, 10)
+        run.wait_for(name + " without clients", self.settled, 5)
         self.before = threads(self.process.pid), descriptors(self.process.pid)
 
     def served_by_pymodbus(self):
@@ -175,188 +105,181 @@ class Gateway:
 
     def settled(self):
         return descriptors(self.process.pid) == self.before[1] if hasattr(self, "before") else \
-            read_log(self.name).count(" connected (") == read_log(self.name).count(" disconnected")
+            run.log(self.name).count(" connected (") == run.log(self.name).count(" disconnected")
 
     def check_real_clients(self, what, rounds=3):
         for i in range(rounds):
             if not self.served_by_pymodbus():
-                fail("%s: pymodbus not served (round %d)" % (what, i + 1))
+                run.fail("%s: pymodbus not served (round %d)" % (what, i + 1))
             if not self.served_by_mbpoll():
-                fail("%s: mbpoll not served (round %d)" % (what, i + 1))
+                run.fail("%s: mbpoll not served (round %d)" % (what, i + 1))
 
     def check_nothing_kept(self, what):
         """Once every client is gone: the threads and descriptors of before."""
-        wait_for(what + ": the gateway's descriptors back to %d" % self.before[1],
-                 lambda: descriptors(self.process.pid) == self.before[1], 10)
-        expect(what + ": the gateway's threads", threads(self.process.pid), self.before[0])
+        run.wait_for(what + ": the gateway's descriptors back to %d" % self.before[1],
+                     lambda: descriptors(self.process.pid) == self.before[1], 10)
+        run.expect(what + ": the gateway's threads", threads(self.process.pid), self.before[0])
 
 
-try:
-    # --- 1. 64 clients trickling a request one byte a second --------------------------------
-    # Each from an address of its own, so that only max_clients (64) holds them; each one the
-    # gateway closes comes back at once, as a client that will not give up does.
-    g = Gateway("trickle")
-    tricklers = [{"source": source(1, i), "socket": None, "sent": 0, "closed": 0} for i in range(64)]
-    whole = 0
-    stop_trickling = threading.Event()
+# --- 1. 64 clients trickling a request one byte a second --------------------------------
+# Each from an address of its own, so that only max_clients (64) holds them; each one the
+# gateway closes comes back at once, as a client that will not give up does.
+g = Gateway("trickle")
+tricklers = [{"source": source(1, i), "socket": None, "sent": 0, "closed": 0} for i in range(64)]
+whole = 0
+stop_trickling = threading.Event()
 
-    def trickle():
-        global whole
-        while not stop_trickling.is_set():
-            for t in tricklers:
-                try:
-                    if t["socket"] is None:
-                        t["socket"], t["sent"] = connect(t["source"], g.port), 0
-                    if closed_by_server(t["socket"]):
-                        raise ConnectionResetError
-                    t["socket"].send(READ[t["sent"]:t["sent"] + 1])
-                    t["sent"] += 1
-                    if t["sent"] == len(READ):
-                        whole += 1
-                        raise ConnectionResetError
-                except (OSError, ConnectionResetError):
-                    if t["socket"] is not None:
-                        t["socket"].close()
-                        t["closed"] += 1
-                    t["socket"] = None
-            stop_trickling.wait(1)
+def trickle():
+    global whole
+    while not stop_trickling.is_set():
+        for t in tricklers:
+            try:
+                if t["socket"] is None:
+                    t["socket"], t["sent"] = connect(t["source"], g.port), 0
+                if closed_by_server(t["socket"]):
+                    raise ConnectionResetError
+                t["socket"].send(READ[t["sent"]:t["sent"] + 1])
+                t["sent"] += 1
+                if t["sent"] == len(READ):
+                    whole += 1
+                    raise ConnectionResetError
+            except (OSError, ConnectionResetError):
+                if t["socket"] is not None:
+                    t["socket"].close()
+                    t["closed"] += 1
+                t["socket"] = None
+        stop_trickling.wait(1)
 
-    trickler = threading.Thread(target=trickle)
-    trickler.start()
-    time.sleep(1)
-    g.check_real_clients("while 64 clients trickle")
-    wait_for("every trickling client closed by the gateway",
+trickler = threading.Thread(target=trickle)
+trickler.start()
+time.sleep(1)
+g.check_real_clients("while 64 clients trickle")
+run.wait_for("every trickling client closed by the gateway",
              lambda: all(t["closed"] >= 1 for t in tricklers), 20)
-    g.check_real_clients("while 64 clients trickle, after each was closed")
-    stop_trickling.set()
-    trickler.join()
-    expect("trickled requests that became whole", whole, 0)
-    for t in tricklers:
-        if t["socket"] is not None:
-            t["socket"].close()
-    if not re.search(r"client 127\.1\.0\.\d+:\d+ sent [1-9] byte\(s\) of a request and not the rest "
-                     r"within 2000 ms: closed", read_log("trickle")):
-        fail("the log does not say that a trickling client was closed at the frame limit")
-    g.check_nothing_kept("after the tricklers")
-    expect("the trickle gateway's exit code", stop(g.process), 0)
+g.check_real_clients("while 64 clients trickle, after each was closed")
+stop_trickling.set()
+trickler.join()
+run.expect("trickled requests that became whole", whole, 0)
+for t in tricklers:
+    if t["socket"] is not None:
+        t["socket"].close()
+if not re.search(r"client 127\.1\.0\.\d+:\d+ sent [1-9] byte\(s\) of a request and not the rest "
+                 r"within 2000 ms: closed", run.log("trickle")):
+    run.fail("the log does not say that a trickling client was closed at the frame limit")
+g.check_nothing_kept("after the tricklers")
+run.expect("the trickle gateway's exit code", run.stop(g.process), 0)
 
-    # --- 2. silent connections: 300 from as many addresses, 64 from the real client's ---------
-    g = Gateway("silent")
-    # A client that has been served keeps its place while others that never sent a request can
-    # make room.
-    regular = connect("127.0.5.1", g.port)
-    expect("the regular client's first reply", len(exchange(regular)), 11)
-    g.made += 1
-    silent = [connect(source(2, i), g.port) for i in range(300)]
-    g.made += len(silent)
-    # Until the gateway has taken every connection from the queue of the listening socket, the
-    # last of them are open without being its clients.
-    wait_for("at most 63 of the 300 silent connections open beside the regular client",
+# --- 2. silent connections: 300 from as many addresses, 64 from the real client's ---------
+g = Gateway("silent")
+# A client that has been served keeps its place while others that never sent a request can
+# make room.
+regular = connect("127.0.5.1", g.port)
+run.expect("the regular client's first reply", len(exchange(regular)), 11)
+g.made += 1
+silent = [connect(source(2, i), g.port) for i in range(300)]
+g.made += len(silent)
+# Until the gateway has taken every connection from the queue of the listening socket, the
+# last of them are open without being its clients.
+run.wait_for("at most 63 of the 300 silent connections open beside the regular client",
              lambda: sum(not closed_by_server(s) for s in silent) <= 63, 15)
-    if descriptors(g.process.pid) > g.before[1] + 64:
-        fail("the gateway holds %d descriptors with 64 clients, %d with none" %
+if descriptors(g.process.pid) > g.before[1] + 64:
+    run.fail("the gateway holds %d descriptors with 64 clients, %d with none" %
              (descriptors(g.process.pid), g.before[1]))
-    g.check_real_clients("with 300 silent connections")
-    expect("the regular client's reply after 300 silent connections", len(exchange(regular)), 11)
-    # 64 silent connections from 127.0.0.1, the real clients' own address: at most 8 of them
-    # stay (max_clients_per_address), and the real clients are still served.
-    own = [connect("127.0.0.1", g.port) for _ in range(64)]
-    g.made += len(own)
-    wait_for("at most 8 silent connections from 127.0.0.1 left open",
+g.check_real_clients("with 300 silent connections")
+run.expect("the regular client's reply after 300 silent connections", len(exchange(regular)), 11)
+# 64 silent connections from 127.0.0.1, the real clients' own address: at most 8 of them
+# stay (max_clients_per_address), and the real clients are still served.
+own = [connect("127.0.0.1", g.port) for _ in range(64)]
+g.made += len(own)
+run.wait_for("at most 8 silent connections from 127.0.0.1 left open",
              lambda: sum(not closed_by_server(s) for s in own) <= 8, 10)
-    g.check_real_clients("with 64 silent connections from the same address")
-    log = read_log("silent")
-    for pattern in [r"closed to admit 127\.2\.\d+\.\d+:\d+: no whole request in [\d.]+ s, 64 clients, the limit",
-                    r"closed to admit 127\.0\.0\.1:\d+: no whole request in [\d.]+ s, 8 clients from "
-                    r"127\.0\.0\.1, the limit per address"]:
-        if not re.search(pattern, log):
-            fail("the log does not say: " + pattern)
-    if re.search(r"client 127\.0\.5\.1:\d+ closed", log):
-        fail("the regular client was closed to admit a silent one")
-    for s in silent + own + [regular]:
-        s.close()
-    g.check_nothing_kept("after the silent connections")
+g.check_real_clients("with 64 silent connections from the same address")
+log = run.log("silent")
+for pattern in [r"closed to admit 127\.2\.\d+\.\d+:\d+: no whole request in [\d.]+ s, 64 clients, the limit",
+                r"closed to admit 127\.0\.0\.1:\d+: no whole request in [\d.]+ s, 8 clients from "
+                r"127\.0\.0\.1, the limit per address"]:
+    if not re.search(pattern, log):
+        run.fail("the log does not say: " + pattern)
+if re.search(r"client 127\.0\.5\.1:\d+ closed", log):
+    run.fail("the regular client was closed to admit a silent one")
+for s in silent + own + [regular]:
+    s.close()
+g.check_nothing_kept("after the silent connections")
 
-    # --- 3. 20,000 connections opened and closed: the log bounded, nothing uncounted ----------
-    # From 100 addresses in turn, so that the closed connections' ports do not run out; a
-    # pymodbus client served meanwhile.
-    lines_before = len(read_log("silent").splitlines())
-    flooding = threading.Event()
-    unserved = []
+# --- 3. 20,000 connections opened and closed: the log bounded, nothing uncounted ----------
+# From 100 addresses in turn, so that the closed connections' ports do not run out; a
+# pymodbus client served meanwhile.
+lines_before = len(run.log("silent").splitlines())
+flooding = threading.Event()
+unserved = []
 
-    def poll_meanwhile():
-        while flooding.is_set():
-            if not g.served_by_pymodbus():
-                unserved.append(time.time())
-            time.sleep(0.2)
+def poll_meanwhile():
+    while flooding.is_set():
+        if not g.served_by_pymodbus():
+            unserved.append(time.time())
+        time.sleep(0.2)
 
-    flooding.set()
-    poller = threading.Thread(target=poll_meanwhile)
-    poller.start()
-    for i in range(20000):
-        try:
-            connect(source(3, i % 100), g.port).close()
-        except OSError as e:
-            fail("connection %d of the 20,000: %s" % (i, e))
-            break
-        g.made += 1
-    flooding.clear()
-    poller.join()
-    if unserved:
-        fail("pymodbus was not served %d time(s) during the 20,000 connections" % len(unserved))
+flooding.set()
+poller = threading.Thread(target=poll_meanwhile)
+poller.start()
+for i in range(20000):
+    try:
+        connect(source(3, i % 100), g.port).close()
+    except OSError as e:
+        run.fail("connection %d of the 20,000: %s" % (i, e))
+        break
+    g.made += 1
+flooding.clear()
+poller.join()
+if unserved:
+    run.fail("pymodbus was not served %d time(s) during the 20,000 connections" % len(unserved))
 
-    def accounted():
-        """The client events the log shows or counts as left out."""
-        lines = read_log("silent").splitlines()
-        shown = sum(1 for l in lines if re.match(r"\S+  client \S+ (?!unit )", l))
-        left_out = sum(int(n) for n in re.findall(r"modbus: (\d+) more line\(s\) about clients left out",
-                                                  "\n".join(lines)))
-        return shown + left_out
+def accounted():
+    """The client events the log shows or counts as left out."""
+    lines = run.log("silent").splitlines()
+    shown = sum(1 for l in lines if re.match(r"\S+  client \S+ (?!unit )", l))
+    left_out = sum(int(n) for n in re.findall(r"modbus: (\d+) more line\(s\) about clients left out",
+                                              "\n".join(lines)))
+    return shown + left_out
 
-    # Each connection made is two events: connected, and closed with its reason.
-    wait_for("every connection's two events logged or counted as left out",
+# Each connection made is two events: connected, and closed with its reason.
+run.wait_for("every connection's two events logged or counted as left out",
              lambda: accounted() == 2 * g.made, 25)
-    expect("the events logged or counted", accounted(), 2 * g.made)
-    flood_lines = len(read_log("silent").splitlines()) - lines_before
-    if flood_lines > 1000:
-        fail("%d log lines for 20,000 connections opened and closed" % flood_lines)
-    print("20,000 connections: %d log lines, %d bytes of log in all" %
-          (flood_lines, os.path.getsize(path("silent.log"))), flush=True)
-    g.check_nothing_kept("after the 20,000 connections")
+run.expect("the events logged or counted", accounted(), 2 * g.made)
+flood_lines = len(run.log("silent").splitlines()) - lines_before
+if flood_lines > 1000:
+    run.fail("%d log lines for 20,000 connections opened and closed" % flood_lines)
+print("20,000 connections: %d log lines, %d bytes of log in all" %
+      (flood_lines, os.path.getsize(run.path("silent.log"))), flush=True)
+g.check_nothing_kept("after the 20,000 connections")
 
-    # --- 4. a client writing in a loop: the same bound, every write logged or counted --------
-    writer = connect("127.0.6.1", g.port)
-    write = adu(1, b"\x06\x00\x00\x00\x02")  # mode 2, dispatcher
-    for i in range(1000):
-        writer.sendall(write)
-        reply = b""
-        while len(reply) < 12:
-            chunk = writer.recv(300)
-            if not chunk:
-                break
-            reply += chunk
-        if reply != write:
-            fail("write %d of 1000: the reply %r" % (i + 1, reply))
+# --- 4. a client writing in a loop: the same bound, every write logged or counted --------
+writer = connect("127.0.6.1", g.port)
+write = adu(1, b"\x06\x00\x00\x00\x02")  # mode 2, dispatcher
+for i in range(1000):
+    writer.sendall(write)
+    reply = b""
+    while len(reply) < 12:
+        chunk = writer.recv(300)
+        if not chunk:
             break
-    writer.close()
+        reply += chunk
+    if reply != write:
+        run.fail("write %d of 1000: the reply %r" % (i + 1, reply))
+        break
+writer.close()
 
-    def writes_accounted():
-        log = read_log("silent")
-        return (len(re.findall(r"client 127\.0\.6\.1:\d+ unit 1: write taken", log)) +
-                sum(int(n) for n in re.findall(r"(\d+) write taken", log)))
+def writes_accounted():
+    log = run.log("silent")
+    return (len(re.findall(r"client 127\.0\.6\.1:\d+ unit 1: write taken", log)) +
+            sum(int(n) for n in re.findall(r"(\d+) write taken", log)))
 
-    wait_for("every write of the 1000 logged or counted as left out",
+run.wait_for("every write of the 1000 logged or counted as left out",
              lambda: writes_accounted() == 1000, 25)
-    expect("the writes logged or counted", writes_accounted(), 1000)
-    shown = len(re.findall(r"unit 1: write taken", read_log("silent")))
-    if shown > 100:
-        fail("%d log lines for 1000 writes in a loop" % shown)
-    expect("the silent gateway's exit code", stop(g.process), 0)
-finally:
-    for p in processes:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
+run.expect("the writes logged or counted", writes_accounted(), 1000)
+shown = len(re.findall(r"unit 1: write taken", run.log("silent")))
+if shown > 100:
+    run.fail("%d log lines for 1000 writes in a loop" % shown)
+run.expect("the silent gateway's exit code", run.stop(g.process), 0)
 
-print("gateway crowd: %d failure(s)" % len(failures))
-sys.exit(1 if failures else 0)
+run.finish()
