@@ -9,7 +9,6 @@ descriptors are read from /proc; its state through a pymodbus client.
 """
 import os
 import random
-import shutil
 import signal
 import socket
 import subprocess
@@ -19,25 +18,11 @@ import time
 
 from pymodbus.client import ModbusTcpClient
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_helpers import Run, descriptors  # noqa: E402
+
 GATEWAY, EMULATOR, WORK = sys.argv[1:4]
-shutil.rmtree(WORK, ignore_errors=True)
-os.makedirs(WORK)
-failures = []
-processes = []
-
-
-def fail(what):
-    print("FAIL: " + what, flush=True)
-    failures.append(what)
-
-
-def check(what, ok):
-    if not ok:
-        fail(what)
-
-
-def path(name):
-    return os.path.join(WORK, name)
+run = Run(WORK, errors=Exception, every=0.2)
 
 
 def free_port():
@@ -54,42 +39,6 @@ def free_port():
                 continue
 
 
-def read_log(name):
-    with open(path(name + ".log"), encoding="utf-8", errors="replace") as f:
-        return f.read()
-
-
-def wait_for(what, test, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            if test():
-                return True
-        except Exception:  # a read while the gateway is not yet there
-            pass
-        time.sleep(0.2)
-    fail(what + ": not within %d s" % seconds)
-    return False
-
-
-def start(name, args):
-    log = open(path(name + ".log"), "w")
-    p = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-    processes.append(p)
-    return p
-
-
-def stop(p):
-    if p.poll() is None:
-        p.send_signal(signal.SIGCONT)
-        p.terminate()
-        try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-
-
 def rss_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         return int(next(l for l in f if l.startswith("VmRSS:")).split()[1])
@@ -99,10 +48,6 @@ def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def descriptors(pid):
-    return len(os.listdir("/proc/%d/fd" % pid))
 
 
 class Peer:
@@ -151,16 +96,16 @@ def listening(name, args_of, said):
     """Starts the program on a free port, again on another while its port was taken."""
     for _ in range(5):
         port = free_port()
-        p = start(name, args_of(port))
+        p = run.start(name, args_of(port))
         end = time.time() + 10
-        while time.time() < end and p.poll() is None and said not in read_log(name) \
-                and "cannot listen" not in read_log(name):
+        while time.time() < end and p.poll() is None and said not in run.log(name) \
+                and "cannot listen" not in run.log(name):
             time.sleep(0.1)
-        if said in read_log(name):
+        if said in run.log(name):
             return p, port
-        stop(p)
-        processes.remove(p)
-    fail(name + " found no port to listen on")
+        run.stop(p)
+        run.processes.remove(p)
+    run.fail(name + " found no port to listen on")
     sys.exit(1)
 
 
@@ -176,22 +121,19 @@ def on(port, poll=1, limit=1, gap=50):
 # The slow line: 16 cabinets polled every second behind a gap limit of 1 s, so that a round of
 # their turns takes 16 s, longer than the 11 s a poll and one retry allow.
 SLOW = range(7, 23)
-with open(path("frozen.conf"), "w") as f:
-    f.write(cabinet(3) + cabinet(4))
-with open(path("shared.conf"), "w") as f:
-    f.write(cabinet(5) + cabinet(6))
-with open(path("slow.conf"), "w") as f:
-    f.write("".join(cabinet(n) for n in SLOW))
+run.write("frozen.conf", cabinet(3) + cabinet(4))
+run.write("shared.conf", cabinet(5) + cabinet(6))
+run.write("slow.conf", "".join(cabinet(n) for n in SLOW))
 
 
 def emulator(name):
-    return listening(name, lambda port: [EMULATOR, path(name + ".conf"), "--listen",
+    return listening(name, lambda port: [EMULATOR, run.path(name + ".conf"), "--listen",
                                          "tcp:127.0.0.1:%d" % port], "listening, serving")
 
 
 (frozen, frozen_port), (shared, shared_port), (slow, slow_port) = (
     emulator("frozen"), emulator("shared"), emulator("slow"))
-site = path("site.conf")
+site = run.path("site.conf")
 objects = (cabinet(1, on(babbler.port)) + cabinet(2, on(hang_up.port)) +
            cabinet(3, on(frozen_port)) + cabinet(4, on(frozen_port)) +
            cabinet(5, on(shared_port, poll=600, gap=20)) + cabinet(6, on(shared_port, gap=20)) +
@@ -207,12 +149,12 @@ def write_site(gateway_port):
 write_site(free_port())
 check_run = subprocess.run([GATEWAY, "--check", site], capture_output=True, text=True)
 capacity = next((l for l in check_run.stdout.split("\n") if l.startswith("capacity:")), "")
-check("--check's capacity line names the slow line's 16 cabinets as not served: %r" % capacity,
-      "16 of 16 on tcp 127.0.0.1:%d" % slow_port in capacity)
+run.check("--check's capacity line names the slow line's 16 cabinets as not served: %r"
+          % capacity, "16 of 16 on tcp 127.0.0.1:%d" % slow_port in capacity)
 
 gateway, gateway_port = listening("gateway", write_site, "modbus: listening")
 client = ModbusTcpClient("127.0.0.1", port=gateway_port, timeout=3)
-wait_for("the gateway listening", lambda: client.connect(), 10)
+run.wait_for("the gateway listening", lambda: client.connect(), 10)
 
 
 def no_link(unit):
@@ -220,14 +162,14 @@ def no_link(unit):
 
 
 def requests_of(log, n):
-    return read_log(log).count("#%d C%d  <- request" % (n, n))
+    return run.log(log).count("#%d C%d  <- request" % (n, n))
 
 
 # Settled: the healthy cabinets answered, the babbling and the hanging-up lines reach the
 # no-link fault as dead lines do.
-wait_for("unit 6 online", lambda: not no_link(6), 15)
-wait_for("unit 1 (the babbling line) without link", lambda: no_link(1), 15)
-wait_for("unit 2 (the line that hangs up) without link", lambda: no_link(2), 15)
+run.wait_for("unit 6 online", lambda: not no_link(6), 15)
+run.wait_for("unit 1 (the babbling line) without link", lambda: no_link(1), 15)
+run.wait_for("unit 2 (the line that hangs up) without link", lambda: no_link(2), 15)
 
 # A Modbus client writes cabinet 5 as fast as it can for 10 s: its neighbour on the line is
 # still polled every second, not starved by the commands.
@@ -240,9 +182,9 @@ while time.time() < end:
     written += 1
 writer.close()
 neighbour = requests_of("shared", 6) - neighbour_before
-check("cabinet 6 requested %d times in 10 s while cabinet 5 was written %d times" % (neighbour, written),
-      neighbour >= 5)
-check("cabinet 5's writes went out too", requests_of("shared", 5) >= 5)
+run.check("cabinet 6 requested %d times in 10 s while cabinet 5 was written %d times"
+          % (neighbour, written), neighbour >= 5)
+run.check("cabinet 5's writes went out too", requests_of("shared", 5) >= 5)
 
 # From here on the memory and the descriptors must stay as they are (after the flood of writes,
 # whose freed memory the sanitizers hold back for a while).
@@ -250,43 +192,44 @@ rss_before, fds_before = rss_kb(gateway.pid), descriptors(gateway.pid)
 
 # The emulator of cabinets 3 and 4 frozen: both lose their link, the others stay; back again
 # when it goes on.
-wait_for("unit 3 online", lambda: not no_link(3), 10)
+run.wait_for("unit 3 online", lambda: not no_link(3), 10)
 frozen.send_signal(signal.SIGSTOP)
-wait_for("unit 3 without link while its emulator is frozen", lambda: no_link(3) and no_link(4), 15)
-check("unit 6 online meanwhile", not no_link(6))
+run.wait_for("unit 3 without link while its emulator is frozen",
+             lambda: no_link(3) and no_link(4), 15)
+run.check("unit 6 online meanwhile", not no_link(6))
 cpu_start, time_start = cpu_seconds(gateway.pid), time.time()
 time.sleep(8)
 cpu = (cpu_seconds(gateway.pid) - cpu_start) / (time.time() - time_start)
 frozen.send_signal(signal.SIGCONT)
-wait_for("unit 3 online again after its emulator went on", lambda: not no_link(3) and not no_link(4), 15)
+run.wait_for("unit 3 online again after its emulator went on",
+             lambda: not no_link(3) and not no_link(4), 15)
 
 # By now the slow line's last cabinets have waited longer than they may: not served, shown
 # without link, and logged.
-wait_for("a cabinet of the slow line not served", lambda: "not served: no request for" in read_log("gateway"), 20)
+run.wait_for("a cabinet of the slow line not served",
+             lambda: "not served: no request for" in run.log("gateway"), 20)
 
 # What the bad peers cost: no spin, no growth, one short log line an event.
-check("the gateway's CPU with a babbling and a hanging-up line: %.0f%% of a core" % (100 * cpu), cpu < 0.3)
+run.check("the gateway's CPU with a babbling and a hanging-up line: %.0f%% of a core"
+          % (100 * cpu), cpu < 0.3)
 rss_after, fds_after = rss_kb(gateway.pid), descriptors(gateway.pid)
-check("memory grew from %d to %d kB" % (rss_before, rss_after), rss_after - rss_before < 16384)
-check("descriptors went from %d to %d" % (fds_before, fds_after), fds_after <= fds_before + 2)
-log = read_log("gateway")
+run.check("memory grew from %d to %d kB" % (rss_before, rss_after), rss_after - rss_before < 16384)
+run.check("descriptors went from %d to %d" % (fds_before, fds_after), fds_after <= fds_before + 2)
+log = run.log("gateway")
 lines_said = [l for l in log.split("\n") if " line tcp " in l or "served" in l]
 longest = max(len(l) for l in lines_said)
-check("the longest line of the gateway's log about its lines: %d characters" % longest,
-      longest < 600)
-check("the babbling line reported", "line babbles: " in log)
-check("the line that hangs up was called %d times" % hang_up.accepted, 2 <= hang_up.accepted <= 25)
-check("the line that hangs up is never opened again at once",
-      "tcp 127.0.0.1:%d: line lost: End of file; opening it again at once" % hang_up.port not in log)
+run.check("the longest line of the gateway's log about its lines: %d characters" % longest,
+          longest < 600)
+run.check("the babbling line reported", "line babbles: " in log)
+run.check("the line that hangs up was called %d times" % hang_up.accepted,
+          2 <= hang_up.accepted <= 25)
+run.check("the line that hangs up is never opened again at once",
+          "tcp 127.0.0.1:%d: line lost: End of file; opening it again at once" % hang_up.port
+          not in log)
 said = sum(len(l) + 1 for l in lines_said)
-check("the gateway's log about its lines is %d bytes" % said, said < 100000)
-check("the gateway still runs", gateway.poll() is None)
+run.check("the gateway's log about its lines is %d bytes" % said, said < 100000)
+run.check("the gateway still runs", gateway.poll() is None)
 
 client.close()
 babbler.done = hang_up.done = True
-for p in processes:
-    stop(p)
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("gateway lines: every check passed")
+run.finish()
