@@ -2,7 +2,10 @@
 // A test's cabinets on one TCP line of 127.0.0.1: they answer as the emulated cabinet does, one
 // request at a time, and note each request's address, when it came and when its reply began to
 // leave. Used by the tests of the host's exchange round and of the gateway's host loop.
+#include <gtest/gtest.h>
+
 #include <asio.hpp>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,5 +72,20 @@ class CabinetPeer {
   std::vector<Seen> seen_;
   std::thread thread_;
 };
+
+// The line's first rounds of requests (after Join) came in turn through the addresses, each no
+// sooner than the gap after the reply before it: never two exchanges on the line at once.
+inline void ExpectRequestsInTurn(const CabinetPeer& peer, const std::vector<std::string>& addresses,
+                                 std::size_t rounds, LineClock::duration gap) {
+  const std::vector<CabinetPeer::Seen>& seen = peer.seen();
+  const std::size_t requests = rounds * addresses.size();
+  ASSERT_GE(seen.size(), requests);
+  for (std::size_t i = 0; i < requests; ++i) {
+    SCOPED_TRACE("request " + std::to_string(i + 1));
+    EXPECT_EQ(seen[i].address, addresses[i % addresses.size()]) << "not in turn";
+    if (i > 0)
+      EXPECT_GE(seen[i].came - seen[i - 1].answered, gap) << "sent before the line was free";
+  }
+}
 
 }  // namespace toran::host::testing

@@ -185,15 +185,7 @@ TEST(ExchangeRound, AFreeLineOffersItsNextObjectWithoutATick) {
   ASSERT_EQ(objects[3]->counts().taken, 2) << "the line did not go on by itself";
   owned.reset();  // closes the line: the peer is done
   peer.Join();
-  const auto& seen = peer.seen();
-  ASSERT_GE(seen.size(), 8u);
-  for (std::size_t i = 0; i < 8; ++i) {
-    SCOPED_TRACE("request " + std::to_string(i + 1));
-    EXPECT_EQ(seen[i].address, addresses[i % 4]) << "not in turn";
-    if (i > 0)
-      EXPECT_GE(seen[i].came - seen[i - 1].answered, std::chrono::milliseconds(20))
-          << "sent before the line was free";
-  }
+  toran::host::testing::ExpectRequestsInTurn(peer, addresses, 2, std::chrono::milliseconds(20));
 }
 
 }  // namespace

@@ -59,14 +59,7 @@ TEST(Site, AFreeLineOffersItsNextDueObjectWithoutATick) {
   EXPECT_GE(site.SnapshotRef(4).replies, 2) << "the line did not go on by itself";
   site.Stop();  // closes the line: the peer is done
   peer.Join();
-  const auto& seen = peer.seen();
-  ASSERT_GE(seen.size(), 8u);
-  for (std::size_t i = 0; i < 8; ++i) {
-    SCOPED_TRACE("request " + std::to_string(i + 1));
-    EXPECT_EQ(seen[i].address, addresses[i % 4]) << "not in turn";
-    if (i > 0)
-      EXPECT_GE(seen[i].came - seen[i - 1].answered, 20ms) << "sent before the line was free";
-  }
+  host::testing::ExpectRequestsInTurn(peer, addresses, 2, 20ms);
 }
 
 }  // namespace
