@@ -56,9 +56,11 @@ class Run:
         except FileNotFoundError:
             return ""
 
-    def start(self, name, args, env=None, umask=None):
+    def start(self, name, args, env=None, umask=None, stdin=False):
+        """stdin: a pipe the test writes to (else none)."""
         out = open(self.path(name + ".log"), "w")
-        p = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+        p = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT,
+                             stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
                              env=dict(os.environ, **env) if env else None,
                              preexec_fn=(lambda: os.umask(umask)) if umask is not None else None)
         self.processes.append(p)
