@@ -195,11 +195,21 @@ void Centre::Record(journal::Event event, std::vector<Publication>& out) {
   if (event.open) PublishOpen(event.cabinet, out);
 }
 
+void Centre::Republish(const CabinetSnapshot& c, std::vector<Publication>& out) {
+  const auto it = cabinets_.find(c.number);
+  if (it == cabinets_.end()) return;
+  it->second.following = Following(c);
+  PublishSchedule(c.number, out);
+  if (parts_.discovery) Discover(c, out);
+}
+
+void Centre::Discover(const CabinetSnapshot& c, std::vector<Publication>& out) {
+  for (DiscoveryMessage& m :
+       DiscoveryMessages(topics_, client_id_, {c.number, c.name}, parts_.software_version))
+    out.push_back({std::move(m.topic), std::move(m.payload), true});
+}
+
 void Centre::Connected(std::vector<Publication>& out) {
-  for (const int n : numbers_) {
-    cabinets_[n].following = Following(site_.Snapshot(n));
-    PublishSchedule(n, out);
-  }
   // The open events in one query; a cabinet whose list was published before gets it again
   // even when it is empty now.
   if (parts_.journal) {
@@ -215,17 +225,11 @@ void Centre::Connected(std::vector<Publication>& out) {
     }
   }
   for (const auto& g : parts_.groups) PublishGroup(g, out);
-  Rediscover(out);
 }
 
 void Centre::Rediscover(std::vector<Publication>& out) {
   if (!parts_.discovery) return;
-  for (const int n : numbers_) {
-    const CabinetSnapshot c = site_.Snapshot(n);
-    for (DiscoveryMessage& m :
-         DiscoveryMessages(topics_, client_id_, {n, c.name}, parts_.software_version))
-      out.push_back({std::move(m.topic), std::move(m.payload), true});
-  }
+  for (const int n : numbers_) Discover(site_.Snapshot(n), out);
 }
 
 void Centre::Changed(const CabinetSnapshot& c, std::vector<Publication>& out) {

@@ -65,8 +65,11 @@ class Centre {
   // A message on one of them; false when the topic is none of the centre's.
   bool Handle(std::string_view topic, std::string_view payload, bool retained,
               std::vector<Publication>& out, std::string& log);
-  // At every connection: the schedules, the groups, the open events and the discovery.
+  // At every connection: the open events and the groups.
   void Connected(std::vector<Publication>& out);
+  // At every connection, for each cabinet in its turn (the caller paces them with what the
+  // broker takes): its schedule's state and its discovery.
+  void Republish(const CabinetSnapshot& cabinet, std::vector<Publication>& out);
   // A cabinet's change: its events, its groups' states, its schedule's state when it changed.
   void Changed(const CabinetSnapshot& cabinet, std::vector<Publication>& out);
   // A command answered (on a cabinet's own topic, or a Modbus client's): its event.
@@ -85,6 +88,7 @@ class Centre {
 
  private:
   void Record(journal::Event event, std::vector<Publication>& out);
+  void Discover(const CabinetSnapshot& cabinet, std::vector<Publication>& out);
   void IndexGroups();
   void TakeNumbers();             // the source's, ascending
   bool Known(int number) const;  // a cabinet of the site

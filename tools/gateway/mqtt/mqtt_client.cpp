@@ -157,7 +157,13 @@ void MqttClient::Republish() {
          connection_.unfinished() + queued_.size() < kRepublishWindow) {
     const int number = republish_[republish_next_++];
     try {
-      Queue(site_.Snapshot(number));
+      const CabinetSnapshot cabinet = site_.Snapshot(number);
+      Queue(cabinet);
+      if (centre_) {
+        centre_out_.clear();
+        centre_->Republish(cabinet, centre_out_);
+        Publish(centre_out_);
+      }
     } catch (const std::exception& e) {
       if (log_) log_(Say(LogText::kMqttStateNotPublished, {std::to_string(number), e.what()}));
     }
