@@ -13,6 +13,9 @@ root=$work/root
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 in_root() { chroot "$root" "$@"; }
+# A program kept running is started by chroot itself, not through in_root: a function started
+# with & is a subshell of its own, and killing that would leave the program running. chroot and
+# setpriv each hand over their process, so $! is the program's own.
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -86,14 +89,14 @@ chmod -R a+rX "$root/srv/site"
 printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$broker_port" >"$work/mosquitto.conf"
 mosquitto -c "$work/mosquitto.conf" >"$work/mosquitto.log" 2>&1 &
 pids+=($!)
-in_root setpriv --reuid=toran --regid=toran --init-groups /usr/bin/cabinet_emulator \
+chroot "$root" setpriv --reuid=toran --regid=toran --init-groups /usr/bin/cabinet_emulator \
   /srv/site/cabinets.conf --listen "tcp:127.0.0.1:$emulator_port" </dev/null >"$work/emulator.log" 2>&1 &
 pids+=($!)
 wait_port "$broker_port" 10 || fail "mosquitto does not listen"
 wait_port "$emulator_port" 10 || fail "the installed emulator does not listen"
 mosquitto_sub -p "$broker_port" -t 'toran/test/#' -v >"$work/mqtt.txt" 2>&1 &
 pids+=($!)
-in_root setpriv --reuid=toran --regid=toran --init-groups /usr/sbin/toran_gateway \
+chroot "$root" setpriv --reuid=toran --regid=toran --init-groups /usr/sbin/toran_gateway \
   /srv/site/site.conf </dev/null >"$work/gateway.log" 2>&1 &
 pids+=($!)
 wait_port "$gateway_port" 10 || fail "the installed gateway does not listen"
