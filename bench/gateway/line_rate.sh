@@ -15,16 +15,7 @@ set -euo pipefail
 BUILD=$1 SECONDS_RUN=${2:-5}
 GATEWAY=$BUILD/tools/gateway/toran_gateway
 EMULATOR=$BUILD/tools/cabinet_emulator/cabinet_emulator
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$(dirname "$0")/bench_processes.sh"
 wait_file() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
 # The size of the first request and reply in the emulator's log: "<- request  14 bytes".
 bytes_of() { grep -m1 -- "$1" "$WORK/emulator.log" | sed -E 's/.* ([0-9]+) bytes:.*/\1/'; }

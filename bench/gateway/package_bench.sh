@@ -7,16 +7,7 @@
 set -euo pipefail
 dist=$(realpath "$1")
 READS=$2
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 300); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$(dirname "$0")/bench_processes.sh"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A rps
@@ -31,7 +22,7 @@ for arch in amd64 arm64; do
   [ "$arch" = amd64 ] || run=(qemu-aarch64-static -L / "${run[@]}")
   "${run[@]}" "$WORK/$arch.conf" >/dev/null &
   PIDS+=($!)
-  wait_port "$port"
+  wait_port "$port" 30
   results=()
   for _ in $(seq $ROUNDS); do results+=("$("$READS" --reads "$port" 1 $COUNT | awk '{ print $1 }')"); done
   rps[$arch]=$(printf '%s\n' "${results[@]}" | median)

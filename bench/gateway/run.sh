@@ -8,17 +8,7 @@ set -euo pipefail
 BUILD=$1
 GATEWAY=$BUILD/tools/gateway/toran_gateway
 READS=$BUILD/bench/gateway/bench_modbus_reads
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+. "$(dirname "$0")/bench_processes.sh"
 
 # --- reads of one unit's input registers -------------------------------------------------------
 plain_port=$(free_port)
