@@ -23,15 +23,16 @@ namespace {
 // Whether two objects' settings are the same for their records and lines wherever the file
 // has them: the lines they were read from do not count (a line added above an object moves it,
 // and changes nothing), nor its groups, which only the MQTT client's centre knows.
-bool SameSettings(const SiteObject& a, const SiteObject& b) {
+bool SameSettings(const host::ObjectConfig& a, const std::string& a_name,
+                  const std::string& a_schedule_path, const SiteObject& b) {
   const auto settings = [](host::ObjectConfig o) {
     o.line = o.name_line = o.number_line = o.id_line = o.schedule_line = o.link_line =
         o.replay_line = 0;
     o.groups.clear();
     return o;
   };
-  return settings(a.config) == settings(b.config) && a.name == b.name &&
-         a.schedule_path == b.schedule_path;
+  return settings(a) == settings(b.config) && a_name == b.name &&
+         a_schedule_path == b.schedule_path;
 }
 
 }  // namespace
@@ -47,12 +48,14 @@ struct Site::Captions {
 };
 
 struct Site::Cabinet {
-  SiteObject setup;  // as the site file gave it, to see a change at a reload
+  // Its settings are the object's own (object->config()); beside them, to see a change at a
+  // reload, its name and schedule file as the site file gave them (a pushed schedule points the
+  // record elsewhere, not these).
+  std::string record_name, schedule_path;
   int report_name = 0;  // what the lines' reports name it by (by_report_)
   std::unique_ptr<host::SimulatedObject> object;
   int line = -1;  // its real line in lines_, or -1: the built-in emulated cabinet
   int unit = 0;
-  std::string name;
   // What the snapshot was made from, to see a change at the next tick.
   host::RecordSnapshot seen{};
   int requests_seen = -1, taken_seen = -1;
@@ -86,7 +89,7 @@ Site::Site(asio::io_context& context, SiteSetup site,
       host::LastErrorAccess{&platform::ClearLastError, &platform::LastErrorText});
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
     auto c = MakeCabinet(std::move(site.objects[i]), UnitAt(i));
-    c->line = LineOf(c->setup.config.link, nullptr);
+    c->line = LineOf(c->object->config().link, nullptr);
     cabinets_.push_back(std::move(c));
   }
   Index();
@@ -102,10 +105,10 @@ std::unique_ptr<Site::Cabinet> Site::MakeCabinet(SiteObject o, int unit) {
       std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions_->text);
   c->report_name = next_report_name_++;
   c->unit = unit;
-  c->name = o.config.name;
   c->may_wait = host::LongestWithoutRequest(o.config.poll_seconds, o.config.failure_limit);
   c->last_request = host::LineClock::now();
-  c->setup = std::move(o);
+  c->record_name = std::move(o.name);
+  c->schedule_path = std::move(o.schedule_path);
   Refresh(*c);
   return c;
 }
@@ -132,7 +135,7 @@ void Site::Index() {
   turns_ = host::LineTurns{};
   for (std::size_t i = 0; i < cabinets_.size(); ++i) {
     Cabinet& c = *cabinets_[i];
-    by_number_.emplace(Key(c.setup), i);
+    by_number_.emplace(Key(c.object->config()), i);
     by_report_.emplace(c.report_name, i);
     if (c.line >= 0) turns_.Add(static_cast<std::size_t>(c.line), c.report_name);
   }
@@ -150,20 +153,21 @@ SiteChanges Site::Apply(SiteSetup site) {
   SiteChanges changes;
   config_ = std::move(site.gateway);
   std::unordered_map<int, std::unique_ptr<Cabinet>> before;
-  for (auto& c : cabinets_) before.emplace(Key(c->setup), std::move(c));
+  for (auto& c : cabinets_) before.emplace(Key(c->object->config()), std::move(c));
   cabinets_.clear();
   std::vector<bool> kept;
   for (std::size_t i = 0; i < site.objects.size(); ++i) {
     SiteObject& o = site.objects[i];
-    const auto it = before.find(Key(o));
-    const bool same = it != before.end() && SameSettings(it->second->setup, o);
+    const auto it = before.find(Key(o.config));
+    const bool same = it != before.end() && SameSettings(it->second->object->config(), it->second->record_name,
+                                                              it->second->schedule_path, o);
     if (same) {
       std::unique_ptr<Cabinet> c = std::move(it->second);
       before.erase(it);
       c->unit = c->snapshot.unit = UnitAt(i);
       cabinets_.push_back(std::move(c));
     } else {
-      (it == before.end() ? changes.added : changes.changed).push_back(Key(o));
+      (it == before.end() ? changes.added : changes.changed).push_back(Key(o.config));
       if (it != before.end()) before.erase(it);
       cabinets_.push_back(MakeCabinet(std::move(o), UnitAt(i)));
     }
@@ -175,8 +179,8 @@ SiteChanges Site::Apply(SiteSetup site) {
   // A line stays when a cabinet still names it with the same settings.
   std::unordered_map<std::string, const host::LineConfig*> wanted;
   for (const auto& c : cabinets_)
-    if (c->setup.config.link.kind != host::LineKind::kEmulator)
-      wanted.try_emplace(c->setup.config.link.Name(), &c->setup.config.link);
+    if (const host::LineConfig& link = c->object->config().link; link.kind != host::LineKind::kEmulator)
+      wanted.try_emplace(link.Name(), &link);
   for (auto it = line_of_.begin(); it != line_of_.end();) {
     const auto w = wanted.find(it->first);
     if (w != wanted.end() && *w->second == it->second.second) {
@@ -189,7 +193,7 @@ SiteChanges Site::Apply(SiteSetup site) {
   }
   for (std::size_t i = 0; i < cabinets_.size(); ++i) {
     Cabinet& c = *cabinets_[i];
-    c.line = LineOf(c.setup.config.link, &changes);
+    c.line = LineOf(c.object->config().link, &changes);
     if (!kept[i] && running_) Describe(c);
   }
   Index();
@@ -382,7 +386,7 @@ bool Site::Refresh(Cabinet& c) {
   c.taken_seen = counts.taken;
   s.number = c.object->config().SiteId();
   s.wire_number = c.object->config().number;
-  s.name = c.name;
+  s.name = c.object->config().name;
   s.unit = c.unit;
   for (std::size_t i = 0; i < now.values.size(); ++i) {
     s.values[i] = now.values[i];
@@ -408,7 +412,7 @@ bool Site::Refresh(Cabinet& c) {
 std::vector<int> Site::Numbers() const {
   std::vector<int> out;
   out.reserve(cabinets_.size());
-  for (const auto& c : cabinets_) out.push_back(Key(c->setup));
+  for (const auto& c : cabinets_) out.push_back(Key(c->object->config()));
   return out;
 }
 

@@ -125,7 +125,7 @@ class Site {
   struct Cabinet;
   struct Captions;
   // How the site finds a cabinet, and knows it again at a reload: its id in the site.
-  static int Key(const SiteObject& object) { return object.config.SiteId(); }
+  static int Key(const host::ObjectConfig& object) { return object.SiteId(); }
   std::unique_ptr<Cabinet> MakeCabinet(SiteObject object, int unit);
   // The cabinet's line in lines_ (opened when it is new), or -1: the built-in cabinet.
   int LineOf(const host::LineConfig& link, SiteChanges* changes);
