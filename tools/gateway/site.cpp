@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "device/catalogue.h"
@@ -388,13 +389,21 @@ bool Site::Refresh(Cabinet& c) {
   s.wire_number = c.object->config().number;
   s.name = c.object->config().name;
   s.unit = c.unit;
+  std::array<std::string, SnapshotTexts::kCount> rendered;
+  std::array<std::string_view, SnapshotTexts::kCount> texts;
+  bool texts_changed = false;
   for (std::size_t i = 0; i < now.values.size(); ++i) {
     s.values[i] = now.values[i];
     s.alarms[i] = now.alarms[i] != 0;
-    if (text_due[i] && plugin_.GetParam != nullptr)
-      s.texts[i] =
+    texts[i] = s.texts[i];
+    if (text_due[i] && plugin_.GetParam != nullptr) {
+      rendered[i] =
           host::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, static_cast<int>(i)));
+      texts[i] = rendered[i];
+      texts_changed = true;
+    }
   }
+  if (texts_changed) s.texts.Assign(texts);
   s.mode_color = now.mode_color;
   const TParamRec& failures = Param(record, device::piLinkFailures);
   s.failure_limit = failures.Setting;

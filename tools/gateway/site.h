@@ -27,6 +27,7 @@
 #include "host/simulated_object.h"
 #include "host/site_loader.h"
 #include "tools/gateway/gateway_config.h"
+#include "tools/gateway/snapshot_texts.h"
 
 namespace toran::gateway {
 
@@ -38,7 +39,7 @@ struct CabinetSnapshot {
   int unit = 0;                       // Modbus unit id
   std::array<double, 24> values{};    // the records' Value, by parameter index piTime..piTamper
   std::array<bool, 24> alarms{};
-  std::array<std::string, 24> texts;  // what GetParam renders, converted to UTF-8
+  SnapshotTexts texts;                // what GetParam renders, converted to UTF-8
   std::uint32_t mode_color = 0;       // the host's 0x00BBGGRR
   bool online = false;                // the link: false while the no-link fault stands
   double last_exchange = 0;           // TPackRec.LastExchange (host date-time, local time)
