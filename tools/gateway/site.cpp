@@ -57,8 +57,7 @@ struct Site::Cabinet {
   std::unique_ptr<host::SimulatedObject> object;
   int line = -1;  // its real line in lines_, or -1: the built-in emulated cabinet
   int unit = 0;
-  // What the snapshot was made from, to see a change at the next tick.
-  host::RecordSnapshot seen{};
+  // The counts the snapshot was made from (-1: none made yet); its records' fields are in it.
   int requests_seen = -1, taken_seen = -1;
   bool dirty = true;  // its records may have changed since the last look
   host::LineClock::time_point last_request{};  // or when it was last not waiting for one
@@ -370,19 +369,24 @@ bool Site::Refresh(Cabinet& c) {
   const TObjectRec& record = *c.object->record();
   const host::RecordSnapshot now = host::TakeSnapshot(record);
   const host::LineCounts& counts = c.object->counts();
-  if (now == c.seen && counts.requests == c.requests_seen && counts.taken == c.taken_seen &&
-      c.served == c.snapshot.served)
-    return false;
   CabinetSnapshot& s = c.snapshot;
+  const bool first = c.requests_seen < 0;
+  // A value compared bit for bit, so that a NaN stays one.
+  bool value_changed[24];
+  for (std::size_t i = 0; i < now.values.size(); ++i)
+    value_changed[i] = first || std::memcmp(&now.values[i], &s.values[i], sizeof(double)) != 0;
+  // The snapshot is compared with the records it shows, not a copy of them kept beside it: a
+  // field it does not show (the output colour, the exchange switch) changes nothing in it.
+  const bool records_shown =
+      std::none_of(std::begin(value_changed), std::end(value_changed), [](bool b) { return b; }) &&
+      std::equal(now.alarms.begin(), now.alarms.end(), s.alarms.begin(),
+                 [](std::uint8_t alarm, bool shown) { return (alarm != 0) == shown; }) &&
+      now.mode_color == s.mode_color && now.last_exchange == s.last_exchange;
+  if (records_shown && counts.requests == c.requests_seen && counts.taken == c.taken_seen &&
+      c.served == s.served)
+    return false;
   if (c.taken_seen >= 0 && counts.taken != c.taken_seen)
     s.last_reply = ToDateTime(platform::LocalNow());
-  // A text is rendered again when its value changed (bit for bit, so that a NaN stays one):
-  // the other fields a text reads are the host's settings and captions, which stay.
-  const bool first = c.requests_seen < 0;
-  bool text_due[24];
-  for (std::size_t i = 0; i < now.values.size(); ++i)
-    text_due[i] = first || std::memcmp(&now.values[i], &c.seen.values[i], sizeof(double)) != 0;
-  c.seen = now;
   c.requests_seen = counts.requests;
   c.taken_seen = counts.taken;
   s.number = c.object->config().SiteId();
@@ -396,7 +400,9 @@ bool Site::Refresh(Cabinet& c) {
     s.values[i] = now.values[i];
     s.alarms[i] = now.alarms[i] != 0;
     texts[i] = s.texts[i];
-    if (text_due[i] && plugin_.GetParam != nullptr) {
+    // A text is rendered again when its value changed: the other fields a text reads are the
+    // host's settings and captions, which stay.
+    if (value_changed[i] && plugin_.GetParam != nullptr) {
       rendered[i] =
           host::Win1251ToUtf8(plugin_.GetParam(c.object->record(), 0, static_cast<int>(i)));
       texts[i] = rendered[i];
