@@ -125,8 +125,11 @@ TEST(NativeExports, TheCallersFloatingPointEnvironmentIsGivenBack) {
     int rounding;
     int flags_before;
     int traps;
+    bool by_arithmetic = false;  // the pending flag raised by SSE arithmetic, not feraiseexcept
   } cases[] = {
       {"default", FE_TONEAREST, 0, 0},
+      // The caller's modes are the default ones and only its SSE work left a flag pending.
+      {"default, inexact pending from arithmetic", FE_TONEAREST, FE_INEXACT, 0, true},
       {"rounding down, inexact pending", FE_DOWNWARD, FE_INEXACT, 0},
       {"toward zero, invalid and overflow unmasked", FE_TOWARDZERO, 0, FE_INVALID | FE_OVERFLOW},
       // A flag may be pending only while its exception is masked: an unmasked one would trap
@@ -143,7 +146,13 @@ TEST(NativeExports, TheCallersFloatingPointEnvironmentIsGivenBack) {
     std::fegetenv(&saved);
     std::fesetround(c.rounding);
     std::feclearexcept(FE_ALL_EXCEPT);
-    if (c.flags_before != 0) std::feraiseexcept(c.flags_before);
+    if (c.by_arithmetic) {
+      volatile double one = 1.0, three = 3.0;
+      volatile double third = one / three;
+      (void)third;
+    } else if (c.flags_before != 0) {
+      std::feraiseexcept(c.flags_before);
+    }
     if (c.traps != 0) feenableexcept(c.traps);
 
     std::uint8_t buffer[256] = {};
