@@ -33,7 +33,7 @@ class FakeSite final : public CabinetSource {
   }
   asio::io_context& context() override { return context_; }
   std::vector<int> Numbers() const override { return numbers_; }
-  CabinetSnapshot Snapshot(int number) const override { return cabinets_.at(number); }
+  const CabinetSnapshot& Snapshot(int number) const override { return cabinets_.at(number); }
   CommandRefusal Command(int number, const CabinetCommand& command) override {
     commands.emplace_back(number, command);
     if (refusal != CommandRefusal::kNone) return refusal;

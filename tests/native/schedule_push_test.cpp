@@ -235,6 +235,13 @@ TEST_F(ScheduleFolderTest, TheDeskKeepsWhatIsInForce) {
     EXPECT_EQ(state["following"], true);
     EXPECT_EQ(state["next"]["output1"].size(), 3u);
     EXPECT_EQ(state["next"]["output1"][0]["on"], true);  // at noon: on at dusk next
+
+    // A cabinet without a schedule has the message of none, until one is pushed to it.
+    const auto none = nlohmann::json::parse(desk.StateMessage(8, true, kNow));
+    EXPECT_EQ(none["digest"], nullptr);
+    EXPECT_EQ(none["following"], false);
+    ASSERT_EQ(desk.Push(8, sun).refusal, PushRefusal::kNone);
+    EXPECT_EQ(nlohmann::json::parse(desk.StateMessage(8, true, kNow))["digest"], Sha256Hex(sun.file));
   }
   ScheduleDesk again(pushed);
   EXPECT_EQ(again.Adopt(7, site_file), pushed.PathOf("7.bin"));

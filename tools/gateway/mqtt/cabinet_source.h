@@ -16,7 +16,8 @@ class CabinetSource {
   virtual ~CabinetSource() = default;
   virtual asio::io_context& context() = 0;
   virtual std::vector<int> Numbers() const = 0;
-  virtual CabinetSnapshot Snapshot(int number) const = 0;  // a number of Numbers()
+  // A number of Numbers(); what it refers to stays as it is until the loop's work goes on.
+  virtual const CabinetSnapshot& Snapshot(int number) const = 0;
   virtual CommandRefusal Command(int number, const CabinetCommand& command) = 0;
   virtual void OnChange(std::function<void(const CabinetSnapshot&)> listener) = 0;
   virtual bool read_only() const = 0;
@@ -34,7 +35,7 @@ class SiteCabinets final : public CabinetSource {
   explicit SiteCabinets(SiteType& site) : site_(site) {}
   asio::io_context& context() override { return site_.context(); }
   std::vector<int> Numbers() const override { return site_.Numbers(); }
-  CabinetSnapshot Snapshot(int number) const override { return site_.Snapshot(number); }
+  const CabinetSnapshot& Snapshot(int number) const override { return site_.SnapshotRef(number); }
   CommandRefusal Command(int number, const CabinetCommand& command) override {
     return site_.Command(number, command);
   }

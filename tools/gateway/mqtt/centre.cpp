@@ -105,7 +105,7 @@ void Centre::CabinetsChanged(const std::vector<int>& removed, const std::vector<
     cabinets_[n] = Followed{{}, Following(site_.Snapshot(n)), std::nullopt};
     PublishSchedule(n, out);
     if (parts_.discovery) {
-      const CabinetSnapshot c = site_.Snapshot(n);
+      const CabinetSnapshot& c = site_.Snapshot(n);
       for (DiscoveryMessage& m :
            DiscoveryMessages(topics_, client_id_, {n, c.name}, parts_.software_version))
         out.push_back({std::move(m.topic), std::move(m.payload), true});
@@ -159,7 +159,7 @@ void Centre::PublishGroup(const std::pair<std::string, std::vector<int>>& group,
   std::vector<groups::MemberFacts> members;
   for (const int n : group.second) {
     if (!Known(n)) continue;
-    const CabinetSnapshot c = site_.Snapshot(n);
+    const CabinetSnapshot& c = site_.Snapshot(n);
     groups::MemberFacts m;
     m.number = n;
     m.online = c.online;

@@ -157,7 +157,7 @@ void MqttClient::Republish() {
          connection_.unfinished() + queued_.size() < kRepublishWindow) {
     const int number = republish_[republish_next_++];
     try {
-      const CabinetSnapshot cabinet = site_.Snapshot(number);
+      const CabinetSnapshot& cabinet = site_.Snapshot(number);
       Queue(cabinet);
       if (centre_) {
         centre_out_.clear();

@@ -124,6 +124,18 @@ const InForce* ScheduleDesk::Find(int number) const {
 std::string ScheduleDesk::StateMessage(int number, bool following,
                                        std::chrono::sys_seconds now) const {
   const InForce* f = Find(number);
+  // Most cabinets of a city have no schedule of their own: their message is one text, written
+  // once (a republish writes it for every cabinet).
+  if (f == nullptr || (f->path.empty() && f->digest.empty() && f->problem.empty() && !f->year &&
+                       !f->schedule)) {
+    if (no_schedule_.empty()) no_schedule_ = Message(nullptr, false, now);
+    return no_schedule_;
+  }
+  return Message(f, following, now);
+}
+
+std::string ScheduleDesk::Message(const InForce* f, bool following,
+                                  std::chrono::sys_seconds now) const {
   Json j = Json::object();
   j["digest"] = f && !f->digest.empty() ? Json(f->digest) : Json(nullptr);
   j["source"] = f && !f->path.empty() ? Json(SourceName(f->source)) : Json(nullptr);

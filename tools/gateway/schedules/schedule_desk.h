@@ -62,10 +62,12 @@ class ScheduleDesk {
     std::optional<std::chrono::sys_seconds> until;  // the first of them; nothing: never
   };
   InForce Read(const std::string& path) const;
+  std::string Message(const InForce* f, bool following, std::chrono::sys_seconds now) const;
   nlohmann::ordered_json NextText(const InForce& f, std::chrono::sys_seconds now) const;
   std::optional<ScheduleFolder> folder_;
   std::map<int, InForce> cabinets_;
   mutable std::map<std::string, NextCache> next_;  // by digest
+  mutable std::string no_schedule_;  // the message of a cabinet without a schedule
 };
 
 // The answer on <prefix>/<number>/schedule/result:
