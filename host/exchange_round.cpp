@@ -33,10 +33,12 @@ void ExchangeRound::Log(const std::string& line) const {
 
 void ExchangeRound::LogConclusion(SimulatedObject& object, const std::string& call,
                                   const std::string& result, bool always) {
-  if (!log_) return;
+  // An object made without its changes logged is not in the log.
+  RecordSnapshot* logged = object.logged();
+  if (!log_ || logged == nullptr) return;
   const RecordSnapshot now = TakeSnapshot(*object.record());
-  const std::string changes = DescribeChanges(object.logged(), now);
-  object.logged() = now;
+  const std::string changes = DescribeChanges(*logged, now);
+  *logged = now;
   if (changes.empty() && !always) return;
   Log(time_text_() + "  " + object.label() + "  " + call + " " + result + " | " +
       (changes.empty() ? "nothing changed" : "changed " + changes));

@@ -22,7 +22,7 @@ void SimulatedObject::SetScheduleFile(const std::string& path) {
 
 SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& name,
                                  const std::string& schedule_path,
-                                 const std::string (&captions)[24])
+                                 const std::string (&captions)[24], bool changes_logged)
     : config_(config),
       // The object's name in the site: its id, when the file gives one, else its number.
       label_(
@@ -54,7 +54,7 @@ SimulatedObject::SimulatedObject(const ObjectConfig& config, const std::string& 
   for (std::size_t i = 0; i < config.outputs.size(); ++i)
     params_[device::piSetOut1 + i].Value = config.outputs[i] ? 1.0 : 0.0;
   external_.Value = config.command;
-  logged_ = TakeSnapshot(object_);
+  if (changes_logged) logged_ = std::make_unique<RecordSnapshot>(TakeSnapshot(object_));
 }
 
 }  // namespace toran::host

@@ -3,6 +3,7 @@
 // expects them (a TObjectRec, its one pack, the pack's 24 parameter records and the external
 // parameter), the emulated cabinet on its line, and the counts of what crossed that line.
 // The records point into this object: it is neither copied nor moved.
+#include <memory>
 #include <string>
 
 #include "host_interface/host_records.h"
@@ -22,8 +23,12 @@ struct LineCounts {
 class SimulatedObject {
  public:
   // name and schedule_path are Windows-1251, at most 255 bytes; captions are the catalogue's.
+  // changes_logged: whether an exchange log tells what each call changed in the records; only
+  // then are their fields kept as last logged (a gateway's 100,000 objects without one keep
+  // none).
   SimulatedObject(const ObjectConfig& config, const std::string& name,
-                  const std::string& schedule_path, const std::string (&captions)[24]);
+                  const std::string& schedule_path, const std::string (&captions)[24],
+                  bool changes_logged = true);
   SimulatedObject(const SimulatedObject&) = delete;
   SimulatedObject& operator=(const SimulatedObject&) = delete;
 
@@ -40,14 +45,15 @@ class SimulatedObject {
   LineCounts& counts() { return counts_; }
   const LineCounts& counts() const { return counts_; }
   // The record's fields as the host last logged them: what differs now was written since.
-  RecordSnapshot& logged() { return logged_; }
+  // Null when the object was made without its changes logged.
+  RecordSnapshot* logged() { return logged_.get(); }
 
  private:
   ObjectConfig config_;
   std::string label_;
   cabinet::CabinetModel cabinet_;
   LineCounts counts_;
-  RecordSnapshot logged_;
+  std::unique_ptr<RecordSnapshot> logged_;
   TObjectRec object_{};
   TPackRec pack_{};
   TParamRec params_[24]{};

@@ -101,8 +101,8 @@ int Site::UnitAt(std::size_t place) const {
 
 std::unique_ptr<Site::Cabinet> Site::MakeCabinet(SiteObject o, int unit) {
   auto c = std::make_unique<Cabinet>();
-  c->object =
-      std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path, captions_->text);
+  c->object = std::make_unique<host::SimulatedObject>(o.config, o.name, o.schedule_path,
+                                                      captions_->text, exchange_log_ != nullptr);
   c->report_name = next_report_name_++;
   c->unit = unit;
   c->may_wait = host::LongestWithoutRequest(o.config.poll_seconds, o.config.failure_limit);
