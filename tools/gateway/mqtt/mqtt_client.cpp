@@ -176,10 +176,12 @@ void MqttClient::Republish() {
 }
 
 void MqttClient::Done() {
-  // The next part of a republish once half of the window is free: within the library's call,
-  // it runs after it.
+  // The next part of a republish once an eighth of the window is free, so that the broker
+  // always has the rest to work on (refilled only once half was free, the broker and the
+  // loop took turns waiting for each other: a republish of 100,000 cabinets took a fifth
+  // longer). Within the library's call, it runs after it.
   if (republish_next_ < republish_.size() &&
-      connection_.unfinished() + queued_.size() <= kRepublishWindow / 2)
+      connection_.unfinished() + queued_.size() <= kRepublishWindow * 7 / 8)
     PostRepublish();
 }
 
