@@ -20,7 +20,7 @@ void SnapshotTexts::Assign(const std::array<std::string_view, kCount>& texts) {
 
 void SnapshotTexts::Set(std::size_t index, std::string_view text) {
   std::array<std::string_view, kCount> texts;
-  for (std::size_t i = 0; i < kCount; ++i) texts[i] = i == index ? text : (*this)[i];
+  for (std::size_t i = 0; i < kCount; ++i) texts[i] = i == index ? text : std::as_const(*this)[i];
   Assign(texts);
 }
 

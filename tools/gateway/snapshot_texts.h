@@ -45,7 +45,7 @@ class SnapshotTexts {
   void Set(std::size_t index, std::string_view text);
 
  private:
-  std::string bytes_;                        // the texts one after another
+  std::string bytes_;                         // the texts one after another
   std::array<std::uint32_t, kCount> ends_{};  // where each ends in bytes_
 };
 
