@@ -62,4 +62,51 @@ TEST(Site, AFreeLineOffersItsNextDueObjectWithoutATick) {
   host::testing::ExpectRequestsInTurn(peer, addresses, 2, 20ms);
 }
 
+gateway::SiteSetup BuiltInCabinets(int count) {
+  gateway::SiteSetup setup;
+  for (int n = 1; n <= count; ++n) {
+    host::SiteObject o;
+    o.name = o.config.name = "C" + std::to_string(n);
+    o.config.number = static_cast<std::int16_t>(n);
+    o.config.address = std::to_string(n);
+    o.config.poll_seconds = 0.001;  // due at every tick
+    setup.objects.push_back(o);
+  }
+  return setup;
+}
+
+// A tick's pass over thousands of cabinets, every one due, takes many of its slices, with the
+// rest of the loop's work between them; a reload comes while passes are under way. Every
+// cabinet is served by each pass, and the ticks go on after the reload, over the new site's
+// cabinets only.
+TEST(Site, ATickPassInSlicesServesEveryCabinetAndSurvivesAReload) {
+  asio::io_context io;
+  gateway::Site site(io, BuiltInCabinets(3000), [](const std::string&) {}, nullptr, 1ms);
+  std::vector<int> changes(3001, 0);
+  site.OnChange([&](const gateway::CabinetSnapshot& c) { ++changes.at(static_cast<std::size_t>(c.number)); });
+  site.Start();
+  const auto replies_of_all = [&](int from, int to, int at_least) {
+    for (int n = from; n <= to; ++n)
+      if (site.SnapshotRef(n).replies < at_least) return false;
+    return true;
+  };
+  const auto run_until = [&](const std::function<bool()>& done) {
+    const auto until = LineClock::now() + 60s;
+    while (!done() && LineClock::now() < until) io.run_for(1ms);
+  };
+  run_until([&] { return replies_of_all(1, 3000, 2); });
+  ASSERT_TRUE(replies_of_all(1, 3000, 2));
+  for (int n = 1; n <= 3000; ++n) ASSERT_GT(changes[static_cast<std::size_t>(n)], 0) << n;
+
+  // The reload goes in while a pass is under way: nearly all of the loop's time is passes.
+  int before = 0;
+  for (int n = 1; n <= 1000; ++n) before = std::max(before, site.SnapshotRef(n).replies);
+  const gateway::SiteChanges reloaded = site.Apply(BuiltInCabinets(1000));
+  EXPECT_EQ(reloaded.removed.size(), 2000u);
+  run_until([&] { return replies_of_all(1, 1000, before + 2); });
+  EXPECT_TRUE(replies_of_all(1, 1000, before + 2)) << "the ticks stopped after the reload";
+  EXPECT_EQ(site.Numbers().size(), 1000u);
+  site.Stop();
+}
+
 }  // namespace

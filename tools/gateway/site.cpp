@@ -21,6 +21,9 @@ namespace toran::gateway {
 
 namespace {
 
+// The longest a tick's pass holds the loop before what else waits on it goes first.
+constexpr auto kTickSlice = std::chrono::milliseconds(2);
+
 // Whether two objects' settings are the same for their records and lines wherever the file
 // has them: the lines they were read from do not count (a line added above an object moves it,
 // and changes nothing), nor its groups, which only the MQTT client's centre knows.
@@ -150,6 +153,9 @@ SiteChanges Site::Apply(SiteSetup site) {
   // What the lines reported so far goes to the cabinets that asked for it.
   HandleReports();
   reported_.clear();
+  // A tick's pass under way stops: its places in the cabinets are not the new file's.
+  ++tick_pass_;
+  pass_ = {};
   SiteChanges changes;
   config_ = std::move(site.gateway);
   std::unordered_map<int, std::unique_ptr<Cabinet>> before;
@@ -240,8 +246,25 @@ void Site::ScheduleTick() {
   tick_.expires_after(tick_period_);
   tick_.async_wait([this](const asio::error_code& ec) {
     if (ec || !running_) return;
-    Tick();
+    BeginTick();
+    ContinueTick();
+  });
+}
+
+void Site::ContinueTick() {
+  if (!running_) return;
+  if (TickStep(std::chrono::steady_clock::now() + kTickSlice)) {
     ScheduleTick();
+    return;
+  }
+  asio::post(context_, [this, pass = tick_pass_] {
+    // A reload or a restart since: the cabinets are not those of this pass, and the timer
+    // goes on from now (a restart has set it already; setting it again changes nothing).
+    if (pass != tick_pass_) {
+      if (running_) ScheduleTick();
+      return;
+    }
+    ContinueTick();
   });
 }
 
@@ -259,27 +282,41 @@ void Site::HandleReports() {
   reported_.clear();
 }
 
-void Site::Tick() {
+void Site::BeginTick() {
   TakeLineReports();
   // A cabinet is looked at again when its records may have changed: a request built, a reply
   // handed in; and each one once a second whatever happened (a call that sends nothing may
   // still write, as the schedule does), a tenth of them at every tick, when it is also seen
   // whether its line serves it.
   ++ticks_;
+  ++tick_pass_;
+  pass_.offered.assign(turns_.lines(), false);
+  pass_.next = 0;
+  pass_.looking = false;
+}
+
+bool Site::TickStep(std::chrono::steady_clock::time_point until) {
+  const auto out_of_time = [&](std::size_t i) {
+    return i % 64 == 63 && std::chrono::steady_clock::now() >= until;
+  };
   // In the cabinets' order; the cabinets of a real line in their turns on it, when its first
   // cabinet comes.
-  std::vector<bool> offered(turns_.lines(), false);
-  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+  for (std::size_t& i = pass_.next; !pass_.looking && i < cabinets_.size();) {
     const int line = cabinets_[i]->line;
     if (line < 0) {
       Offer(*cabinets_[i]);
-    } else if (!offered[static_cast<std::size_t>(line)]) {
-      offered[static_cast<std::size_t>(line)] = true;
+    } else if (!pass_.offered[static_cast<std::size_t>(line)]) {
+      pass_.offered[static_cast<std::size_t>(line)] = true;
       OfferLine(static_cast<std::size_t>(line));
     }
+    if (out_of_time(i++)) return false;
+  }
+  if (!pass_.looking) {
+    pass_.looking = true;
+    pass_.next = 0;
   }
   const auto now = host::LineClock::now();
-  for (std::size_t i = 0; i < cabinets_.size(); ++i) {
+  for (std::size_t& i = pass_.next; i < cabinets_.size();) {
     Cabinet& c = *cabinets_[i];
     // Whether it is served is a matter of seconds (its poll period and more): looked at then.
     if (i % 10 == ticks_ % 10) {
@@ -289,8 +326,12 @@ void Site::Tick() {
     if (c.dirty && Refresh(c))
       for (const auto& listener : listeners_) listener(c.snapshot);
     c.dirty = false;
+    if (out_of_time(i++)) return false;
   }
-  reported_.clear();  // every cabinet was looked at
+  // Every cabinet was looked at since the pass began; what was reported meanwhile was looked
+  // at by the handler of the reports.
+  reported_.clear();
+  return true;
 }
 
 host::OfferOutcome Site::Offer(Cabinet& c) {

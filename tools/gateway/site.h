@@ -119,9 +119,6 @@ class Site {
   std::size_t LineCount() const;  // the real lines (serial and TCP) of the site
   const GatewayConfig& config() const { return config_; }
 
-  // One pass of the loop (the 100 ms timer calls it; tests may too).
-  void Tick();
-
  private:
   struct Cabinet;
   struct Captions;
@@ -136,6 +133,12 @@ class Site {
   int UnitAt(std::size_t place) const;
   Cabinet* ByReportName(int name);
   void ScheduleTick();
+  // A tick's pass over every cabinet goes in slices of kTickSlice, so that the broker's and
+  // the clients' sockets are served between them (a pass over 100,000 cabinets takes 15 to
+  // 20 ms); the next tick is due a period after the pass ends.
+  void BeginTick();
+  void ContinueTick();
+  bool TickStep(std::chrono::steady_clock::time_point until);  // true: the pass is done
   void TakeLineReports();
   // The object offered a send; a line's objects in their turns, the line then watched until it
   // is free for the next one.
@@ -175,6 +178,14 @@ class Site {
   asio::steady_timer tick_;
   bool running_ = false;
   unsigned ticks_ = 0;
+  // Where the tick's pass stands: the lines offered so far, the next cabinet of the offers and
+  // then of the looks. A reload or a stop starts it anew (tick_pass_ counts the passes).
+  struct TickPass {
+    std::vector<bool> offered;
+    std::size_t next = 0;
+    bool looking = false;  // the offers done, the cabinets looked at
+  } pass_;
+  unsigned tick_pass_ = 0;
   std::unique_ptr<host::Lines> lines_;  // last: its thread stops before the rest goes
 };
 
